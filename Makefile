@@ -1,0 +1,37 @@
+# The two commands: `make run` starts the game, `make test` runs every test.
+# Both install what the machine lacks first, then build with the CMake presets.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: run test deps release debug asan bench format
+
+run: deps release
+	./build/release/app/sitework $(ARGS)
+
+test: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	tools/with-display.sh ctest --preset asan -j $(JOBS)
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+deps:
+	@tools/install-deps.sh
+
+release:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+debug:
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+bench: deps release
+	tools/with-display.sh tools/run-benchmarks.sh build/release
+
+format:
+	find platform framework shell missions excavator ads app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -1,0 +1,65 @@
+#include "platform/core/Random.h"
+
+namespace Engine {
+namespace {
+uint64_t SplitMix(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+}  // namespace
+
+void Random::Seed(uint64_t seed) {
+    uint64_t x = seed;
+    const uint64_t a = SplitMix(x), b = SplitMix(x);
+    s_[0] = static_cast<uint32_t>(a);
+    s_[1] = static_cast<uint32_t>(a >> 32);
+    s_[2] = static_cast<uint32_t>(b);
+    s_[3] = static_cast<uint32_t>(b >> 32);
+}
+
+uint32_t Random::NextU32() {
+    const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+    const uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 11);
+    return result;
+}
+
+float Random::Value() { return static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f); }
+
+int Random::Range(int lo, int hi) {
+    if (hi <= lo) return lo;
+    const uint32_t span = static_cast<uint32_t>(hi - lo);
+    return lo + static_cast<int>(NextU32() % span);
+}
+
+Vec3 Random::InsideUnitSphere() {
+    for (;;) {
+        const Vec3 v{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        if (SqrLength(v) <= 1.0f) return v;
+    }
+}
+
+Vec3 Random::OnUnitSphere() {
+    for (;;) {
+        const Vec3 v = InsideUnitSphere();
+        const float sq = SqrLength(v);
+        if (sq > 1e-4f) return v / std::sqrt(sq);
+    }
+}
+
+Vec2 Random::InsideUnitCircle() {
+    for (;;) {
+        const Vec2 v{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        if (glm::dot(v, v) <= 1.0f) return v;
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,206 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/World.h"
+
+namespace Engine {
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == parent_ || parent == this) return;
+    if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    Vec3 pos{}, scale{};
+    Quat rot{};
+    if (keepWorld) {
+        pos = Position();
+        rot = Rotation();
+        scale = LossyScale();
+    }
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        if (parent_) {
+            const Quat inv = Inverse(parent_->Rotation());
+            const Vec3 ps = parent_->LossyScale();
+            localPosition_ = parent_->InverseTransformPoint(pos);
+            localRotation_ = inv * rot;
+            localScale_ = Vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0,
+                               ps.z != 0 ? scale.z / ps.z : 0);
+        } else {
+            localPosition_ = pos;
+            localRotation_ = rot;
+            localScale_ = scale;
+        }
+    }
+    MarkDirty();
+    // The active state in the hierarchy follows the new parent.
+    owner_.GetWorld().RefreshActive(owner_);
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Transform* next = nullptr;
+        for (const Transform* c : cur->children_)
+            if (c->owner_.Name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+size_t Transform::SiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<size_t>(it - parent_->children_.begin());
+}
+
+void Transform::SetSiblingIndex(size_t index) {
+    if (!parent_) return;
+    auto& c = parent_->children_;
+    std::erase(c, this);
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(std::min(index, c.size())), this);
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& r) {
+    localRotation_ = r;
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& r) {
+    localPosition_ = p;
+    localRotation_ = r;
+    MarkDirty();
+}
+
+void Transform::MarkDirty() {
+    ++changeCount_;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    if (parent_) {
+        parent_->UpdateWorld();
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+        worldPosition_ = Vec3(parent_->localToWorld_ * Vec4(localPosition_, 1.0f));
+        localToWorld_ = parent_->localToWorld_ * TRS(localPosition_, localRotation_, localScale_);
+    } else {
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldPosition_ = localPosition_;
+        localToWorld_ = TRS(localPosition_, localRotation_, localScale_);
+    }
+    dirty_ = false;
+}
+
+Vec3 Transform::Position() const {
+    UpdateWorld();
+    return worldPosition_;
+}
+
+Quat Transform::Rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+Vec3 Transform::LossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+}
+
+const Mat4& Transform::LocalToWorld() const {
+    UpdateWorld();
+    return localToWorld_;
+}
+
+Mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+void Transform::SetPosition(const Vec3& p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quat& r) {
+    SetLocalRotation(parent_ ? Inverse(parent_->Rotation()) * r : r);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = Inverse(parent_->Rotation()) * r;
+    } else {
+        localPosition_ = p;
+        localRotation_ = r;
+    }
+    MarkDirty();
+}
+
+void Transform::RotateWorld(const Vec3& axis, float degrees) {
+    SetRotation(AngleAxis(degrees, axis) * Rotation());
+}
+
+void Transform::LookAt(const Vec3& point, const Vec3& up) {
+    const Vec3 d = point - Position();
+    if (!IsZero(d)) SetRotation(LookRotation(d, up));
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 1.0f));
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    // Undo translation, rotation, then scale, without inverting a matrix.
+    UpdateWorld();
+    Vec3 p = Inverse(worldRotation_) * (world - worldPosition_);
+    const Vec3& s = worldScale_;
+    return Vec3(s.x != 0 ? p.x / s.x : 0, s.y != 0 ? p.y / s.y : 0, s.z != 0 ? p.z / s.z : 0);
+}
+
+Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
+    return Inverse(Rotation()) * world;
+}
+
+Vec3 Transform::TransformVector(const Vec3& local) const {
+    return Vec3(LocalToWorld() * Vec4(local, 0.0f));
+}
+
+Vec3 Transform::InverseTransformVector(const Vec3& world) const {
+    UpdateWorld();
+    Vec3 p = Inverse(worldRotation_) * world;
+    const Vec3& s = worldScale_;
+    return Vec3(s.x != 0 ? p.x / s.x : 0, s.y != 0 ? p.y / s.y : 0, s.z != 0 ? p.z / s.z : 0);
+}
+
+}  // namespace Engine

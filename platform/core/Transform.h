@@ -1,0 +1,107 @@
+// The placement of a scene object: parent, ordered children, local position, rotation and
+// scale, and the world placement derived from them (cached, recomputed when dirty).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace Engine {
+
+class Object;
+
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    Object& GetObject() const { return owner_; }
+
+    // ---- hierarchy ----
+    Transform* Parent() const { return parent_; }
+    /// Re-parents; with keepWorld the world placement stays as it was, otherwise the local
+    /// values stay and the world placement follows the new parent. Null makes it a root.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    const std::vector<Transform*>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.size(); }
+    Transform* Child(size_t i) const { return children_[i]; }
+    Transform& Root();
+    /// The descendant at a slash-separated path of child names ("Arm/Bucket"), or null.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    size_t SiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+
+    // ---- local placement ----
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& r);
+    void SetLocalScale(const Vec3& s);
+    Vec3 LocalEulerAngles() const { return Engine::EulerAngles(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Euler(degrees)); }
+    void SetLocalPositionAndRotation(const Vec3& p, const Quat& r);
+
+    // ---- world placement ----
+    Vec3 Position() const;
+    Quat Rotation() const;
+    /// World scale, ignoring any shear from rotated parents.
+    Vec3 LossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& r);
+    void SetPositionAndRotation(const Vec3& p, const Quat& r);
+    Vec3 EulerAngles() const { return Engine::EulerAngles(Rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(Euler(degrees)); }
+
+    Vec3 Forward() const { return Rotation() * Axis::Forward; }
+    Vec3 Right() const { return Rotation() * Axis::Right; }
+    Vec3 Up() const { return Rotation() * Axis::Up; }
+    /// Turns the object so that its forward axis is `forward`.
+    void SetForward(const Vec3& forward) { SetRotation(LookRotation(forward)); }
+    void Translate(const Vec3& delta) { SetPosition(Position() + delta); }
+    /// Turns about an axis in world space.
+    void RotateWorld(const Vec3& axis, float degrees);
+    /// Turns so that forward points at a world point.
+    void LookAt(const Vec3& point, const Vec3& up = Axis::Up);
+
+    // ---- conversions ----
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    /// Directions turn but do not scale.
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const;
+    /// Vectors turn and scale.
+    Vec3 TransformVector(const Vec3& local) const;
+    Vec3 InverseTransformVector(const Vec3& world) const;
+    const Mat4& LocalToWorld() const;
+    Mat4 WorldToLocal() const;
+
+    /// Grows whenever the world placement of this transform may have changed, so that
+    /// systems mirroring it (physics, rendering) can tell a move from none.
+    uint32_t ChangeCount() const { return changeCount_; }
+
+private:
+    friend class World;
+    void MarkDirty();
+    void UpdateWorld() const;
+
+    Object& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_ = Identity();
+    Vec3 localScale_{1.0f};
+
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_ = Identity();
+    mutable Vec3 worldScale_{1.0f};
+    mutable Mat4 localToWorld_{1.0f};
+    uint32_t changeCount_ = 0;
+};
+
+}  // namespace Engine
