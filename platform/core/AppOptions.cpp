@@ -67,19 +67,25 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             int n = 0;
             if (!value(v)) return false;
             if (!ParseInt(v, n) || n < 0)
-                return error = "--frames needs a whole number of frames, not \"" + std::string(v) + "\"", false;
+                return error = "--frames needs a whole number of frames, not \"" + std::string(v) +
+                               "\"",
+                       false;
             out.frames = n;
         } else if (flag == "--seconds") {
             double t = 0;
             if (!value(v)) return false;
             if (!ParseDouble(v, t) || t < 0)
-                return error = "--seconds needs a number of seconds, not \"" + std::string(v) + "\"", false;
+                return error =
+                           "--seconds needs a number of seconds, not \"" + std::string(v) + "\"",
+                       false;
             out.seconds = t;
         } else if (flag == "--frame-time") {
             double t = 0;
             if (!value(v)) return false;
             if (!ParseDouble(v, t) || t <= 0 || t > 1)
-                return error = "--frame-time needs seconds between 0 and 1, not \"" + std::string(v) + "\"", false;
+                return error = "--frame-time needs seconds between 0 and 1, not \"" +
+                               std::string(v) + "\"",
+                       false;
             out.frameTime = t;
         } else if (flag == "--seed") {
             uint64_t n = 0;
@@ -103,7 +109,8 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             double t = 0;
             if (!value(v)) return false;
             if (!ParseDouble(v, t) || t < 0)
-                return error = "--at needs a number of seconds, not \"" + std::string(v) + "\"", false;
+                return error = "--at needs a number of seconds, not \"" + std::string(v) + "\"",
+                       false;
             out.screenshotAt = t;
         } else if (flag == "--export-sounds") {
             if (!value(v)) return false;

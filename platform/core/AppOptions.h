@@ -11,17 +11,17 @@ namespace Engine {
 struct AppOptions {
     bool headless = false;
     bool help = false;
-    std::string scene;             // first scene; empty means the game's default
-    std::optional<int> frames;     // run this many frames, then exit 0
-    std::optional<double> seconds; // run this much game time, then exit 0
-    double frameTime = 1.0 / 60.0; // fixed frame time of a headless run, in seconds
+    std::string scene;              // first scene; empty means the game's default
+    std::optional<int> frames;      // run this many frames, then exit 0
+    std::optional<double> seconds;  // run this much game time, then exit 0
+    double frameTime = 1.0 / 60.0;  // fixed frame time of a headless run, in seconds
     uint64_t seed = 1;
-    std::string dataDir;           // empty means the default data directory
-    std::string settingsFile;      // empty means the defaults under assets/
-    std::string screenshot;        // PNG to write at `screenshotAt`, then quit
-    double screenshotAt = 0.0;     // game time of the screenshot, in seconds
-    std::string exportSounds;      // folder to write the game's sounds to as WAV, then quit
-    std::string bot;               // name of a scripted player to drive the game
+    std::string dataDir;        // empty means the default data directory
+    std::string settingsFile;   // empty means the defaults under assets/
+    std::string screenshot;     // PNG to write at `screenshotAt`, then quit
+    double screenshotAt = 0.0;  // game time of the screenshot, in seconds
+    std::string exportSounds;   // folder to write the game's sounds to as WAV, then quit
+    std::string bot;            // name of a scripted player to drive the game
 
     /// Parses argv. On a bad flag or value returns false and sets `error`.
     static bool Parse(int argc, const char* const* argv, AppOptions& out, std::string& error);

@@ -53,9 +53,13 @@ void RegisterLoader(std::string_view assetType, Loader loader) {
     S().loaders[std::string(assetType)] = std::move(loader);
 }
 
-bool HasLoader(std::string_view assetType) { return S().loaders.count(assetType) > 0; }
+bool HasLoader(std::string_view assetType) {
+    return S().loaders.count(assetType) > 0;
+}
 
-void SetRoot(std::string root) { S().root = std::move(root); }
+void SetRoot(std::string root) {
+    S().root = std::move(root);
+}
 
 const std::string& Root() {
     State& s = S();
@@ -102,6 +106,8 @@ std::string PathOf(const void* asset) {
     return {};
 }
 
-void Clear() { S().cache.clear(); }
+void Clear() {
+    S().cache.clear();
+}
 
 }  // namespace Engine::AssetRegistry

@@ -24,11 +24,17 @@ const TypeInfo& Behaviour::StaticType() {
     return info;
 }
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return object_->GetTransform();
+}
 
-World& Component::GetWorld() const { return object_->GetWorld(); }
+World& Component::GetWorld() const {
+    return object_->GetWorld();
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && object_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && object_->ActiveInHierarchy();
+}
 
 void Component::SetEnabledFlag(bool on) {
     if (enabled_ == on) return;
@@ -46,15 +52,21 @@ SequenceId Component::StartSequence(Sequence sequence) {
     return GetWorld().StartSequence(*this, std::move(sequence));
 }
 
-void Component::StopSequence(SequenceId id) { GetWorld().StopSequence(id); }
+void Component::StopSequence(SequenceId id) {
+    GetWorld().StopSequence(id);
+}
 
-void Component::StopAllSequences() { GetWorld().StopSequencesOf(*this); }
+void Component::StopAllSequences() {
+    GetWorld().StopSequencesOf(*this);
+}
 
 void Component::Invoke(std::string_view opName, float delay) {
     GetWorld().Invoke(*this, opName, delay);
 }
 
-void Component::CancelInvoke(std::string_view opName) { GetWorld().CancelInvoke(*this, opName); }
+void Component::CancelInvoke(std::string_view opName) {
+    GetWorld().CancelInvoke(*this, opName);
+}
 
 bool Component::IsInvoking(std::string_view opName) const {
     return GetWorld().IsInvoking(*this, opName);
@@ -62,7 +74,9 @@ bool Component::IsInvoking(std::string_view opName) const {
 
 namespace Detail {
 
-void StartSequenceOn(Component* c, Sequence&& s) { c->StartSequence(std::move(s)); }
+void StartSequenceOn(Component* c, Sequence&& s) {
+    c->StartSequence(std::move(s));
+}
 
 }  // namespace Detail
 

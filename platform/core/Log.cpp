@@ -20,9 +20,12 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
@@ -62,7 +65,9 @@ bool SetFile(const std::string& path) {
     return s.file.is_open();
 }
 
-void SetStderr(bool on) { State().toStderr = on; }
+void SetStderr(bool on) {
+    State().toStderr = on;
+}
 
 }  // namespace Log
 
@@ -78,7 +83,9 @@ LogCapture::~LogCapture() {
     if (quiet_) Log::SetStderr(true);
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::ContainsError(std::string_view text) const {
     for (const Line& l : lines_)

@@ -8,7 +8,9 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
@@ -32,7 +34,9 @@ uint32_t Random::NextU32() {
     return result;
 }
 
-float Random::Value() { return static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f); }
+float Random::Value() {
+    return static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f);
+}
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;

@@ -57,6 +57,8 @@ Entity* Resolve(Handle h) {
     return s.generation == h.generation ? s.entity : nullptr;
 }
 
-size_t LiveCount() { return T().live; }
+size_t LiveCount() {
+    return T().live;
+}
 
 }  // namespace Engine::HandleTable

@@ -48,8 +48,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : handle_(target ? static_cast<const Entity*>(target)->GetHandle() : Handle{}) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     /// Builds a Ref from a raw handle; the caller vouches that it names a T.
     static Ref FromHandle(Handle h) {

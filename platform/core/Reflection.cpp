@@ -12,8 +12,10 @@ namespace Engine {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -29,7 +31,8 @@ EnumInfo::EnumInfo(std::string_view name, std::string_view declaration) : typeNa
     while (!declaration.empty()) {
         const size_t comma = declaration.find(',');
         std::string_view item = Trim(declaration.substr(0, comma));
-        declaration = comma == std::string_view::npos ? std::string_view{} : declaration.substr(comma + 1);
+        declaration =
+            comma == std::string_view::npos ? std::string_view{} : declaration.substr(comma + 1);
         if (item.empty()) continue;
         const size_t eq = item.find('=');
         std::string_view id = Trim(item.substr(0, eq));
@@ -64,31 +67,50 @@ std::string_view EnumInfo::Name(int v) const {
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::String: return "string";
-        case FieldKind::Enum: return "enumeration";
-        case FieldKind::Vec2: return "vector2";
-        case FieldKind::Vec3: return "vector3";
-        case FieldKind::Quat: return "rotation";
-        case FieldKind::Color: return "colour";
-        case FieldKind::ObjectRef: return "object reference";
-        case FieldKind::ComponentRef: return "component reference";
-        case FieldKind::Asset: return "asset reference";
-        case FieldKind::List: return "list";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Enum:
+            return "enumeration";
+        case FieldKind::Vec2:
+            return "vector2";
+        case FieldKind::Vec3:
+            return "vector3";
+        case FieldKind::Quat:
+            return "rotation";
+        case FieldKind::Color:
+            return "colour";
+        case FieldKind::ObjectRef:
+            return "object reference";
+        case FieldKind::ComponentRef:
+            return "component reference";
+        case FieldKind::Asset:
+            return "asset reference";
+        case FieldKind::List:
+            return "list";
     }
     return "?";
 }
 
 const char* ArgKindName(ArgKind kind) {
     switch (kind) {
-        case ArgKind::None: return "none";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::String: return "string";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::String:
+            return "string";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }
@@ -122,7 +144,9 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 
 namespace TypeRegistry {
 
-void Add(const TypeInfo& type) { Types()[type.name] = &type; }
+void Add(const TypeInfo& type) {
+    Types()[type.name] = &type;
+}
 
 const TypeInfo* Find(std::string_view name) {
     auto& types = Types();
@@ -147,10 +171,17 @@ bool Convert(const OpArg& in, ArgKind want, OpArg& out) {
     if (want == ArgKind::None || in.kind == want) return true;
     auto asNumber = [&](double& v) {
         switch (in.kind) {
-            case ArgKind::Int: v = in.i; return true;
-            case ArgKind::Float: v = in.f; return true;
-            case ArgKind::Bool: v = in.b ? 1 : 0; return true;
-            default: return false;
+            case ArgKind::Int:
+                v = in.i;
+                return true;
+            case ArgKind::Float:
+                v = in.f;
+                return true;
+            case ArgKind::Bool:
+                v = in.b ? 1 : 0;
+                return true;
+            default:
+                return false;
         }
     };
     double v = 0;
@@ -167,9 +198,12 @@ bool Convert(const OpArg& in, ArgKind want, OpArg& out) {
             if (!asNumber(v)) return false;
             out.b = v != 0;
             return true;
-        case ArgKind::String: return false;
-        case ArgKind::Object: return in.kind == ArgKind::None;  // a null object
-        default: return false;
+        case ArgKind::String:
+            return false;
+        case ArgKind::Object:
+            return in.kind == ArgKind::None;  // a null object
+        default:
+            return false;
     }
 }
 

@@ -47,18 +47,18 @@ struct EnumInfo {
 };
 
 /// Declares an enumeration with reflection at namespace scope.
-#define SW_ENUM(Name, ...)                                                  \
-    enum class Name : int { __VA_ARGS__ };                                  \
-    inline const ::Engine::EnumInfo& SwEnumInfo(Name*) {                    \
-        static const ::Engine::EnumInfo info(#Name, #__VA_ARGS__);          \
-        return info;                                                        \
+#define SW_ENUM(Name, ...)                                         \
+    enum class Name : int { __VA_ARGS__ };                         \
+    inline const ::Engine::EnumInfo& SwEnumInfo(Name*) {           \
+        static const ::Engine::EnumInfo info(#Name, #__VA_ARGS__); \
+        return info;                                               \
     }
 /// Declares an enumeration with reflection inside a class.
-#define SW_NESTED_ENUM(Name, ...)                                           \
-    enum class Name : int { __VA_ARGS__ };                                  \
-    friend const ::Engine::EnumInfo& SwEnumInfo(Name*) {                    \
-        static const ::Engine::EnumInfo info(#Name, #__VA_ARGS__);          \
-        return info;                                                        \
+#define SW_NESTED_ENUM(Name, ...)                                  \
+    enum class Name : int { __VA_ARGS__ };                         \
+    friend const ::Engine::EnumInfo& SwEnumInfo(Name*) {           \
+        static const ::Engine::EnumInfo info(#Name, #__VA_ARGS__); \
+        return info;                                               \
     }
 
 template <class E>
@@ -79,13 +79,26 @@ template <class T>
 using Asset = std::shared_ptr<T>;
 
 template <class T>
-concept AssetClass = requires { { T::kAssetType } -> std::convertible_to<const char*>; };
+concept AssetClass = requires {
+    { T::kAssetType } -> std::convertible_to<const char*>;
+};
 
 // ---- fields -------------------------------------------------------------------------------
 
 enum class FieldKind {
-    Bool, Int, Float, String, Enum, Vec2, Vec3, Quat, Color,
-    ObjectRef, ComponentRef, Asset, List
+    Bool,
+    Int,
+    Float,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Quat,
+    Color,
+    ObjectRef,
+    ComponentRef,
+    Asset,
+    List
 };
 
 const char* FieldKindName(FieldKind kind);
@@ -100,9 +113,9 @@ struct ListOps {
 /// The type of one field or list element.
 struct ValueType {
     FieldKind kind = FieldKind::Int;
-    const EnumInfo* enumInfo = nullptr;         // Enum
-    const TypeInfo* (*refType)() = nullptr;     // ComponentRef: the referenced class
-    const char* assetType = nullptr;            // Asset: the asset class name
+    const EnumInfo* enumInfo = nullptr;      // Enum
+    const TypeInfo* (*refType)() = nullptr;  // ComponentRef: the referenced class
+    const char* assetType = nullptr;         // Asset: the asset class name
     void (*setAsset)(void* field, std::shared_ptr<void> asset) = nullptr;
     std::shared_ptr<void> (*getAsset)(const void* field) = nullptr;
 };
@@ -110,14 +123,16 @@ struct ValueType {
 struct FieldInfo {
     std::string name;
     ValueType type;
-    ValueType element;          // List: the type of its elements
+    ValueType element;  // List: the type of its elements
     const ListOps* list = nullptr;
-    bool required = false;      // a reference that must be set in a scene file
+    bool required = false;  // a reference that must be set in a scene file
     void* (*address)(Component* c, const FieldInfo& self) = nullptr;
     void (*copy)(void* dst, const void* src) = nullptr;
     alignas(16) unsigned char member[16] = {};  // the member pointer, stored untyped
     void* Address(Component* c) const { return address(c, *this); }
-    const void* Address(const Component* c) const { return address(const_cast<Component*>(c), *this); }
+    const void* Address(const Component* c) const {
+        return address(const_cast<Component*>(c), *this);
+    }
 };
 
 // ---- operations ---------------------------------------------------------------------------
@@ -136,10 +151,30 @@ struct OpArg {
     Ref<Object> object;
 
     static OpArg None() { return {}; }
-    static OpArg Int(int v) { OpArg a; a.kind = ArgKind::Int; a.i = v; return a; }
-    static OpArg Float(float v) { OpArg a; a.kind = ArgKind::Float; a.f = v; return a; }
-    static OpArg Bool(bool v) { OpArg a; a.kind = ArgKind::Bool; a.b = v; return a; }
-    static OpArg String(std::string v) { OpArg a; a.kind = ArgKind::String; a.s = std::move(v); return a; }
+    static OpArg Int(int v) {
+        OpArg a;
+        a.kind = ArgKind::Int;
+        a.i = v;
+        return a;
+    }
+    static OpArg Float(float v) {
+        OpArg a;
+        a.kind = ArgKind::Float;
+        a.f = v;
+        return a;
+    }
+    static OpArg Bool(bool v) {
+        OpArg a;
+        a.kind = ArgKind::Bool;
+        a.b = v;
+        return a;
+    }
+    static OpArg String(std::string v) {
+        OpArg a;
+        a.kind = ArgKind::String;
+        a.s = std::move(v);
+        return a;
+    }
     static OpArg ObjectArg(Object* o);
 };
 
@@ -220,17 +255,25 @@ struct IsAsset<std::shared_ptr<T>> : std::bool_constant<AssetClass<T>> {
 template <class T>
 ValueType ValueTypeOf() {
     ValueType v;
-    if constexpr (std::is_same_v<T, bool>) v.kind = FieldKind::Bool;
-    else if constexpr (std::is_same_v<T, int>) v.kind = FieldKind::Int;
-    else if constexpr (std::is_same_v<T, float>) v.kind = FieldKind::Float;
-    else if constexpr (std::is_same_v<T, std::string>) v.kind = FieldKind::String;
+    if constexpr (std::is_same_v<T, bool>)
+        v.kind = FieldKind::Bool;
+    else if constexpr (std::is_same_v<T, int>)
+        v.kind = FieldKind::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        v.kind = FieldKind::Float;
+    else if constexpr (std::is_same_v<T, std::string>)
+        v.kind = FieldKind::String;
     else if constexpr (ReflectedEnum<T>) {
         v.kind = FieldKind::Enum;
         v.enumInfo = &EnumInfoOf<T>();
-    } else if constexpr (std::is_same_v<T, Vec2>) v.kind = FieldKind::Vec2;
-    else if constexpr (std::is_same_v<T, Vec3>) v.kind = FieldKind::Vec3;
-    else if constexpr (std::is_same_v<T, Quat>) v.kind = FieldKind::Quat;
-    else if constexpr (std::is_same_v<T, Color>) v.kind = FieldKind::Color;
+    } else if constexpr (std::is_same_v<T, Vec2>)
+        v.kind = FieldKind::Vec2;
+    else if constexpr (std::is_same_v<T, Vec3>)
+        v.kind = FieldKind::Vec3;
+    else if constexpr (std::is_same_v<T, Quat>)
+        v.kind = FieldKind::Quat;
+    else if constexpr (std::is_same_v<T, Color>)
+        v.kind = FieldKind::Color;
     else if constexpr (IsRef<T>::value) {
         using Target = typename IsRef<T>::Target;
         if constexpr (std::is_same_v<Target, Object>) {
@@ -283,7 +326,9 @@ public:
             std::memcpy(&mp, self.member, sizeof(Mp));
             return &(static_cast<C*>(c)->*mp);
         };
-        f.copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
+        f.copy = [](void* dst, const void* src) {
+            *static_cast<M*>(dst) = *static_cast<const M*>(src);
+        };
         if constexpr (IsVector<M>::value) {
             using E = typename IsVector<M>::Element;
             static_assert(kReflectableScalar<E>, "list elements must be reflectable values");
@@ -330,13 +375,18 @@ public:
 private:
     template <class A>
     static constexpr ArgKind ArgKindOf() {
-        if constexpr (std::is_same_v<A, int>) return ArgKind::Int;
-        else if constexpr (std::is_same_v<A, float>) return ArgKind::Float;
-        else if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
+        if constexpr (std::is_same_v<A, int>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<A, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<A, bool>)
+            return ArgKind::Bool;
         else if constexpr (std::is_same_v<A, std::string> || std::is_same_v<A, std::string_view>)
             return ArgKind::String;
-        else if constexpr (std::is_same_v<A, Object*>) return ArgKind::Object;
-        else static_assert(sizeof(A) == 0, "unsupported operation argument");
+        else if constexpr (std::is_same_v<A, Object*>)
+            return ArgKind::Object;
+        else
+            static_assert(sizeof(A) == 0, "unsupported operation argument");
     }
 
     template <class F>
@@ -350,12 +400,16 @@ private:
     template <class R, class A>
     static R CallImpl(C* obj, R (C::*f)(A), const OpArg& arg) {
         using P = std::remove_cvref_t<A>;
-        if constexpr (std::is_same_v<P, int>) return (obj->*f)(arg.i);
-        else if constexpr (std::is_same_v<P, float>) return (obj->*f)(arg.f);
-        else if constexpr (std::is_same_v<P, bool>) return (obj->*f)(arg.b);
+        if constexpr (std::is_same_v<P, int>)
+            return (obj->*f)(arg.i);
+        else if constexpr (std::is_same_v<P, float>)
+            return (obj->*f)(arg.f);
+        else if constexpr (std::is_same_v<P, bool>)
+            return (obj->*f)(arg.b);
         else if constexpr (std::is_same_v<P, std::string> || std::is_same_v<P, std::string_view>)
             return (obj->*f)(arg.s);
-        else return (obj->*f)(arg.object.Get());
+        else
+            return (obj->*f)(arg.object.Get());
     }
     static void StartReturned(Component* c, Sequence&& s);
 
@@ -381,21 +435,23 @@ bool InvokeOp(Component* c, std::string_view name, const OpArg& arg = {});
 }  // namespace Engine
 
 /// Declares reflection inside a component class. Put it first in the class body.
-#define SW_COMPONENT(Class, BaseClass)                                              \
-public:                                                                             \
-    using Base = BaseClass;                                                         \
-    static const ::Engine::TypeInfo& StaticType();                                  \
-    const ::Engine::TypeInfo& Type() const override { return StaticType(); }        \
-                                                                                    \
+#define SW_COMPONENT(Class, BaseClass)                \
+public:                                               \
+    using Base = BaseClass;                           \
+    static const ::Engine::TypeInfo& StaticType();    \
+    const ::Engine::TypeInfo& Type() const override { \
+        return StaticType();                          \
+    }                                                 \
+                                                      \
 private:
 
 /// Defines the reflection of a component class in its source file; the body that follows
 /// describes fields and operations through `type`.
-#define SW_REFLECT(Class)                                                           \
-    static void SwDescribe_##Class(::Engine::TypeBuilder<Class>& type);             \
-    const ::Engine::TypeInfo& Class::StaticType() {                                 \
-        static const ::Engine::TypeInfo info =                                      \
-            ::Engine::Detail::BuildType<Class>(#Class, &SwDescribe_##Class);        \
-        return info;                                                                \
-    }                                                                               \
+#define SW_REFLECT(Class)                                                    \
+    static void SwDescribe_##Class(::Engine::TypeBuilder<Class>& type);      \
+    const ::Engine::TypeInfo& Class::StaticType() {                          \
+        static const ::Engine::TypeInfo info =                               \
+            ::Engine::Detail::BuildType<Class>(#Class, &SwDescribe_##Class); \
+        return info;                                                         \
+    }                                                                        \
     static void SwDescribe_##Class([[maybe_unused]] ::Engine::TypeBuilder<Class>& type)

@@ -44,8 +44,9 @@ public:
         promise_type() = default;
         // A member operation's coroutine knows its object: that is the code owner.
         template <class Self, class... Args>
-            requires std::derived_from<std::remove_cvref_t<Self>, Component>
-        promise_type(Self& self, Args&&...) : codeOwner(static_cast<Component*>(&self)) {}
+        requires std::derived_from<std::remove_cvref_t<Self>, Component> promise_type(Self& self,
+                                                                                      Args&&...)
+            : codeOwner(static_cast<Component*>(&self)) {}
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));

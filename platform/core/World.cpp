@@ -10,12 +10,18 @@ namespace Engine {
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
 
-uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.generation) << 32) | h.index; }
+uint64_t Key(Handle h) {
+    return (static_cast<uint64_t>(h.generation) << 32) | h.index;
+}
 }  // namespace
 
 namespace Detail {
-double GameTime(World* w) { return w ? w->GetTime().time : 0.0; }
-uint64_t FrameCount(World* w) { return w ? w->GetTime().frameCount : 0; }
+double GameTime(World* w) {
+    return w ? w->GetTime().time : 0.0;
+}
+uint64_t FrameCount(World* w) {
+    return w ? w->GetTime().frameCount : 0;
+}
 }  // namespace Detail
 
 World::World(uint64_t seed) : random_(seed) {}
@@ -154,7 +160,8 @@ Object* World::CloneDormant(const Object& original, Object* parent) {
                 }
                 Component* c = type.create();
                 c->enabled_ = sc->enabled_;
-                type.ForEachField([&](const FieldInfo& f) { f.copy(f.Address(c), f.Address(sc.get())); });
+                type.ForEachField(
+                    [&](const FieldInfo& f) { f.copy(f.Address(c), f.Address(sc.get())); });
                 o->Attach(std::unique_ptr<Component>(c));
                 remap[Key(sc->GetHandle())] = c->GetHandle();
                 cloned.push_back(c);
@@ -174,10 +181,11 @@ Object* World::CloneDormant(const Object& original, Object* parent) {
     for (Component* c : cloned) {
         c->Type().ForEachField([&](const FieldInfo& f) {
             void* addr = f.Address(c);
-            const bool isRef = f.type.kind == FieldKind::ObjectRef || f.type.kind == FieldKind::ComponentRef;
-            const bool isRefList = f.type.kind == FieldKind::List &&
-                                   (f.element.kind == FieldKind::ObjectRef ||
-                                    f.element.kind == FieldKind::ComponentRef);
+            const bool isRef =
+                f.type.kind == FieldKind::ObjectRef || f.type.kind == FieldKind::ComponentRef;
+            const bool isRefList =
+                f.type.kind == FieldKind::List && (f.element.kind == FieldKind::ObjectRef ||
+                                                   f.element.kind == FieldKind::ComponentRef);
             if (isRef) fix(addr);
             if (isRefList)
                 for (size_t i = 0, n = f.list->size(addr); i < n; ++i) fix(f.list->at(addr, i));
@@ -190,15 +198,19 @@ Object* World::Instantiate(const Object& original, const Vec3& position, const Q
                            Object* parent) {
     Object* o = CloneDormant(original, parent);
     o->transform_.SetPositionAndRotation(position, rotation);
-    if (building_) builtRoots_.push_back(o);
-    else Awaken(o);
+    if (building_)
+        builtRoots_.push_back(o);
+    else
+        Awaken(o);
     return o;
 }
 
 Object* World::Instantiate(const Object& original, Object* parent) {
     Object* o = CloneDormant(original, parent);
-    if (building_) builtRoots_.push_back(o);
-    else Awaken(o);
+    if (building_)
+        builtRoots_.push_back(o);
+    else
+        Awaken(o);
     return o;
 }
 
@@ -280,7 +292,8 @@ void World::ProcessDestroys() {
             if (Transform* p = o->transform_.Parent(); p && !p->GetObject().destroyPending_)
                 std::erase(p->children_, &o->transform_);
         }
-        std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyPending_; });
+        std::erase_if(objects_,
+                      [](const std::unique_ptr<Object>& o) { return o->destroyPending_; });
     }
 }
 
@@ -327,7 +340,9 @@ std::vector<Object*> World::FindAllWithTag(std::string_view tag) const {
 
 // ---- time ---------------------------------------------------------------------------------
 
-void World::SetTimeScale(float scale) { time_.timeScale = std::max(0.0f, scale); }
+void World::SetTimeScale(float scale) {
+    time_.timeScale = std::max(0.0f, scale);
+}
 
 void World::SetFixedDeltaTime(float seconds) {
     if (seconds > 0.0f) time_.fixedDeltaTime = seconds;
@@ -449,12 +464,18 @@ void World::RunSequences() {
         WaitState& w = r.handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case WaitState::Kind::None: ready = true; break;
+            case WaitState::Kind::None:
+                ready = true;
+                break;
             case WaitState::Kind::Seconds:
                 ready = frame > w.frame && now + kTimeEpsilon >= w.resumeAt;
                 break;
-            case WaitState::Kind::NextFrame: ready = frame > w.frame; break;
-            case WaitState::Kind::Until: ready = frame > w.frame && w.until && w.until(); break;
+            case WaitState::Kind::NextFrame:
+                ready = frame > w.frame;
+                break;
+            case WaitState::Kind::Until:
+                ready = frame > w.frame && w.until && w.until();
+                break;
         }
         if (!ready) continue;
         w.kind = WaitState::Kind::None;
@@ -536,8 +557,10 @@ void World::RunDelayed() {
             return true;
         });
         for (const DelayedDestroy& d : due) {
-            if (d.isObject) Destroy(Ref<Object>::FromHandle(d.target).Get());
-            else Destroy(Ref<Component>::FromHandle(d.target).Get());
+            if (d.isObject)
+                Destroy(Ref<Object>::FromHandle(d.target).Get());
+            else
+                Destroy(Ref<Component>::FromHandle(d.target).Get());
         }
     }
 }
@@ -548,7 +571,9 @@ void World::RegisterScene(std::string name, SceneBuilder builder) {
     codeScenes_.emplace_back(std::move(name), std::move(builder));
 }
 
-void World::AddSceneSource(SceneSource source) { sceneSources_.push_back(std::move(source)); }
+void World::AddSceneSource(SceneSource source) {
+    sceneSources_.push_back(std::move(source));
+}
 
 void World::LoadScene(std::string name) {
     pendingScene_ = std::move(name);
@@ -578,7 +603,8 @@ bool World::PerformSceneLoad(std::string_view name) {
         if (!error.empty()) break;
     }
     if (!found) {
-        if (error.empty()) error = Log::Concat("[SceneManager] Scene \"", name, "\" does not exist");
+        if (error.empty())
+            error = Log::Concat("[SceneManager] Scene \"", name, "\" does not exist");
         Log::Error(error);
         return false;
     }

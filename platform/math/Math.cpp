@@ -26,7 +26,9 @@ float DeltaAngle(float from, float to) {
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
                  float maxSpeed) {
@@ -78,9 +80,13 @@ Vec3 Project(const Vec3& v, const Vec3& onNormal) {
     return onNormal * (Dot(v, onNormal) / sq);
 }
 
-Vec3 ProjectOnPlane(const Vec3& v, const Vec3& planeNormal) { return v - Project(v, planeNormal); }
+Vec3 ProjectOnPlane(const Vec3& v, const Vec3& planeNormal) {
+    return v - Project(v, planeNormal);
+}
 
-Vec3 Reflect(const Vec3& v, const Vec3& normal) { return v - 2.0f * Dot(v, normal) * normal; }
+Vec3 Reflect(const Vec3& v, const Vec3& normal) {
+    return v - 2.0f * Dot(v, normal) * normal;
+}
 
 float Angle(const Vec3& a, const Vec3& b) {
     const float denom = std::sqrt(SqrLength(a) * SqrLength(b));
@@ -110,10 +116,12 @@ Vec3 SlerpUnclamped(const Vec3& a, const Vec3& b, float t) {
     return (q * da) * len;
 }
 
-Vec3 Slerp(const Vec3& a, const Vec3& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
-Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime,
-                float dt, float maxSpeed) {
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt,
+                float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * dt;
@@ -188,11 +196,13 @@ Quat LerpUnclamped(const Quat& a, const Quat& b, float t) {
     // Blend along the shorter arc, then normalise.
     const float sign = glm::dot(a, b) < 0.0f ? -1.0f : 1.0f;
     Quat r = Quat(a.w + (sign * b.w - a.w) * t, a.x + (sign * b.x - a.x) * t,
-                        a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t);
+                  a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t);
     return Normalized(r);
 }
 
-Quat Lerp(const Quat& a, const Quat& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+Quat Lerp(const Quat& a, const Quat& b, float t) {
+    return LerpUnclamped(a, b, Clamp01(t));
+}
 
 Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) {
     Quat bb = b;
@@ -207,10 +217,12 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) {
     const float wa = std::sin((1.0f - t) * theta) / s;
     const float wb = std::sin(t * theta) / s;
     return Normalized(Quat(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb, a.y * wa + bb.y * wb,
-                                 a.z * wa + bb.z * wb));
+                           a.z * wa + bb.z * wb));
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 float Angle(const Quat& a, const Quat& b) {
     const float d = std::fabs(glm::dot(Normalized(a), Normalized(b)));
@@ -223,7 +235,9 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Quat Inverse(const Quat& q) { return glm::inverse(q); }
+Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
 
 Quat Normalized(const Quat& q) {
     const float len = std::sqrt(glm::dot(q, q));

@@ -40,10 +40,18 @@ inline constexpr Vec3 Forward{0, 0, 1};
 
 // ---- scalars ------------------------------------------------------------------------------
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 /// Where v lies between a and b, clamped to 0..1; 0 when a equals b.
 float InverseLerp(float a, float b, float v);
 /// Moves current toward target by at most maxDelta, without overshooting.
@@ -57,22 +65,48 @@ float LerpAngle(float a, float b, float t);
 /// Critically damped spring toward target; velocity is carried between calls.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
                  float maxSpeed = INFINITY);
-inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+inline float Sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 
 // ---- vectors ------------------------------------------------------------------------------
 
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-inline Vec2 Lerp(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vec2 LerpUnclamped(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * t; }
-inline float SqrLength(const Vec3& v) { return glm::dot(v, v); }
-inline float Length(const Vec3& v) { return std::sqrt(glm::dot(v, v)); }
-inline float Length(const Vec2& v) { return std::sqrt(glm::dot(v, v)); }
-inline float Distance(const Vec3& a, const Vec3& b) { return Length(a - b); }
-inline bool IsZero(const Vec3& v) { return glm::dot(v, v) < kZeroSqr; }
-inline bool IsZero(const Vec2& v) { return glm::dot(v, v) < kZeroSqr; }
-inline float Dot(const Vec3& a, const Vec3& b) { return glm::dot(a, b); }
-inline Vec3 Cross(const Vec3& a, const Vec3& b) { return glm::cross(a, b); }
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 Lerp(const Vec2& a, const Vec2& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vec2 LerpUnclamped(const Vec2& a, const Vec2& b, float t) {
+    return a + (b - a) * t;
+}
+inline float SqrLength(const Vec3& v) {
+    return glm::dot(v, v);
+}
+inline float Length(const Vec3& v) {
+    return std::sqrt(glm::dot(v, v));
+}
+inline float Length(const Vec2& v) {
+    return std::sqrt(glm::dot(v, v));
+}
+inline float Distance(const Vec3& a, const Vec3& b) {
+    return Length(a - b);
+}
+inline bool IsZero(const Vec3& v) {
+    return glm::dot(v, v) < kZeroSqr;
+}
+inline bool IsZero(const Vec2& v) {
+    return glm::dot(v, v) < kZeroSqr;
+}
+inline float Dot(const Vec3& a, const Vec3& b) {
+    return glm::dot(a, b);
+}
+inline Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return glm::cross(a, b);
+}
 /// Unit vector along v, or the zero vector when v is too short to have a direction.
 Vec3 Normalized(const Vec3& v);
 Vec2 Normalized(const Vec2& v);
@@ -89,19 +123,25 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 /// Spherical interpolation of position vectors: direction turns, length interpolates.
 Vec3 Slerp(const Vec3& a, const Vec3& b, float t);
 Vec3 SlerpUnclamped(const Vec3& a, const Vec3& b, float t);
-Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime,
-                float dt, float maxSpeed = INFINITY);
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt,
+                float maxSpeed = INFINITY);
 
 // ---- rotations ----------------------------------------------------------------------------
 
 /// A quaternion exactly as given, not normalised.
-inline Quat QuatXYZW(float x, float y, float z, float w) { return Quat(w, x, y, z); }
-inline Quat Identity() { return QuatXYZW(0, 0, 0, 1); }
+inline Quat QuatXYZW(float x, float y, float z, float w) {
+    return Quat(w, x, y, z);
+}
+inline Quat Identity() {
+    return QuatXYZW(0, 0, 0, 1);
+}
 /// Turn of `degrees` about `axis` (normalised here).
 Quat AngleAxis(float degrees, const Vec3& axis);
 /// Rotation from Euler angles in degrees: Z first, then X, then Y.
 Quat Euler(float x, float y, float z);
-inline Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
+inline Quat Euler(const Vec3& e) {
+    return Euler(e.x, e.y, e.z);
+}
 /// Euler angles in degrees (each in [0, 360)) that Euler() turns back into q.
 Vec3 EulerAngles(const Quat& q);
 /// Rotation that turns the forward axis onto `direction` with `up` as up; identity for zero.
@@ -119,7 +159,9 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 float Angle(const Quat& a, const Quat& b);
 Quat Inverse(const Quat& q);
 Quat Normalized(const Quat& q);
-inline Vec3 Rotate(const Quat& q, const Vec3& v) { return q * v; }
+inline Vec3 Rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
 
 /// Matrix of a translation, rotation and scale (applied scale, rotate, translate).
 Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s);

@@ -7,7 +7,9 @@ using namespace Engine;
 using Testing::Journal;
 using Testing::Recorder;
 
-SW_REFLECT(Recorder) { type.Field("label", &Recorder::label); }
+SW_REFLECT(Recorder) {
+    type.Field("label", &Recorder::label);
+}
 
 namespace {
 
@@ -58,7 +60,8 @@ TEST_F(Lifecycle, SceneBuildCreatesEverythingBeforeAnyStart) {
     ASSERT_TRUE(world->LoadSceneNow("Two"));
     EXPECT_EQ(Journal(), (Lines{"a:Create", "a:Enable", "b:Create", "b:Enable"}));
     Frames(1);
-    EXPECT_EQ(Journal(), (Lines{"a:Create", "a:Enable", "b:Create", "b:Enable", "a:Start", "b:Start"}));
+    EXPECT_EQ(Journal(),
+              (Lines{"a:Create", "a:Enable", "b:Create", "b:Enable", "a:Start", "b:Start"}));
 }
 
 TEST_F(Lifecycle, FrameOrderOfOneFrame) {
@@ -179,8 +182,10 @@ TEST_F(Lifecycle, DestroyingAParentDestroysChildrenFirst) {
 }
 
 TEST_F(Lifecycle, SceneLoadKeepsSurvivorsAndDestroysTheRest) {
-    world->RegisterScene("A", [](World& w) { w.CreateObject("fromA")->AddComponent<Recorder>()->label = "a"; });
-    world->RegisterScene("B", [](World& w) { w.CreateObject("fromB")->AddComponent<Recorder>()->label = "b"; });
+    world->RegisterScene(
+        "A", [](World& w) { w.CreateObject("fromA")->AddComponent<Recorder>()->label = "a"; });
+    world->RegisterScene(
+        "B", [](World& w) { w.CreateObject("fromB")->AddComponent<Recorder>()->label = "b"; });
     ASSERT_TRUE(world->LoadSceneNow("A"));
     Object* keep = Make("keep");
     Add(keep, "k");

@@ -83,8 +83,10 @@ TEST_F(Reflection, OperationsByNameConvertTheirArgument) {
         const char* op;
         OpArg arg;
     };
-    const Case cases[] = {{"SetInt", OpArg::Int(3)},     {"SetFloat", OpArg::Int(2)},
-                          {"SetBool", OpArg::Int(1)},    {"SetString", OpArg::String("hi")},
+    const Case cases[] = {{"SetInt", OpArg::Int(3)},
+                          {"SetFloat", OpArg::Int(2)},
+                          {"SetBool", OpArg::Int(1)},
+                          {"SetString", OpArg::String("hi")},
                           {"SetObject", OpArg::ObjectArg(other)}};
     for (const Case& c : cases) EXPECT_TRUE(InvokeOp(g, c.op, c.arg)) << c.op;
     EXPECT_EQ(g->lastInt, 3);

@@ -25,11 +25,15 @@ TEST(Math, AxesAndTurnDirections) {
 
 TEST(Math, EulerAppliesZThenXThenY) {
     const Quat q = Euler(30, 40, 50);
-    const Quat manual = AngleAxis(40, Axis::Up) * AngleAxis(30, Axis::Right) * AngleAxis(50, Axis::Forward);
+    const Quat manual =
+        AngleAxis(40, Axis::Up) * AngleAxis(30, Axis::Right) * AngleAxis(50, Axis::Forward);
     ExpectNear(q * Vec3(1, 2, 3), manual * Vec3(1, 2, 3));
 
-    struct Case { Vec3 e; };
-    for (const Case& c : {Case{{10, 20, 30}}, Case{{0, 270, 0}}, Case{{350, 5, 0}}, Case{{45, 0, 120}}}) {
+    struct Case {
+        Vec3 e;
+    };
+    for (const Case& c :
+         {Case{{10, 20, 30}}, Case{{0, 270, 0}}, Case{{350, 5, 0}}, Case{{45, 0, 120}}}) {
         const Vec3 back = EulerAngles(Euler(c.e));
         ExpectNear(Euler(back) * Vec3(0.3f, -1, 2), Euler(c.e) * Vec3(0.3f, -1, 2), 1e-4f);
         EXPECT_GE(back.x, 0.0f);
@@ -52,8 +56,10 @@ TEST(Math, RotationBlendIsClampedNlerp) {
     EXPECT_NEAR(glm::length(half), 1.0f, 1e-6f);
     EXPECT_NEAR(Angle(a, half), 45.0f, 1e-3f);
     EXPECT_NEAR(Angle(Lerp(a, b, 3.0f), b), 0.0f, 1e-3f);
-    EXPECT_NEAR(Angle(SlerpUnclamped(a, AngleAxis(40, Axis::Up), 1.5f), AngleAxis(60, Axis::Up)), 0.0f, 1e-2f);
-    EXPECT_NEAR(Angle(Slerp(a, AngleAxis(40, Axis::Up), 1.5f), AngleAxis(40, Axis::Up)), 0.0f, 1e-2f);
+    EXPECT_NEAR(Angle(SlerpUnclamped(a, AngleAxis(40, Axis::Up), 1.5f), AngleAxis(60, Axis::Up)),
+                0.0f, 1e-2f);
+    EXPECT_NEAR(Angle(Slerp(a, AngleAxis(40, Axis::Up), 1.5f), AngleAxis(40, Axis::Up)), 0.0f,
+                1e-2f);
 }
 
 TEST(Math, VectorSlerpTurnsDirectionAndBlendsLength) {
@@ -89,7 +95,7 @@ TEST(Math, RawQuaternionsAndProductsAreNotNormalised) {
 
 TEST(Math, ZeroThreshold) {
     EXPECT_TRUE(IsZero(Vec3(0)));
-    EXPECT_TRUE(IsZero(Vec3(9e-6f, 0, 0)));   // squared 8.1e-11
+    EXPECT_TRUE(IsZero(Vec3(9e-6f, 0, 0)));     // squared 8.1e-11
     EXPECT_FALSE(IsZero(Vec3(1.1e-5f, 0, 0)));  // squared 1.21e-10
     EXPECT_EQ(Normalized(Vec3(1e-7f, 0, 0)), Vec3(0));
 }
