@@ -1,0 +1,274 @@
+#include "platform/store/Store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace Engine {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 2000;
+
+// Outcome of one attempt at opening a store file.
+enum class OpenResult { Ok, Bad, Busy };
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+std::string ErrorText(sqlite3* db, int rc) {
+    std::string text = sqlite3_errstr(rc);
+    if (db) {
+        const char* detail = sqlite3_errmsg(db);
+        if (detail && text != detail) text += std::string(": ") + detail;
+    }
+    return text;
+}
+
+bool IsBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// A name beside `file` that does not exist yet: FILE.bad-YYYYMMDD-HHMMSS[-N].
+std::string SetAsideName(const std::string& file) {
+    namespace fs = std::filesystem;
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string base = file + ".bad-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(name, ec) || fs::exists(name + "-wal", ec); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+}  // namespace
+
+struct Store::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* delAll = nullptr;
+
+    ~Impl() { Close(); }
+
+    void Close() {
+        for (sqlite3_stmt** s : {&get, &set, &del, &delAll}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    // Runs a statement that takes no parameters; the first column of the first row, if any,
+    // goes to `firstValue`.
+    int Exec(const char* sql, std::string* firstValue = nullptr) {
+        Statement s;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        bool first = true;
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+            if (first && firstValue) {
+                const unsigned char* text = sqlite3_column_text(s.stmt, 0);
+                *firstValue = text ? reinterpret_cast<const char*>(text) : "";
+            }
+            first = false;
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Opens and checks a store file; on failure `reason` says why.
+    OpenResult OpenFile(const std::string& file, std::string& reason) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            reason = "cannot open it: " + ErrorText(db, rc);
+            Close();
+            return OpenResult::Bad;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        auto fail = [&](const char* what, int code) {
+            reason = std::string(what) + ": " + ErrorText(db, code);
+            Close();
+            return IsBusy(code) ? OpenResult::Busy : OpenResult::Bad;
+        };
+        // The write-ahead log with a full sync on every commit: a write that returned is on
+        // disk, whatever happens to the process afterwards.
+        std::string mode;
+        if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
+            return fail("cannot read it", rc);
+        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+            return fail("cannot set it up", rc);
+        std::string check;
+        if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK)
+            return fail("cannot check it", rc);
+        if (check != "ok") {
+            reason = "it is damaged (" + check + ")";
+            Close();
+            return OpenResult::Bad;
+        }
+        std::string version;
+        if ((rc = Exec("PRAGMA user_version", &version)) != SQLITE_OK)
+            return fail("cannot read its version", rc);
+        if (version != "0" && version != std::to_string(kSchemaVersion)) {
+            reason = "it has an unknown format version " + version;
+            Close();
+            return OpenResult::Bad;
+        }
+        rc = Exec(
+            "CREATE TABLE IF NOT EXISTS store("
+            "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID");
+        if (rc != SQLITE_OK) return fail("cannot create its table", rc);
+        if (version == "0") {
+            if ((rc = Exec("PRAGMA user_version=1")) != SQLITE_OK)
+                return fail("cannot write its version", rc);
+        }
+        struct {
+            sqlite3_stmt** out;
+            const char* sql;
+        } statements[] = {
+            {&get, "SELECT value FROM store WHERE key = ?1"},
+            {&set,
+             "INSERT INTO store(key, value) VALUES(?1, ?2) "
+             "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+            {&del, "DELETE FROM store WHERE key = ?1"},
+            {&delAll, "DELETE FROM store"},
+        };
+        for (auto& s : statements) {
+            // A table of the same name with other columns fails here: not our file.
+            if ((rc = sqlite3_prepare_v2(db, s.sql, -1, s.out, nullptr)) != SQLITE_OK)
+                return fail("its table has an unknown layout", rc);
+        }
+        return OpenResult::Ok;
+    }
+
+    // Runs a prepared write; the key is bound as a parameter, never pasted into SQL.
+    bool Write(sqlite3_stmt* stmt, std::string_view key, const int* value, const char* what) {
+        if (!db) return false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (stmt != delAll)
+            sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (value) sqlite3_bind_int64(stmt, 2, *value);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) {
+            Log::Error("[Store] cannot ", what, " \"", key, "\": ", ErrorText(db, rc));
+            return false;
+        }
+        return true;
+    }
+};
+
+Store::Store(std::unique_ptr<Impl> impl, std::string file, std::string setAside)
+    : impl_(std::move(impl)), file_(std::move(file)), setAside_(std::move(setAside)) {}
+
+Store::~Store() = default;
+
+std::string Store::FileIn(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "store.db").string();
+}
+
+std::unique_ptr<Store> Store::Open(const std::string& file) {
+    namespace fs = std::filesystem;
+    auto impl = std::make_unique<Impl>();
+    std::string reason;
+    const OpenResult first = impl->OpenFile(file, reason);
+    if (first == OpenResult::Ok)
+        return std::unique_ptr<Store>(new Store(std::move(impl), file, {}));
+
+    if (first == OpenResult::Bad) {
+        // Keep the bad file (and its log) for inspection under a new name; never write over it.
+        const std::string aside = SetAsideName(file);
+        std::error_code ec;
+        fs::rename(file, aside, ec);
+        if (!ec) {
+            for (const char* suffix : {"-wal", "-shm"}) {
+                std::error_code ignore;
+                if (fs::exists(file + suffix, ignore))
+                    fs::rename(file + suffix, aside + suffix, ignore);
+            }
+            std::string again;
+            if (impl->OpenFile(file, again) == OpenResult::Ok) {
+                Log::Error("[Store] the store \"", file, "\" is unusable (", reason,
+                           "); it was set aside as \"", aside, "\" and an empty store was started");
+                return std::unique_ptr<Store>(new Store(std::move(impl), file, aside));
+            }
+            reason += "; the new store could not be made either (" + again + ")";
+        } else {
+            reason += "; it could not be set aside (" + ec.message() + ")";
+        }
+    }
+    Log::Error("[Store] the store \"", file, "\" is unusable (", reason,
+               "); values are kept in memory for this run only");
+    auto memory = OpenInMemory();
+    return memory;
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+    auto impl = std::make_unique<Impl>();
+    std::string reason;
+    if (impl->OpenFile(":memory:", reason) != OpenResult::Ok)
+        Log::Error("[Store] cannot start a store in memory: ", reason);
+    return std::unique_ptr<Store>(new Store(std::move(impl), {}, {}));
+}
+
+int Store::GetInt(std::string_view key, int fallback) const {
+    sqlite3_stmt* stmt = impl_->get;
+    if (!stmt) return fallback;
+    sqlite3_reset(stmt);
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int result = fallback;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+            result = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+        } else {
+            Log::Error("[Store] the value under \"", key, "\" is not an integer; reading ",
+                       fallback);
+        }
+    } else if (rc != SQLITE_DONE) {
+        Log::Error("[Store] cannot read \"", key, "\": ", ErrorText(impl_->db, rc));
+    }
+    sqlite3_reset(stmt);
+    return result;
+}
+
+bool Store::HasKey(std::string_view key) const {
+    sqlite3_stmt* stmt = impl_->get;
+    if (!stmt) return false;
+    sqlite3_reset(stmt);
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_reset(stmt);
+    return found;
+}
+
+bool Store::SetInt(std::string_view key, int value) {
+    return impl_->Write(impl_->set, key, &value, "write");
+}
+
+bool Store::DeleteKey(std::string_view key) {
+    return impl_->Write(impl_->del, key, nullptr, "delete");
+}
+
+bool Store::DeleteAll() {
+    return impl_->Write(impl_->delAll, {}, nullptr, "delete every key");
+}
+
+}  // namespace Engine

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "platform/store/Store.h"
+#include "tests/support/EngineFixture.h"
+
+using Engine::Store;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    Engine::LogCapture log;
+    Testing::TempDir dir;
+    std::string file = Store::FileIn(dir.Path());
+
+    std::vector<fs::path> SetAsideFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            if (e.path().filename().string().find("store.db.bad-") == 0) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(StoreTest, KeysReadZeroUntilWrittenAndSurviveReopening) {
+    {
+        auto store = Store::Open(file);
+        EXPECT_EQ(store->File(), file);
+        EXPECT_EQ(store->GetInt("Control"), 0);
+        EXPECT_FALSE(store->HasKey("Control"));
+        EXPECT_EQ(store->GetInt("Control", 7), 7);
+        EXPECT_TRUE(store->SetInt("Control", 2));
+        EXPECT_TRUE(store->SetInt("Level3", 1));
+        EXPECT_TRUE(store->SetInt("TotalScore", -2147483647 - 1));
+        EXPECT_TRUE(store->SetInt("TotalScore", 2147483647));
+        EXPECT_TRUE(store->SetInt("RemoveAds", 0));  // a stored zero is still a key
+    }
+    auto store = Store::Open(file);
+    EXPECT_EQ(store->GetInt("Control"), 2);
+    EXPECT_EQ(store->GetInt("Level3"), 1);
+    EXPECT_EQ(store->GetInt("TotalScore"), 2147483647);
+    EXPECT_TRUE(store->HasKey("RemoveAds"));
+    EXPECT_EQ(store->GetInt("RemoveAds", 5), 0);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+TEST_F(StoreTest, DeleteKeyAndDeleteAll) {
+    auto store = Store::Open(file);
+    store->SetInt("a", 1);
+    store->SetInt("b", 2);
+    EXPECT_TRUE(store->DeleteKey("a"));
+    EXPECT_TRUE(store->DeleteKey("never-written"));
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_EQ(store->GetInt("b"), 2);
+    EXPECT_TRUE(store->DeleteAll());
+    EXPECT_FALSE(store->HasKey("b"));
+    store.reset();
+    EXPECT_FALSE(Store::Open(file)->HasKey("b"));
+}
+
+TEST_F(StoreTest, KeysAreDataNeverSql) {
+    auto store = Store::Open(file);
+    const std::string keys[] = {
+        "x'); DROP TABLE store; --",   "\"quoted\"", "", "Level\n2", "Unicode \xC3\xA9",
+        std::string("nul\0inside", 10)};
+    int v = 1;
+    for (const auto& k : keys) EXPECT_TRUE(store->SetInt(k, v++));
+    v = 1;
+    for (const auto& k : keys) EXPECT_EQ(store->GetInt(k), v++) << k;
+    EXPECT_FALSE(store->HasKey("nul"));
+}
+
+// Files that cannot serve as a store: each is set aside (kept, not overwritten) and replaced
+// by an empty store, with an error naming the file.
+TEST_F(StoreTest, UnusableFilesAreSetAsideAndReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const std::string& f) {
+             std::ofstream(f, std::ios::binary) << std::string(4096, '\x5a') << "not a database";
+         }},
+        {"a truncated database",
+         [](const std::string& f) {
+             {
+                 auto s = Store::Open(f);
+                 for (int i = 0; i < 2000; ++i) s->SetInt("key" + std::to_string(i), i);
+             }
+             fs::resize_file(f, 1500);
+         }},
+        {"a database of another layout",
+         [](const std::string& f) {
+             // A valid SQLite file whose "store" table has other columns.
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE store(name TEXT, blob BLOB)", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(db);
+         }},
+        {"a folder in its place", [](const std::string& f) { fs::create_directories(f + "/x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& p : SetAsideFiles()) fs::remove_all(p);
+        fs::remove_all(file);
+        c.make(file);
+        log.Clear();
+        auto store = Store::Open(file);
+        EXPECT_TRUE(log.ContainsError(file)) << c.name;
+        EXPECT_TRUE(log.ContainsError("set aside")) << c.name;
+        EXPECT_FALSE(store->SetAsideFile().empty());
+        EXPECT_TRUE(fs::exists(store->SetAsideFile()));
+        EXPECT_EQ(SetAsideFiles().size(), 1u);
+        // The game starts with defaults and the new store works and lasts.
+        EXPECT_EQ(store->GetInt("key5"), 0);
+        EXPECT_TRUE(store->SetInt("Control", 1));
+        store.reset();
+        log.Clear();
+        EXPECT_EQ(Store::Open(file)->GetInt("Control"), 1);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+    }
+}
+
+// A child process writes increasing values and reports each one after SetInt returns; it is
+// killed at a random moment. Every reported value must be in the store afterwards.
+TEST_F(StoreTest, ReportedWritesSurviveSigkill) {
+    std::mt19937 rng(std::random_device{}());
+    for (int round = 0; round < 3; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            auto store = Store::Open(file);
+            for (int i = 1;; ++i) {
+                if (!store->SetInt("v" + std::to_string(i), i) || !store->SetInt("last", i))
+                    _exit(3);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+            }
+        }
+        close(fds[1]);
+        const auto killAt = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(std::uniform_int_distribution(30, 300)(rng));
+        int reported = 0;
+        int value = 0;
+        // Reading blocks only until the next report; the child writes steadily.
+        while (std::chrono::steady_clock::now() < killAt &&
+               read(fds[0], &value, sizeof value) == sizeof value)
+            reported = value;
+        kill(child, SIGKILL);
+        while (read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended early with status " << status;
+        ASSERT_GT(reported, 0);
+
+        auto store = Store::Open(file);
+        EXPECT_GE(store->GetInt("last"), reported);
+        for (int i = 1; i <= reported; ++i) ASSERT_EQ(store->GetInt("v" + std::to_string(i)), i);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+        store->DeleteAll();
+    }
+}
+
+}  // namespace
