@@ -10,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/input/InputService.h"
+#include "platform/store/Store.h"
 
 namespace Engine {
 
@@ -60,6 +62,7 @@ size_t AudioSystem::LiveVoices() const {
 void AudioSystem::SetMuted(bool muted) {
     if (muted == muted_) return;
     muted_ = muted;
+    settingsDirty_ = true;
     Log::Info("[Audio] sound ", muted ? "muted" : "on");
 }
 
@@ -68,7 +71,31 @@ void AudioSystem::ToggleMute() {
 }
 
 void AudioSystem::SetMasterVolume(float volume) {
-    masterVolume_ = ClampVolume(volume);
+    const float v = ClampVolume(volume);
+    if (v == masterVolume_) return;
+    masterVolume_ = v;
+    settingsDirty_ = true;
+}
+
+void AudioSystem::LoadSettings(const Store& store) {
+    settingsLoaded_ = true;
+    const int muted = store.GetInt(kMutedKey, 0);
+    if (muted != 0 && muted != 1)
+        Log::Warning("[Audio] stored ", kMutedKey, " = ", muted, " is neither 0 nor 1; sound on");
+    muted_ = muted == 1;
+    const int percent = store.GetInt(kVolumeKey, 100);
+    if (percent < 0 || percent > 100)
+        Log::Warning("[Audio] stored ", kVolumeKey, " = ", percent, " is outside 0..100; clamped");
+    masterVolume_ = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+    settingsDirty_ = false;
+}
+
+void AudioSystem::SaveSettings(World& world) {
+    settingsDirty_ = false;
+    Store* store = world.GetSubsystem<Store>();
+    if (!store) return;
+    store->SetInt(kMutedKey, muted_ ? 1 : 0);
+    store->SetInt(kVolumeKey, static_cast<int>(std::lround(masterVolume_ * 100.0f)));
 }
 
 std::vector<AudioSystem::PlayRecord> AudioSystem::RecentPlays() const {
@@ -134,6 +161,17 @@ void AudioSystem::RemoveListener(AudioListener& listener) {
 
 void AudioSystem::FrameBegin(World& world) {
     const Time& t = world.GetTime();
+    if (!settingsLoaded_) {
+        settingsLoaded_ = true;
+        if (const Store* store = world.GetSubsystem<Store>()) {
+            // Settings made in code before the first frame win over the stored ones.
+            if (!settingsDirty_) LoadSettings(*store);
+        }
+    }
+    if (InputService* input = InputService::Find(world)) {
+        input->BeginFrame(t.frameCount, t.unscaledDeltaTime);
+        if (input->GetKeyDown(KeyCode::M)) ToggleMute();
+    }
     now_ = t.unscaledTime;
     const double dt = t.unscaledDeltaTime;
     bool stale = false;
@@ -203,7 +241,8 @@ VoiceParams AudioSystem::Params(const AudioSource& s, float volume, const Vec3& 
     return p;
 }
 
-void AudioSystem::FrameEnd(World&) {
+void AudioSystem::FrameEnd(World& world) {
+    if (settingsDirty_) SaveSettings(world);
     const float gain = OutputGain();
     if (gain != appliedGain_) {
         backend_->SetMasterGain(gain);

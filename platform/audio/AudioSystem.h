@@ -3,6 +3,8 @@
 // game is paused by a time scale of 0, and hands the result to an output backend at the end
 // of the frame: OpenAL Soft in the window build, a silent backend headless and in tests.
 // Both backends see the same state, so what plays is the same with or without a device.
+// The M key (read from the input service when one is installed) toggles the mute switch;
+// mute and master volume persist in the store under the engine's own keys.
 #pragma once
 
 #include <memory>
@@ -19,6 +21,7 @@ namespace Engine {
 
 class AudioListener;
 class AudioSource;
+class Store;
 
 class AudioSystem final : public Subsystem {
 public:
@@ -64,6 +67,15 @@ public:
     /// Master volume × (0 when muted): the factor applied to every sound.
     float OutputGain() const { return muted_ ? 0.0f : masterVolume_; }
 
+    /// Store key of the mute switch (0 sound on, 1 muted).
+    static constexpr const char* kMutedKey = "Engine.Audio.Muted";
+    /// Store key of the master volume in percent (0..100; absent means 100).
+    static constexpr const char* kVolumeKey = "Engine.Audio.Volume";
+    /// Takes the mute switch and volume from the store. Without a call, the store installed
+    /// in the world is read at the first frame. Changes are written back at the end of the
+    /// frame they were made in.
+    void LoadSettings(const Store& store);
+
     // ---- inspection ----
     /// The latest plays, oldest first (at most kHistory).
     std::vector<PlayRecord> RecentPlays() const;
@@ -90,6 +102,8 @@ private:
     VoiceParams Params(const AudioSource& s, float volume, const Vec3& listenerPos,
                        const Quat& listenerInverse, float& attenuation) const;
 
+    void SaveSettings(World& world);
+
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;
@@ -99,6 +113,8 @@ private:
     bool muted_ = false;
     float masterVolume_ = 1.0f;
     float appliedGain_ = -1.0f;
+    bool settingsLoaded_ = false;
+    bool settingsDirty_ = false;
 };
 
 }  // namespace Engine
