@@ -45,84 +45,76 @@ const char* AppOptions::Usage() {
 bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::string& error) {
     out = AppOptions{};
     for (int i = 1; i < argc; ++i) {
-        const std::string_view flag = argv[i];
-        auto value = [&](std::string_view& v) {
-            if (i + 1 >= argc) {
-                error = std::string(flag) + " needs a value";
-                return false;
-            }
+        const std::string flag = argv[i];
+        auto fail = [&](const std::string& message) {
+            error = message;
+            return false;
+        };
+        // Reads the flag's value; false (with the error set) when it is missing or empty.
+        auto value = [&](std::string_view what, std::string_view& v) {
+            if (i + 1 >= argc) return fail(flag + " needs a value");
             v = argv[++i];
+            if (v.empty()) return fail(flag + " needs " + std::string(what));
             return true;
         };
-        std::string_view v;
+        auto text = [&](std::string_view what, std::string& field) {
+            std::string_view v;
+            if (!value(what, v)) return false;
+            field = v;
+            return true;
+        };
+        // A number in [lo, hi] (exclusive of lo when loOpen).
+        auto seconds = [&](std::string_view what, double lo, double hi, bool loOpen, double& field) {
+            std::string_view v;
+            if (!value(what, v)) return false;
+            double t = 0;
+            if (!ParseDouble(v, t) || t < lo || (loOpen && t == lo) || t > hi)
+                return fail(flag + " needs " + std::string(what) + ", not \"" + std::string(v) + "\"");
+            field = t;
+            return true;
+        };
+
+        bool ok = true;
         if (flag == "--headless") {
             out.headless = true;
         } else if (flag == "--help" || flag == "-h") {
             out.help = true;
         } else if (flag == "--scene") {
-            if (!value(v)) return false;
-            if (v.empty()) return error = "--scene needs a scene name", false;
-            out.scene = v;
+            ok = text("a scene name", out.scene);
         } else if (flag == "--frames") {
+            std::string_view v;
             int n = 0;
-            if (!value(v)) return false;
-            if (!ParseInt(v, n) || n < 0)
-                return error = "--frames needs a whole number of frames, not \"" + std::string(v) +
-                               "\"",
-                       false;
-            out.frames = n;
+            ok = value("a whole number of frames", v);
+            if (ok && (!ParseInt(v, n) || n < 0))
+                ok = fail("--frames needs a whole number of frames, not \"" + std::string(v) + "\"");
+            if (ok) out.frames = n;
         } else if (flag == "--seconds") {
             double t = 0;
-            if (!value(v)) return false;
-            if (!ParseDouble(v, t) || t < 0)
-                return error =
-                           "--seconds needs a number of seconds, not \"" + std::string(v) + "\"",
-                       false;
-            out.seconds = t;
+            ok = seconds("a number of seconds", 0, 1e9, false, t);
+            if (ok) out.seconds = t;
         } else if (flag == "--frame-time") {
-            double t = 0;
-            if (!value(v)) return false;
-            if (!ParseDouble(v, t) || t <= 0 || t > 1)
-                return error = "--frame-time needs seconds between 0 and 1, not \"" +
-                               std::string(v) + "\"",
-                       false;
-            out.frameTime = t;
+            ok = seconds("seconds between 0 and 1", 0, 1, true, out.frameTime);
         } else if (flag == "--seed") {
-            uint64_t n = 0;
-            if (!value(v)) return false;
-            if (!ParseInt(v, n))
-                return error = "--seed needs a whole number, not \"" + std::string(v) + "\"", false;
-            out.seed = n;
+            std::string_view v;
+            ok = value("a whole number", v);
+            if (ok && !ParseInt(v, out.seed))
+                ok = fail("--seed needs a whole number, not \"" + std::string(v) + "\"");
         } else if (flag == "--data-dir") {
-            if (!value(v)) return false;
-            if (v.empty()) return error = "--data-dir needs a folder", false;
-            out.dataDir = v;
+            ok = text("a folder", out.dataDir);
         } else if (flag == "--settings") {
-            if (!value(v)) return false;
-            if (v.empty()) return error = "--settings needs a file", false;
-            out.settingsFile = v;
+            ok = text("a file", out.settingsFile);
         } else if (flag == "--screenshot") {
-            if (!value(v)) return false;
-            if (v.empty()) return error = "--screenshot needs a file", false;
-            out.screenshot = v;
+            ok = text("a file", out.screenshot);
         } else if (flag == "--at") {
-            double t = 0;
-            if (!value(v)) return false;
-            if (!ParseDouble(v, t) || t < 0)
-                return error = "--at needs a number of seconds, not \"" + std::string(v) + "\"",
-                       false;
-            out.screenshotAt = t;
+            ok = seconds("a number of seconds", 0, 1e9, false, out.screenshotAt);
         } else if (flag == "--export-sounds") {
-            if (!value(v)) return false;
-            if (v.empty()) return error = "--export-sounds needs a folder", false;
-            out.exportSounds = v;
+            ok = text("a folder", out.exportSounds);
         } else if (flag == "--bot") {
-            if (!value(v)) return false;
-            out.bot = v;
+            ok = text("a bot name", out.bot);
         } else {
-            error = "unknown option \"" + std::string(flag) + "\"";
-            return false;
+            ok = fail("unknown option \"" + flag + "\"");
         }
+        if (!ok) return false;
     }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds cannot be used together";
