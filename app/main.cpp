@@ -1,13 +1,93 @@
 // The sitework executable: parses the command line, builds the engine and runs the game in a
-// window, or headless as a deterministic simulation.
+// window, or headless as a deterministic simulation. Without --headless it opens the window;
+// where no display exists it says so and runs the headless simulation instead.
+//
+// Each engine facility installs itself in its own block below: component types first, then
+// its subsystem. Subsystems run their frame hooks in the order they are added and are torn
+// down in reverse, so the window comes first (its events reach every later facility in the
+// same frame) and the renderer last (it draws what the others moved).
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "app/sandbox/Sandbox.h"
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Renderer.h"
+#include "platform/window/Window.h"
 
 using namespace Engine;
+
+namespace {
+
+// Frames of a run limited by --frames or --seconds; -1 when unlimited.
+int FrameLimit(const AppOptions& options) {
+    const double dt = options.frameTime;
+    if (options.frames) return *options.frames;
+    if (options.seconds) return static_cast<int>(*options.seconds / dt + 0.5);
+    return -1;
+}
+
+// The simulation without window: fixed frame time, a progress line per simulated second.
+// Unlimited runs keep pace with the clock so that they do not spin.
+int RunHeadless(World& world, const AppOptions& options) {
+    const float dt = static_cast<float>(options.frameTime);
+    const int frames = FrameLimit(options);
+    Log::Info("[App] running \"", world.SceneName(), "\" headless");
+    auto next = std::chrono::steady_clock::now();
+    long reported = 0;
+    for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) {
+        world.Step(dt);
+        const long second = static_cast<long>(std::floor(world.GetTime().time + 1e-9));
+        if (second > reported) {
+            reported = second;
+            Log::Info("[App] simulated ", second, " s (frame ", world.GetTime().frameCount, ")");
+        }
+        if (frames < 0) {
+            next += std::chrono::microseconds(static_cast<long>(options.frameTime * 1e6));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    return 0;
+}
+
+// The windowed loop. Frames last as long as they really take (at most 0.1 s each), except
+// for a screenshot run, which steps the fixed frame time up to the requested game time so
+// that the picture is the same every run.
+int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptions& options) {
+    const int frames = FrameLimit(options);
+    const bool screenshot = !options.screenshot.empty();
+    if (screenshot) window.SetVsync(false);
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool requested = false;
+    for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) {
+        float dt = static_cast<float>(options.frameTime);
+        if (!screenshot) {
+            const auto now = Clock::now();
+            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+        } else if (world.GetTime().time + dt * world.GetTime().timeScale >=
+                   options.screenshotAt - 1e-9) {
+            requested = renderer.RequestScreenshot(options.screenshot);
+            if (!requested) return 1;
+        }
+        world.Step(dt);
+        if (requested) return renderer.LastScreenshot() == options.screenshot ? 0 : 1;
+    }
+    if (screenshot && !requested) {
+        Log::Error("[App] the run ended before the screenshot time ", options.screenshotAt, " s");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -24,15 +104,48 @@ int main(int argc, char** argv) {
     if (!Log::SetFile(dataDir + "/sitework.log"))
         Log::Error("[App] cannot write the log file in ", dataDir);
 
+    // ---- component types of every facility ----
+    RegisterRenderTypes();
+
     World world(options.seed);
+
+    // ---- window (first: it pumps the events of the frame) ----
+    Window* window = nullptr;
+    if (!options.headless) {
+        std::string why;
+        if (auto opened = Window::Open(WindowSettings{}, why)) {
+            window = world.AddSubsystem(std::move(opened));
+        } else {
+            Log::Info("[App] no window (", why, "): running the headless simulation");
+        }
+    }
+    if (!options.screenshot.empty() && !window) {
+        Log::Error("[App] --screenshot needs a display; none is available");
+        return 1;
+    }
+
+    // ---- input and user interface ----
+
+    // ---- physics ----
+
+    // ---- assets and store ----
+
+    // ---- audio ----
+
+    // ---- animation ----
+
+    // ---- rendering (last: it draws what the others moved) ----
+    Renderer* renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));
+
+    // ---- scenes ----
+    RegisterSandboxScene(world);
     const std::string scene = options.scene.empty() ? "Sandbox" : options.scene;
     if (!world.LoadSceneNow(scene)) return 1;
 
-    const float dt = static_cast<float>(options.frameTime);
-    const int frames = options.frames ? *options.frames
-                       : options.seconds ? static_cast<int>(*options.seconds / dt + 0.5)
-                                         : -1;
-    Log::Info("[App] running \"", scene, "\" headless");
-    for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) world.Step(dt);
-    return 0;
+    if (window && renderer->Drawing()) return RunWindowed(world, *window, *renderer, options);
+    if (!options.screenshot.empty()) {
+        Log::Error("[App] --screenshot needs working OpenGL; nothing is drawn");
+        return 1;
+    }
+    return RunHeadless(world, options);
 }

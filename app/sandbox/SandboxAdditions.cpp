@@ -1,0 +1,12 @@
+// The additions of the facilities to the Sandbox scene. Each facility writes its addition in
+// its own file of this folder, declares it here and lists it below, one line each.
+#include "app/sandbox/Sandbox.h"
+
+// ---- declarations of the additions ----
+void AddSandboxDebugLines(Engine::World& world, SandboxObjects& objects);
+
+std::vector<SandboxAddition> SandboxAdditions() {
+    return {
+        AddSandboxDebugLines,
+    };
+}

@@ -1,0 +1,22 @@
+// The Sandbox's camera rig: orbits a point of interest. Dragging with the left or right
+// mouse button turns it, the wheel brings it closer or farther. Headless it keeps its pose.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+
+class SandboxOrbit : public Engine::Behaviour {
+    SW_COMPONENT(SandboxOrbit, Engine::Behaviour)
+public:
+    Engine::Vec3 target{0.0f, 1.0f, 0.0f};  // the point looked at, metres
+    float yaw = 35.0f;                      // turn about the vertical, degrees
+    float pitch = 22.0f;                    // tilt downward, degrees (limited to 5..80)
+    float distance = 16.0f;                 // metres from the target (limited to 3..60)
+    float turnSpeed = 0.25f;                // degrees per pixel dragged
+
+    void OnStart() override;
+    void OnLateFrame() override;
+
+    /// Places the object on the orbit and turns it toward the target.
+    void Place();
+};

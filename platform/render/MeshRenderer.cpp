@@ -1,0 +1,35 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
+
+namespace Engine {
+
+SW_REFLECT(MeshRenderer) {
+    type.Field("shape", &MeshRenderer::shape)
+        .Field("size", &MeshRenderer::size)
+        .Field("offset", &MeshRenderer::offset)
+        .Field("rotation", &MeshRenderer::rotation)
+        .Field("color", &MeshRenderer::color)
+        .Field("pattern", &MeshRenderer::pattern)
+        .Field("patternColor", &MeshRenderer::patternColor)
+        .Field("patternScale", &MeshRenderer::patternScale)
+        .Field("castShadows", &MeshRenderer::castShadows)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows)
+        .Field("unlit", &MeshRenderer::unlit);
+}
+
+Mat4 MeshRenderer::LocalToWorld() const {
+    return GetTransform().LocalToWorld() * TRS(offset, Euler(rotation), size);
+}
+
+void MeshRenderer::OnEnable() {
+    if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Attach(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Detach(*this);
+}
+
+}  // namespace Engine

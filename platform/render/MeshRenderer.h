@@ -1,0 +1,42 @@
+// Shows a procedural mesh on its object with a simple material: a colour and an optional
+// procedural pattern mixed with a second colour. Drawn while the renderer is enabled and its
+// object is active in the hierarchy.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/math/Math.h"
+#include "platform/render/PrimitiveMesh.h"
+
+namespace Engine {
+
+/// Procedural surface patterns, laid out in the mesh's own (scaled) space so they move with
+/// the object: a checkerboard, value noise, or diagonal stripes (hazard bands) across X and Y.
+SW_ENUM(SurfacePattern, None, Checker, Noise, Stripes)
+
+class MeshRenderer : public Behaviour {
+    SW_COMPONENT(MeshRenderer, Behaviour)
+public:
+    PrimitiveShape shape = PrimitiveShape::Box;
+    Vec3 size{1.0f};                      // scale of the unit shape along its axes, metres
+    Vec3 offset{0.0f};                    // centre of the shape in the object's space, metres
+    Vec3 rotation{0.0f};                  // turn of the shape in the object's space, Euler degrees
+    Color color{0.8f, 0.8f, 0.8f, 1.0f};  // base colour of the material
+    SurfacePattern pattern = SurfacePattern::None;
+    Color patternColor{0.5f, 0.5f, 0.5f, 1.0f};  // second colour of the pattern
+    float patternScale = 1.0f;                   // pattern cells per metre
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool unlit = false;  // colour shown as is, without light, shadow or fog (markers)
+
+    /// Mesh space to world space: the object's placement, then offset, rotation and size.
+    Mat4 LocalToWorld() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Renderer;
+    int drawSlot_ = -1;  // index in the renderer's draw list while enabled
+};
+
+}  // namespace Engine

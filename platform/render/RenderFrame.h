@@ -1,0 +1,78 @@
+// What the renderer gathers from the scene for one frame and hands to the graphics backend:
+// the view, the light, mesh instances grouped by shape, particle billboards and debug lines.
+// Plain data, reused from frame to frame so that gathering allocates nothing once warm.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/render/DebugLines.h"
+#include "platform/render/Environment.h"
+#include "platform/render/PrimitiveMesh.h"
+
+namespace Engine {
+
+/// Texels along each side of the shadow map.
+inline constexpr int kShadowMapSize = 2048;
+
+/// One mesh to draw, laid out as the backend's per-instance vertex data.
+struct MeshInstance {
+    Mat4 model;          // mesh space to world space
+    Vec4 normal[3];      // columns of the normal matrix (inverse transpose of the model's 3x3)
+    Color color;         // base colour
+    Color patternColor;  // second colour of the pattern
+    Vec4 params;         // x pattern (SurfacePattern), y cells per metre, z receive shadows,
+                         // w unlit
+    Vec4 scale;          // xyz world size of the mesh's unit axes (for the pattern)
+};
+
+/// One particle billboard.
+struct ParticleInstance {
+    Vec4 positionSize;  // xyz world position, w width in metres
+    Color color;
+};
+
+struct RenderFrame {
+    int width = 1280, height = 720;  // drawable size in pixels
+    bool hasCamera = false;
+    Mat4 view{1.0f}, projection{1.0f};
+    Vec3 cameraPosition{0.0f}, cameraForward{0, 0, 1}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+    float farPlane = 500.0f;
+
+    Vec3 lightDirection = Normalized(Vec3(-0.4f, -1.0f, 0.35f));  // the way the light travels
+    Color lightColor{1, 0.96f, 0.88f, 1};
+    float lightIntensity = 1.0f;
+    Color ambientColor{0.55f, 0.62f, 0.72f, 1};
+    float ambientIntensity = 0.45f;
+    bool shadows = true;
+    float shadowStrength = 0.75f;
+    float shadowDistance = 40.0f;
+    Mat4 lightViewProjection{1.0f};
+
+    Environment environment;
+
+    /// Per shape: instances that cast shadows first, then `casters[s]` marks where they end.
+    std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> meshes;
+    std::array<size_t, kPrimitiveShapeCount> casters{};
+    std::vector<ParticleInstance> particles;               // alpha blended
+    std::vector<ParticleInstance> additiveParticles;       // added light
+    const std::vector<DebugLines::Line>* lines = nullptr;  // null: overlay off
+
+    /// Empties the lists, keeping their storage.
+    void Clear() {
+        for (auto& m : meshes) m.clear();
+        casters.fill(0);
+        particles.clear();
+        additiveParticles.clear();
+        lines = nullptr;
+        hasCamera = false;
+    }
+    size_t MeshCount() const {
+        size_t n = 0;
+        for (const auto& m : meshes) n += m.size();
+        return n;
+    }
+};
+
+}  // namespace Engine

@@ -1,0 +1,381 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/OverlayQueue.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/window/Window.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_easy_font.h>
+#pragma GCC diagnostic pop
+
+namespace Engine {
+namespace {
+
+template <class T>
+void Remove(std::vector<Ref<T>>& list, T* item) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Get() == item) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+template <class T>
+void AddOnce(std::vector<Ref<T>>& list, T* item) {
+    for (const Ref<T>& r : list)
+        if (r.Get() == item) return;
+    list.emplace_back(item);
+}
+
+bool IsIdentity(const Vec3& v, float value) {
+    return v.x == value && v.y == value && v.z == value;
+}
+
+}  // namespace
+
+Renderer::Renderer(Window* window, std::string screenshotDir)
+    : window_(window),
+      screenshotDir_(std::move(screenshotDir)),
+      frame_(std::make_unique<RenderFrame>()) {
+    if (window_) {
+        std::string error;
+        gl_ = GlBackend::Create(error);
+        if (gl_) {
+            driver_ = gl_->DriverName();
+            Log::Info("[Renderer] drawing with ", driver_);
+        } else {
+            Log::Error("[Renderer] cannot draw, running without pictures: ", error);
+        }
+        // Function keys of the renderer: F3 debug overlay, F12 screenshot.
+        listener_ = window_->AddEventListener([this](const void* event) {
+            const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+            if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+            if (e.key.keysym.sym == SDLK_F3) f3_ = true;
+            if (e.key.keysym.sym == SDLK_F12) f12_ = true;
+        });
+    }
+    overlay_ = std::make_unique<OverlayQueue>(gl_.get());
+    overlay_->SetScreenSize(ScreenSize());
+}
+
+Renderer::~Renderer() {
+    if (window_ && listener_) window_->RemoveEventListener(listener_);
+    // The overlay's textures live in the backend: release them while it exists.
+    overlay_.reset();
+    gl_.reset();
+}
+
+bool Renderer::Drawing() const {
+    return gl_ != nullptr;
+}
+
+Overlay2D& Renderer::Overlay() {
+    return *overlay_;
+}
+
+Vec2 Renderer::ScreenSize() const {
+    if (window_) {
+        const Vec2 size = window_->PixelSize();
+        if (size.x > 0 && size.y > 0) return size;
+    }
+    return {1280, 720};
+}
+
+void Renderer::SetDebugOverlay(bool on) {
+    debugOverlay_ = on;
+    debug_.SetEnabled(on);
+}
+
+// ---- registration -------------------------------------------------------------------------
+
+void Renderer::Attach(Camera& camera) {
+    AddOnce(cameras_, &camera);
+}
+void Renderer::Detach(Camera& camera) {
+    Remove(cameras_, &camera);
+}
+void Renderer::Attach(Light& light) {
+    AddOnce(lights_, &light);
+}
+void Renderer::Detach(Light& light) {
+    Remove(lights_, &light);
+}
+void Renderer::Attach(ParticleSystem& p) {
+    AddOnce(particles_, &p);
+}
+void Renderer::Detach(ParticleSystem& p) {
+    Remove(particles_, &p);
+}
+
+void Renderer::Attach(MeshRenderer& mesh) {
+    if (mesh.drawSlot_ >= 0) return;
+    mesh.drawSlot_ = static_cast<int>(meshes_.size());
+    meshes_.emplace_back(&mesh);
+}
+
+void Renderer::Detach(MeshRenderer& mesh) {
+    const int slot = mesh.drawSlot_;
+    if (slot < 0 || slot >= static_cast<int>(meshes_.size())) return;
+    // Swap-remove keeps detaching cheap with thousands of renderers.
+    meshes_[slot] = meshes_.back();
+    meshes_.pop_back();
+    if (slot < static_cast<int>(meshes_.size()))
+        if (MeshRenderer* moved = meshes_[slot].Get()) moved->drawSlot_ = slot;
+    mesh.drawSlot_ = -1;
+}
+
+Camera* Renderer::CurrentCamera() const {
+    Camera* best = nullptr;
+    for (const Ref<Camera>& ref : cameras_)
+        if (Camera* c = ref.Get())
+            if (c->IsActiveAndEnabled() && (!best || c->depth > best->depth)) best = c;
+    return best;
+}
+
+Camera* Renderer::LastCamera() const {
+    return lastCamera_.Get();
+}
+
+// ---- frame --------------------------------------------------------------------------------
+
+void Renderer::FrameBegin(World& world) {
+    overlay_->BeginFrame();
+    overlay_->SetScreenSize(ScreenSize());
+    debug_.Expire(world.GetTime().unscaledTime);
+    if (f3_) SetDebugOverlay(!debugOverlay_);
+    if (f12_) SaveF12Screenshot();
+    f3_ = f12_ = false;
+}
+
+void Renderer::Gather(World& world) {
+    RenderFrame& f = *frame_;
+    f.Clear();
+    const Vec2 size = ScreenSize();
+    f.width = static_cast<int>(size.x);
+    f.height = static_cast<int>(size.y);
+    f.environment = environment_;
+
+    Camera* camera = CurrentCamera();
+    lastCamera_ = camera;
+    stats_ = {};
+    if (camera) {
+        const Transform& t = camera->GetTransform();
+        f.hasCamera = true;
+        f.view = camera->ViewMatrix();
+        f.projection = camera->ProjectionMatrix(size.x / std::max(size.y, 1.0f));
+        f.cameraPosition = t.Position();
+        f.cameraForward = t.Forward();
+        f.cameraRight = t.Right();
+        f.cameraUp = t.Up();
+        f.farPlane = camera->farPlane;
+        stats_.camera = camera->GetObject().Name();
+    }
+
+    // The first enabled light; without one a default sun from the upper left.
+    Light* light = nullptr;
+    for (const Ref<Light>& ref : lights_)
+        if ((light = ref.Get())) break;
+    const RenderFrame defaults;
+    if (light) {
+        f.lightDirection = Normalized(light->GetTransform().Forward());
+        if (IsZero(f.lightDirection)) f.lightDirection = defaults.lightDirection;
+        f.lightColor = light->color;
+        f.lightIntensity = light->intensity;
+        f.ambientColor = light->ambientColor;
+        f.ambientIntensity = light->ambientIntensity;
+        f.shadows = light->shadows;
+        f.shadowStrength = Clamp01(light->shadowStrength);
+        f.shadowDistance = std::max(1.0f, light->shadowDistance);
+    } else {
+        f.lightDirection = defaults.lightDirection;
+        f.lightColor = defaults.lightColor;
+        f.lightIntensity = defaults.lightIntensity;
+        f.ambientColor = defaults.ambientColor;
+        f.ambientIntensity = defaults.ambientIntensity;
+        f.shadows = defaults.shadows;
+        f.shadowStrength = defaults.shadowStrength;
+        f.shadowDistance = defaults.shadowDistance;
+    }
+    if (f.hasCamera && f.shadows) {
+        // An orthographic box along the light around the part of the view near the camera,
+        // its centre snapped to whole texels so that shadow edges stay still as the camera
+        // moves.
+        const float radius = f.shadowDistance * 0.6f;
+        const Vec3 centre = f.cameraPosition + f.cameraForward * (f.shadowDistance * 0.4f);
+        const Vec3 up = std::fabs(f.lightDirection.y) > 0.99f ? Axis::Forward : Axis::Up;
+        const Mat4 lightView = glm::lookAtLH(Vec3(0.0f), f.lightDirection, up);
+        Vec4 c = lightView * Vec4(centre, 1.0f);
+        const float texel = 2.0f * radius / kShadowMapSize;
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        const float depthRange = std::max(150.0f, f.shadowDistance * 3.0f);
+        const Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                          c.z - depthRange, c.z + depthRange);
+        f.lightViewProjection = proj * lightView;
+    }
+
+    // Meshes: casters first per shape, then the rest.
+    for (const Ref<MeshRenderer>& ref : meshes_) {
+        const MeshRenderer* m = ref.Get();
+        if (!m) continue;
+        const Mat4& objectToWorld = m->GetTransform().LocalToWorld();
+        MeshInstance inst;
+        if (IsIdentity(m->offset, 0.0f) && IsIdentity(m->rotation, 0.0f)) {
+            inst.model = glm::scale(objectToWorld, m->size);
+        } else {
+            inst.model = objectToWorld * TRS(m->offset, Euler(m->rotation), m->size);
+        }
+        const glm::mat3 linear(inst.model);
+        const glm::mat3 normal = glm::inverseTranspose(linear);
+        inst.normal[0] = Vec4(normal[0], 0.0f);
+        inst.normal[1] = Vec4(normal[1], 0.0f);
+        inst.normal[2] = Vec4(normal[2], 0.0f);
+        inst.color = m->color;
+        inst.patternColor = m->patternColor;
+        inst.params = Vec4(static_cast<float>(m->pattern), m->patternScale,
+                           m->receiveShadows ? 1.0f : 0.0f, m->unlit ? 1.0f : 0.0f);
+        inst.scale =
+            Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
+        const int s = static_cast<int>(m->shape);
+        if (s < 0 || s >= kPrimitiveShapeCount) continue;
+        std::vector<MeshInstance>& list = f.meshes[s];
+        if (m->castShadows) {
+            // Keep casters in front: move the first non-caster to the back.
+            list.push_back(inst);
+            const size_t at = f.casters[s]++;
+            if (at != list.size() - 1) std::swap(list[at], list.back());
+        } else {
+            list.push_back(inst);
+        }
+    }
+    stats_.meshes = f.MeshCount();
+
+    for (const Ref<ParticleSystem>& ref : particles_) {
+        const ParticleSystem* p = ref.Get();
+        if (!p) continue;
+        std::vector<ParticleInstance>& out = p->additive ? f.additiveParticles : f.particles;
+        for (const ParticleSystem::Particle& particle : p->Particles())
+            out.push_back({Vec4(particle.position, p->SizeOf(particle)), p->ColorOf(particle)});
+    }
+    stats_.particles = f.particles.size() + f.additiveParticles.size();
+    // Alpha-blended billboards are drawn far to near so that nearer smoke covers farther.
+    if (f.hasCamera && f.particles.size() > 1) {
+        const Vec3 eye = f.cameraPosition;
+        std::sort(f.particles.begin(), f.particles.end(),
+                  [&](const ParticleInstance& a, const ParticleInstance& b) {
+                      return SqrLength(Vec3(a.positionSize) - eye) >
+                             SqrLength(Vec3(b.positionSize) - eye);
+                  });
+    }
+
+    if (debugOverlay_) {
+        f.lines = &debug_.Lines();
+        stats_.lines = debug_.Lines().size();
+    }
+    (void)world;
+}
+
+void Renderer::Render(World& world) {
+    Gather(world);
+    if (gl_) {
+        gl_->DrawScene(*frame_);
+        stats_.drawCalls = gl_->DrawCalls();
+    }
+}
+
+void Renderer::QueueDebugText(World& world) {
+    const double ms = world.GetTime().unscaledDeltaTime * 1000.0;
+    frameMs_ = frameMs_ <= 0 ? ms : frameMs_ * 0.9 + ms * 0.1;
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "%s\nframe %.2f ms   game time %.2f s\ncamera: %s\nmeshes %zu  particles %zu  "
+                  "lines %zu  draw calls %d\nscene \"%s\"   F3 overlay  F11 fullscreen  F12 "
+                  "screenshot",
+                  driver_.c_str(), frameMs_, world.GetTime().time,
+                  stats_.camera.empty() ? "(none)" : stats_.camera.c_str(), stats_.meshes,
+                  stats_.particles, stats_.lines, stats_.drawCalls, world.SceneName().c_str());
+    // Text as little quads from the built-in vector font, drawn twice the font's size.
+    textBuffer_.resize(64 * 1024);
+    char* vertices = textBuffer_.data();
+    unsigned char white[4] = {255, 255, 255, 255};
+    const int quads =
+        stb_easy_font_print(0, 0, text, white, vertices, static_cast<int>(textBuffer_.size()));
+    const float scale = 2.0f, x0 = 12.0f, y0 = 12.0f;
+    const float width = static_cast<float>(stb_easy_font_width(text)) * scale;
+    const float height = static_cast<float>(stb_easy_font_height(text)) * scale;
+    overlay_->DrawQuad({x0 - 8, y0 - 8, width + 16, height + 12}, {0.05f, 0.07f, 0.1f, 0.6f});
+    for (int q = 0; q < quads; ++q) {
+        const float* v = reinterpret_cast<const float*>(vertices + q * 64);
+        // Each quad is four vertices of 16 bytes: x, y, z, colour.
+        const float qx = v[0], qy = v[1], qx1 = v[8], qy1 = v[9];
+        overlay_->DrawQuad(
+            {x0 + qx * scale, y0 + qy * scale, (qx1 - qx) * scale, (qy1 - qy) * scale},
+            {1, 1, 1, 0.95f});
+    }
+}
+
+void Renderer::Present(World& world) {
+    if (debugOverlay_) QueueDebugText(world);
+    stats_.overlayQuads = overlay_->Quads().size();
+    if (!gl_) {
+        captureNext_ = false;
+        return;
+    }
+    gl_->DrawOverlay(overlay_->Quads(), frame_->width, frame_->height);
+    stats_.drawCalls = gl_->DrawCalls();
+    if (captureNext_ || !screenshotPath_.empty()) {
+        gl_->ReadPixels(frame_->width, frame_->height, captured_);
+        captureNext_ = false;
+    }
+    if (!screenshotPath_.empty()) {
+        std::string error;
+        if (captured_.WritePng(screenshotPath_, error)) {
+            lastScreenshot_ = screenshotPath_;
+            Log::Info("[Renderer] screenshot written to ", screenshotPath_);
+        } else {
+            Log::Error("[Renderer] ", error);
+        }
+        screenshotPath_.clear();
+    }
+    window_->SwapBuffers();
+}
+
+bool Renderer::RequestScreenshot(std::string path) {
+    if (!gl_) {
+        Log::Error("[Renderer] cannot take a screenshot: nothing is drawn without a window");
+        return false;
+    }
+    screenshotPath_ = std::move(path);
+    return true;
+}
+
+void Renderer::SaveF12Screenshot() {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    RequestScreenshot(screenshotDir_ + "/screenshot-" + stamp + "-" +
+                      std::to_string(++screenshotCounter_) + ".png");
+}
+
+}  // namespace Engine

@@ -1,0 +1,134 @@
+// The renderer subsystem. Each frame its Render hook gathers the scene (the current camera,
+// the light, the visible mesh renderers, the particles and, with the debug overlay on, the
+// debug lines) and draws it; its Present hook draws the Overlay2D quads queued by the GUI
+// pass, writes a requested screenshot and swaps the window. Headless (no window) it gathers
+// the same frame without drawing, so cameras, visibility and particles can be checked.
+//
+// Components attach themselves while enabled, so install the renderer before creating
+// objects. F3 switches the debug overlay, F12 saves a screenshot into the data folder.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
+#include "platform/render/DebugLines.h"
+#include "platform/render/Environment.h"
+#include "platform/render/Image.h"
+#include "platform/render/Overlay2D.h"
+
+namespace Engine {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class ParticleSystem;
+class Window;
+class OverlayQueue;
+class GlBackend;
+struct RenderFrame;
+
+/// Counts of the last frame gathered.
+struct RenderStats {
+    size_t meshes = 0;     // mesh renderers drawn
+    size_t particles = 0;  // particle billboards drawn
+    size_t lines = 0;      // debug lines drawn
+    size_t overlayQuads = 0;
+    int drawCalls = 0;   // 0 when headless
+    std::string camera;  // name of the camera's object, empty without a camera
+};
+
+class Renderer : public Subsystem {
+public:
+    /// Draws into `window` (which must outlive the renderer), or headless when it is null.
+    /// `screenshotDir` is where F12 saves pictures. When the window's graphics cannot be set
+    /// up the renderer logs why and runs headless.
+    explicit Renderer(Window* window, std::string screenshotDir = ".");
+    ~Renderer() override;
+
+    void FrameBegin(World& world) override;
+    void Render(World& world) override;
+    void Present(World& world) override;
+
+    /// True when frames are really drawn (a window with a working OpenGL context).
+    bool Drawing() const;
+    Window* GetWindow() const { return window_; }
+    /// Version and renderer strings of the OpenGL driver, or "headless".
+    const std::string& DriverName() const { return driver_; }
+
+    /// The user-interface drawing surface; quads queued by the GUI pass show this frame.
+    Overlay2D& Overlay();
+    DebugLines& Debug() { return debug_; }
+    Environment& GetEnvironment() { return environment_; }
+
+    bool DebugOverlay() const { return debugOverlay_; }
+    /// Switches the debug overlay (lines, frame statistics) on or off.
+    void SetDebugOverlay(bool on);
+
+    /// The camera that draws now: highest depth among the enabled cameras on active objects,
+    /// the first enabled on equal depth; null when there is none.
+    Camera* CurrentCamera() const;
+    /// The camera that drew the last frame, or null.
+    Camera* LastCamera() const;
+    const RenderStats& Stats() const { return stats_; }
+    /// The frame gathered last (for tests and tools).
+    const RenderFrame& LastFrame() const { return *frame_; }
+    /// Size of the drawable in pixels (1280 x 720 headless).
+    Vec2 ScreenSize() const;
+
+    /// Keeps the pixels of the next presented frame (see Captured); needs Drawing().
+    void CaptureNextFrame() { captureNext_ = true; }
+    /// The last captured frame (empty before any capture).
+    const Image& Captured() const { return captured_; }
+    /// Writes the next presented frame to a PNG file. Returns false at once when nothing is
+    /// drawn; a failure to write is logged.
+    bool RequestScreenshot(std::string path);
+    /// Path of the screenshot written last, empty before the first.
+    const std::string& LastScreenshot() const { return lastScreenshot_; }
+
+    // ---- called by the components as they are enabled and disabled ----
+    void Attach(Camera& camera);
+    void Detach(Camera& camera);
+    void Attach(MeshRenderer& mesh);
+    void Detach(MeshRenderer& mesh);
+    void Attach(Light& light);
+    void Detach(Light& light);
+    void Attach(ParticleSystem& particles);
+    void Detach(ParticleSystem& particles);
+
+private:
+    void Gather(World& world);
+    void QueueDebugText(World& world);
+    void SaveF12Screenshot();
+
+    Window* window_;
+    std::string screenshotDir_;
+    std::string driver_ = "headless";
+    std::unique_ptr<GlBackend> gl_;
+    std::unique_ptr<OverlayQueue> overlay_;
+    std::unique_ptr<RenderFrame> frame_;
+    DebugLines debug_;
+    Environment environment_;
+    bool debugOverlay_ = false;
+    int listener_ = 0;
+    bool f3_ = false, f12_ = false;
+
+    std::vector<Ref<Camera>> cameras_;       // in the order they were enabled
+    std::vector<Ref<MeshRenderer>> meshes_;  // slot i holds the renderer with drawSlot_ i
+    std::vector<Ref<Light>> lights_;
+    std::vector<Ref<ParticleSystem>> particles_;
+    Ref<Camera> lastCamera_;
+    RenderStats stats_;
+
+    bool captureNext_ = false;
+    Image captured_;
+    std::string screenshotPath_;
+    std::string lastScreenshot_;
+    int screenshotCounter_ = 0;
+    double frameMs_ = 0;            // smoothed real frame time for the overlay
+    std::vector<char> textBuffer_;  // vertices of the overlay's text
+};
+
+}  // namespace Engine
