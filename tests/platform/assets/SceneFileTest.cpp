@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/assets/AppSettings.h"
+#include "platform/core/World.h"
+#include "tests/platform/assets/AssetTestTypes.h"
+
+namespace AssetTests {
+namespace {
+
+using namespace Engine;
+
+// A scene of two objects that every malformed case must leave in place.
+const char* kGoodScene = R"({"objects": [
+    {"name": "Keeper", "components": [{"type": "Probe", "fields": {"i": 1}}]},
+    {"name": "Other", "tag": "Player"}]})";
+
+// A component entry wrapped into a one-object scene.
+std::string One(const std::string& component) {
+    return R"({"objects": [{"id": "a", "name": "A", "components": [)" + component + "]}]}";
+}
+
+class SceneFileTest : public AssetTest {};
+
+TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
+    const std::string cases[][3] = {
+        {"syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "Bad.json:2:"},
+        {"not an object", "[1, 2]", "holds an object with \"objects\""},
+        {"no objects", R"({"things": []})", "/objects: a scene file needs an array"},
+        {"entry not an object", R"({"objects": [3]})",
+         "/objects/0: an object entry must be a JSON object"},
+        {"unknown component", One(R"({"type": "Nope"})"),
+         "/objects/0/components/0/type: unknown component type \"Nope\""},
+        {"abstract component", One(R"({"type": "Behaviour"})"), "is abstract"},
+        {"unknown field", One(R"({"type": "Probe", "fields": {"spede": 1}})"),
+         "/objects/0/components/0/fields/spede: component \"Probe\" has no field \"spede\""},
+        {"string for float", One(R"({"type": "Probe", "fields": {"f": "fast"}})"),
+         "/fields/f: expected a number, got a string"},
+        {"decimal for int", One(R"({"type": "Probe", "fields": {"i": 2.5}})"),
+         "/fields/i: expected a whole number, got a decimal number"},
+        {"int too large", One(R"({"type": "Probe", "fields": {"i": 3000000000}})"),
+         "outside the range of a 32-bit integer"},
+        {"float too large", One(R"({"type": "Probe", "fields": {"f": 1e300}})"),
+         "too large for a float"},
+        {"bool as number", One(R"({"type": "Probe", "fields": {"b": 1}})"),
+         "/fields/b: expected true or false"},
+        {"enum out of range", One(R"({"type": "Probe", "fields": {"mood": 3}})"),
+         "/fields/mood: value 3 is out of range for Mood (Calm, Angry, Sleepy)"},
+        {"enum unknown name", One(R"({"type": "Probe", "fields": {"mood": "Happy"}})"),
+         "\"Happy\" is not a value of Mood"},
+        {"vector too short", One(R"({"type": "Probe", "fields": {"v3": [1, 2]}})"),
+         "/fields/v3: expected an array of 3 numbers, got 2 elements"},
+        {"zero quaternion", One(R"({"type": "Probe", "fields": {"q": [0, 0, 0, 0]}})"),
+         "quaternion cannot be zero"},
+        {"bad colour", One(R"({"type": "Probe", "fields": {"color": "#12345"}})"),
+         "a colour string is"},
+        {"list element", One(R"({"type": "Probe", "fields": {"ints": [1, "two"]}})"),
+         "/fields/ints/1: expected a whole number"},
+        {"dangling id", One(R"({"type": "Probe", "fields": {"object": {"ref": "ghost"}}})"),
+         "/fields/object: no object or component has the id \"ghost\""},
+        {"dangling path", One(R"({"type": "Probe", "fields": {"object": {"path": "A/Nope"}}})"),
+         "no object at path \"A/Nope\""},
+        {"object has no such component",
+         One(R"({"type": "Probe", "fields": {"probe": {"ref": "a", "component": "Other"}}})"),
+         "\"Other\" is not a \"Probe\""},
+        {"component of wrong type", R"({"objects": [{"name": "A", "components": [
+             {"type": "Other", "id": "o"}, {"type": "Probe", "fields": {"probe": {"ref": "o"}}}]}]})",
+         "the id \"o\" names a \"Other\", not a \"Probe\""},
+        {"no component on target",
+         R"({"objects": [{"id": "x", "name": "X"}, {"name": "A", "components": [
+             {"type": "Probe", "fields": {"probe": {"ref": "x"}}}]}]})",
+         "object \"X\" has no component \"Probe\""},
+        {"object field given a component", R"({"objects": [{"name": "A", "components": [
+             {"type": "Probe", "id": "p", "fields": {"object": {"ref": "p"}}}]}]})",
+         "names a component; this field takes an object"},
+        {"required reference missing", One(R"({"type": "Needy"})"),
+         "/objects/0/components/0: component \"Needy\" of object \"A\" needs its field \"target\" "
+         "set"},
+        {"required reference null", One(R"({"type": "Needy", "fields": {"target": null}})"),
+         "needs its field \"target\" set"},
+        {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})",
+         "/objects/1/id: the id \"a\" is used twice"},
+        {"parent cycle", R"({"objects": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}]})",
+         "would be its own ancestor"},
+        {"unknown parent", R"({"objects": [{"id": "a", "parent": "zz"}]})",
+         "/objects/0/parent: no object has the id \"zz\""},
+        {"enabled on a plain component", One(R"({"type": "Other", "enabled": false})"),
+         "has no enabled switch"},
+        {"layer out of range", R"({"objects": [{"layer": 40}]})",
+         "/objects/0/layer: a layer is a whole number 0..31"},
+        {"bad transform", R"({"objects": [{"transform": {"position": [1, 2, "x"]}}]})",
+         "/objects/0/transform/position/2: expected a number"},
+        {"missing asset", One(R"({"type": "Probe", "fields": {"clip": "sounds/none.clip"}})"),
+         "/fields/clip: " + File("sounds/none.clip") + ": no such clip"},
+        {"asset path escapes", One(R"({"type": "Probe", "fields": {"clip": "../x.clip"}})"),
+         "must be relative to the asset folder"},
+        {"unknown setting", One(R"({"type": "Probe", "fields": {"s": {"setting": "nope"}}})"),
+         "/fields/s/setting: there is no setting \"nope\""},
+        {"missing template", R"({"objects": [{"template": "Prefabs/None"}]})",
+         "/objects/0/template: there is no template \"Prefabs/None\""},
+        {"template path escapes", R"({"objects": [{"template": "../scenes/Good"}]})",
+         "is not a resource path"},
+        {"override path",
+         R"({"objects": [{"template": "Prefabs/Crate", "overrides": [{"path": "Nope", "active": false}]}]})",
+         "/objects/0/overrides/0/path: the template has no object at \"Nope\""},
+        {"override component",
+         R"({"objects": [{"template": "Prefabs/Crate", "overrides": [{"path": "Lid", "component": "Needy"}]}]})",
+         "has no component \"Needy\""},
+        {"bad template", R"({"objects": [{"template": "Prefabs/Broken"}]})",
+         "Broken.json: /objects/0/components/0/fields/i: expected a whole number"},
+        {"self-including template", R"({"objects": [{"template": "Prefabs/Loop"}]})",
+         "template \"Prefabs/Loop\" includes itself"},
+        {"two-root template", R"({"objects": [{"template": "Prefabs/Pair"}]})",
+         "a template has exactly one root object, not 2"},
+    };
+    Write("resources/Prefabs/Crate.json", R"({"objects": [{"name": "Crate", "children": [
+        {"name": "Lid", "components": [{"type": "Probe"}]}]}]})");
+    Write("resources/Prefabs/Broken.json",
+          R"({"objects": [{"components": [{"type": "Probe", "fields": {"i": "x"}}]}]})");
+    Write("resources/Prefabs/Loop.json", R"({"objects": [{"template": "Prefabs/Loop"}]})");
+    Write("resources/Prefabs/Pair.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    Write("scenes/Good.json", kGoodScene);
+    ASSERT_TRUE(world->LoadSceneNow("Good"));
+    const std::vector<std::string> before = LiveNames();
+    Object* keeper = world->Find("Keeper");
+    ASSERT_NE(keeper, nullptr);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Write("scenes/Bad.json", c[1]);
+        log.Clear();
+        EXPECT_FALSE(world->LoadSceneNow("Bad"));
+        bool found = false;
+        for (const auto& line : log.Lines())
+            found = found ||
+                    (line.level == LogLevel::Error && line.text.find(c[2]) != std::string::npos &&
+                     line.text.find("Bad.json") != std::string::npos);
+        EXPECT_TRUE(found) << "no error containing: " << c[2] << "\nlog:\n"
+                           << [&] {
+                                  std::string all;
+                                  for (const auto& l : log.Lines()) all += l.text + "\n";
+                                  return all;
+                              }();
+        EXPECT_TRUE(log.ContainsError("[SceneManager] Scene \"Bad\" was not loaded"));
+        // Nothing of the bad file exists, and the scene before it is untouched.
+        EXPECT_EQ(LiveNames(), before);
+        EXPECT_EQ(world->Find("Keeper"), keeper);
+        EXPECT_EQ(world->SceneName(), "Good");
+    }
+}
+
+TEST_F(SceneFileTest, UnknownAndInvalidSceneNamesKeepTheCurrentScene) {
+    Write("scenes/Good.json", kGoodScene);
+    ASSERT_TRUE(world->LoadSceneNow("Good"));
+    for (const char* name : {"Missing", "../Good", "scenes/Good", ""}) {
+        log.Clear();
+        EXPECT_FALSE(world->LoadSceneNow(name)) << name;
+        EXPECT_EQ(log.ErrorCount(), 1u) << name;
+        EXPECT_NE(world->Find("Keeper"), nullptr);
+    }
+    EXPECT_TRUE(log.ContainsError("is not a valid scene name"));
+}
+
+TEST_F(SceneFileTest, WarningsDoNotStopTheLoad) {
+    Write("scenes/Warn.json", R"({"comment": "x", "objects": [{"name": "A", "colour": "red",
+        "transform": {"position": [0, 1, 0], "skew": 3},
+        "components": [{"type": "Probe", "note": 1, "fields": {"q": [0, 0, 0, 2]}}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Warn"));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    for (const char* where :
+         {"Warn.json: /comment: unknown key", "/objects/0/colour: unknown key",
+          "/objects/0/transform/skew", "/objects/0/components/0/note", "not of unit length"})
+        EXPECT_TRUE(log.Contains(where)) << where;
+    EXPECT_NE(world->Find("A"), nullptr);
+}
+
+// Every field kind, references by id and path, lists, assets, settings and the object
+// properties: loaded, then copied with Instantiate and compared field by field.
+TEST_F(SceneFileTest, ValidFileLoadsEveryKindAndRoundTripsThroughACopy) {
+    Settings settings;
+    settings.myAdBannerID = "unit/banner";
+    world->AddSubsystem(std::make_unique<AppSettings>(settings));
+    Write("scenes/All.json", R"({"objects": [
+      {"id": "root", "name": "Root", "tag": "Player", "layer": 4,
+       "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+       "components": [
+         {"type": "Probe", "id": "rootProbe", "fields": {
+            "b": true, "i": -7, "f": 0.25, "s": {"setting": "myAdBannerID"}, "mood": "Sleepy",
+            "v2": [1, 2], "v3": [3, 4, 5], "q": [0, 0, 0.7071068, 0.7071068], "color": "#FF000080",
+            "object": {"path": "Root/Arm/Hand"}, "probe": {"ref": "hand"},
+            "clip": "sounds/horn.clip", "ints": [1, 2, 3],
+            "objects": [{"ref": "root"}, null, {"ref": "late"}], "names": ["x", "y"]}}],
+       "children": [
+         {"name": "Arm", "active": false, "children": [
+           {"id": "handObject", "name": "Hand", "components": [
+              {"type": "Probe", "id": "hand", "enabled": false, "fields": {"mood": 5, "color": [0, 1, 0]}}]}]}]},
+      {"id": "late", "name": "Late", "parent": "root", "components": [{"type": "Other", "fields": {"n": 9}}]}
+    ]})");
+    ASSERT_TRUE(world->LoadSceneNow("All"));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    Object* root = world->Find("Root");
+    ASSERT_NE(root, nullptr);
+    Object* hand = root->FindChild("Arm/Hand");
+    Object* late = root->FindChild("Late");
+    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(root->Tag(), "Player");
+    EXPECT_EQ(root->Layer(), 4);
+    EXPECT_FALSE(root->FindChild("Arm")->ActiveSelf());
+    EXPECT_FALSE(hand->ActiveInHierarchy());
+    const Vec3 p = root->GetTransform().Position();
+    EXPECT_EQ(p, Vec3(1, 2, 3));
+    EXPECT_NEAR(Angle(root->GetTransform().Rotation(), Euler(0, 90, 0)), 0.0f, 1e-3f);
+    EXPECT_EQ(root->GetTransform().LocalScale(), Vec3(2.0f));
+
+    auto* rp = root->GetComponent<Probe>();
+    auto* hp = hand->GetComponent<Probe>();
+    ASSERT_TRUE(rp && hp);
+    EXPECT_TRUE(rp->b);
+    EXPECT_EQ(rp->i, -7);
+    EXPECT_EQ(rp->f, 0.25f);
+    EXPECT_EQ(rp->s, "unit/banner");
+    EXPECT_EQ(rp->mood, Mood::Sleepy);
+    EXPECT_EQ(rp->v2, Vec2(1, 2));
+    EXPECT_EQ(rp->v3, Vec3(3, 4, 5));
+    EXPECT_NEAR(Angle(rp->q, Euler(0, 0, 90)), 0.0f, 1e-3f);
+    EXPECT_NEAR(rp->color.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(rp->color.r, 1.0f);
+    EXPECT_EQ(rp->object.Get(), hand);
+    EXPECT_EQ(rp->probe.Get(), hp);
+    ASSERT_TRUE(rp->clip);
+    EXPECT_EQ(rp->clip->name, "horn");
+    EXPECT_EQ(rp->ints, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(rp->objects.size(), 3u);
+    EXPECT_EQ(rp->objects[0].Get(), root);
+    EXPECT_FALSE(rp->objects[1]);
+    EXPECT_EQ(rp->objects[2].Get(), late);
+    EXPECT_EQ(rp->names, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(hp->mood, Mood::Angry);
+    EXPECT_FALSE(hp->Enabled());
+    EXPECT_EQ(hp->color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(late->GetComponent<Other>()->n, 9);
+
+    // The copy has equal values; references into the hierarchy point at the copy's parts.
+    Object* copy = world->Instantiate(*root);
+    auto* cp = copy->GetComponent<Probe>();
+    Object* copyHand = copy->FindChild("Arm/Hand");
+    ASSERT_TRUE(cp && copyHand);
+    EXPECT_EQ(cp->b, rp->b);
+    EXPECT_EQ(cp->i, rp->i);
+    EXPECT_EQ(cp->f, rp->f);
+    EXPECT_EQ(cp->s, rp->s);
+    EXPECT_EQ(cp->mood, rp->mood);
+    EXPECT_EQ(cp->v2, rp->v2);
+    EXPECT_EQ(cp->v3, rp->v3);
+    EXPECT_EQ(cp->q, rp->q);
+    EXPECT_EQ(cp->color, rp->color);
+    EXPECT_EQ(cp->clip, rp->clip);
+    EXPECT_EQ(cp->ints, rp->ints);
+    EXPECT_EQ(cp->names, rp->names);
+    EXPECT_EQ(cp->object.Get(), copyHand);
+    EXPECT_EQ(cp->probe.Get(), copyHand->GetComponent<Probe>());
+    EXPECT_EQ(cp->objects[0].Get(), copy);
+    EXPECT_EQ(cp->objects[2].Get(), copy->FindChild("Late"));
+    EXPECT_EQ(copy->Tag(), root->Tag());
+    EXPECT_EQ(copy->Layer(), root->Layer());
+}
+
+TEST_F(SceneFileTest, ObjectsComeToLifeTogetherAfterEveryFieldIsSet) {
+    Write("scenes/Life.json", R"({"objects": [
+      {"name": "First", "components": [{"type": "Probe", "fields": {"object": {"ref": "second"}}}]},
+      {"id": "second", "name": "Second", "components": [{"type": "Probe", "enabled": false}]},
+      {"name": "Off", "active": false, "components": [{"type": "Probe"}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Life"));
+    // Creation notices of active objects only; the switched-off probe gets no enable.
+    EXPECT_EQ(Probe::Notices(),
+              (std::vector<std::string>{"First:create", "First:enable", "Second:create"}));
+    Frames(1);
+    EXPECT_EQ(Probe::Notices().back(), "First:start");
+    EXPECT_EQ(world->Find("First")->GetComponent<Probe>()->object.Get(), world->Find("Second"));
+}
+
+}  // namespace
+}  // namespace AssetTests
