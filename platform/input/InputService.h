@@ -1,0 +1,173 @@
+// The input service: one snapshot of keyboard, mouse, game controllers, fingers and on-screen
+// controls per frame, taken at the start of the frame. Game code asks it for axes by name,
+// keys held or went down this frame, the primary pointer button and the cursor lock.
+//
+// Devices reach it through the injection calls below (the SDL bridge `SdlInput` in a window,
+// tests directly); on-screen controls feed it through the virtual axis and key calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
+#include "platform/input/CursorLockMode.h"
+#include "platform/input/GamepadButton.h"
+#include "platform/input/KeyCode.h"
+#include "platform/input/PointerEvent.h"
+
+namespace Engine {
+
+class World;
+
+/// Tuning of the input service; defaults in place, units beside each value.
+struct InputSettings {
+    /// Look-axis units per pixel of mouse motion while the cursor is locked.
+    float mouseScale = 0.1f;
+    /// Look-axis units per second with the right stick fully over.
+    float stickLookRate = 40.0f;
+    /// Stick deflection (0..1) below which a stick reads zero.
+    float stickDeadZone = 0.2f;
+    /// Trigger pull (0..1) at which a trigger counts as a pressed button.
+    float triggerThreshold = 0.5f;
+};
+
+class InputService final : public Subsystem {
+public:
+    explicit InputService(InputSettings settings = {});
+    ~InputService() override;
+
+    /// The service installed in a world, or null.
+    static InputService* Find(const World& world);
+
+    // ---- queries of the current frame ---------------------------------------------------
+    /// Unsmoothed value of an axis: "Horizontal" and "Vertical" in -1..1 (keyboard WASD and
+    /// arrows, left stick, on-screen joysticks; the strongest wins), "Mouse X" and "Mouse Y"
+    /// as this frame's look movement (mouse while locked, right stick, touch pads; summed).
+    /// Other names are axes fed only by on-screen controls. An unknown name reads 0.
+    float GetAxisRaw(std::string_view axis) const;
+    /// The key is held in this frame.
+    bool GetKey(KeyCode key) const;
+    /// The key went down since the previous frame (true in exactly one frame per press).
+    bool GetKeyDown(KeyCode key) const;
+    /// The key went up since the previous frame.
+    bool GetKeyUp(KeyCode key) const;
+    /// Pointer button 0 (left mouse button or any finger), 1 right, 2 middle went down.
+    bool GetPointerButtonDown(int button) const;
+    /// Mouse position in screen pixels (frozen while the cursor is locked).
+    Vec2 MousePosition() const { return mousePosition_; }
+    /// Pointer events of this frame, in the order they happened; moves are merged.
+    const std::vector<PointerEvent>& PointerEvents() const { return framePointers_; }
+    /// Number of connected game controllers.
+    int GamepadCount() const { return static_cast<int>(pads_.size()); }
+
+    // ---- cursor lock ----------------------------------------------------------------------
+    void SetCursorLock(CursorLockMode mode);
+    CursorLockMode CursorLock() const { return lockMode_; }
+    /// Called whenever the lock mode changes, to apply it to the window (owned by the caller).
+    void SetCursorApplier(std::function<void(CursorLockMode)> applier);
+
+    // ---- on-screen controls ---------------------------------------------------------------
+    /// Sets the value a control (named by its handle) holds on an axis until cleared.
+    void SetVirtualAxis(Handle source, std::string_view axis, float value);
+    /// Removes every value the control holds.
+    void ClearVirtualAxes(Handle source);
+    /// Adds movement to an axis for this frame only (touch pads).
+    void AddAxisDelta(std::string_view axis, float delta);
+    /// An on-screen button holds or releases a key; presses from several sources count.
+    void PressVirtualKey(KeyCode key);
+    void ReleaseVirtualKey(KeyCode key);
+
+    // ---- injection: devices and tests -----------------------------------------------------
+    void InjectKey(KeyCode key, bool down);
+    /// Relative mouse motion in pixels (+y downward).
+    void InjectMouseMotion(const Vec2& deltaPixels);
+    /// Absolute mouse position in screen pixels.
+    void InjectMousePosition(const Vec2& position);
+    /// Mouse button 0 left, 1 right, 2 middle; the left button also acts as a finger.
+    void InjectMouseButton(int button, bool down, const Vec2& position);
+    /// A finger of the touch screen; `finger` is the platform's id of it.
+    void InjectTouch(int64_t finger, PointerPhase phase, const Vec2& position);
+    /// A game controller was plugged in or out; `pad` is the platform's id of it.
+    void InjectGamepadConnected(int pad, bool connected);
+    /// Stick values -1..1 (+y downward), trigger values 0..1.
+    void InjectGamepadAxis(int pad, GamepadAxis axis, float value);
+    void InjectGamepadButton(int pad, GamepadButton button, bool down);
+    /// The window lost the focus: keys and buttons held are let go, touches are cancelled.
+    void InjectFocusLost();
+    /// Which key a gamepad button acts as (KeyCode::None for nothing).
+    void SetGamepadMapping(GamepadButton button, KeyCode key);
+    KeyCode GamepadMapping(GamepadButton button) const;
+
+    // ---- frame loop -----------------------------------------------------------------------
+    void FrameBegin(World& world) override;
+    /// Takes the snapshot of frame `frame` unless it was taken already; the UI system calls it
+    /// so that the order in which the two subsystems were installed does not matter.
+    void BeginFrame(uint64_t frame, float unscaledDeltaTime);
+
+private:
+    struct Pad {
+        int id = 0;
+        std::array<float, kGamepadAxisCount> axes{};
+        std::array<bool, kGamepadButtonCount> buttons{};
+    };
+    struct VirtualAxis {
+        Handle source;
+        int axis = 0;
+        float value = 0;
+    };
+    struct Finger {
+        int64_t platformId = 0;
+        int pointerId = 0;
+        Vec2 position{0, 0};
+        Vec2 pressPosition{0, 0};
+    };
+
+    int AxisIndex(std::string_view axis) const;
+    int AxisIndexOrAdd(std::string_view axis);
+    void SourceDown(KeyCode key);
+    void SourceUp(KeyCode key);
+    void RefreshHeld(KeyCode key);
+    void QueuePointer(int pointerId, PointerPhase phase, const Vec2& position, const Vec2& delta,
+                      const Vec2& pressPosition);
+    Pad* FindPad(int id);
+    void SetPadButton(Pad& pad, GamepadButton button, bool down);
+
+    InputSettings settings_;
+    uint64_t snapshotFrame_ = UINT64_MAX;
+    float frameDt_ = 0;
+
+    // Per key: sources holding it (keyboard, mouse, pad buttons, on-screen buttons), edges
+    // since the last snapshot, and the snapshot itself.
+    std::array<bool, kKeyCodeCount> keyboardHeld_{};
+    std::array<int, kKeyCodeCount> sources_{};
+    std::array<int, kKeyCodeCount> pressesPending_{};
+    std::array<int, kKeyCodeCount> releasesPending_{};
+    std::array<bool, kKeyCodeCount> held_{};
+    std::array<bool, kKeyCodeCount> down_{};
+    std::array<bool, kKeyCodeCount> up_{};
+    std::array<KeyCode, kGamepadButtonCount> padMapping_{};
+
+    std::vector<std::string> axisNames_;
+    std::vector<float> frameDeltas_;  // per axis, this frame's summed movement
+    std::vector<VirtualAxis> virtualAxes_;
+    Vec2 mouseDeltaPending_{0, 0};
+    Vec2 mousePosition_{0, 0};
+    bool mouseFinger_ = false;
+    Vec2 mousePressPosition_{0, 0};
+    bool fingerWentDown_ = false;
+    bool fingerDownPending_ = false;
+
+    std::vector<Pad> pads_;
+    std::vector<Finger> fingers_;
+    std::vector<PointerEvent> pendingPointers_, framePointers_;
+
+    CursorLockMode lockMode_ = CursorLockMode::None;
+    std::function<void(CursorLockMode)> applier_;
+};
+
+}  // namespace Engine
