@@ -99,10 +99,6 @@ bool DataReader::BeginList(size_t& count) {
     return true;
 }
 
-bool DataReader::IsNull() const {
-    return J(node_).is_null();
-}
-
 DataReader DataReader::Element(size_t i) const {
     return DataReader(state_, &J(node_)[i], where_ + "/" + std::to_string(i));
 }

@@ -74,10 +74,6 @@ public:
     }
     template <DataRecord T>
     requires(!AssetClass<T>) bool Get(std::shared_ptr<T>& out) {
-        if (IsNull()) {
-            out.reset();
-            return true;
-        }
         auto record = std::make_shared<T>();
         if (!Get(*record)) return false;
         out = std::move(record);
@@ -106,7 +102,6 @@ private:
     bool Enter(std::string_view key, DataReader& child);
     bool BeginRecord();
     bool BeginList(size_t& count);
-    bool IsNull() const;
     DataReader Element(size_t i) const;
     bool GetEnum(const EnumInfo& info, int& value);
     std::shared_ptr<void> GetAsset(const char* assetType, bool& ok);
