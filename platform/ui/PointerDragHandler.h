@@ -1,0 +1,17 @@
+// Interface for components that want to hear when a pointer that went down on an element of this
+// object moved. Game components derive from it next to their component base; the UI system finds
+// them on the object that the pointer's element belongs to.
+#pragma once
+
+#include "platform/input/PointerEvent.h"
+
+namespace Engine {
+
+class PointerDragHandler {
+public:
+    virtual ~PointerDragHandler() = default;
+    /// Called by the UI system during the frame's input dispatch, before the frame steps.
+    virtual void OnPointerDrag(const PointerEvent& event) = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,155 @@
+#include "platform/ui/TextRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+TextRenderer::TextRenderer(Overlay2D* overlay) : overlay_(overlay) {}
+
+TextRenderer::~TextRenderer() {
+    if (overlay_)
+        for (const Atlas& a : atlases_) overlay_->DestroyTexture(a.texture);
+}
+
+float TextRenderer::Advance(Font& font, std::string_view text, size_t begin, size_t end,
+                            int pixelSize) {
+    float width = 0;
+    uint32_t prev = 0;
+    for (size_t pos = begin; pos < end;) {
+        const uint32_t cp = NextCodepoint(text, pos);
+        if (prev) width += font.Kerning(prev, cp, pixelSize);
+        width += font.GlyphFor(cp, pixelSize).advance;
+        prev = cp;
+    }
+    return width;
+}
+
+const std::vector<TextRenderer::Line>& TextRenderer::LayOut(Font& font, std::string_view text,
+                                                            int pixelSize, float wrapWidth) {
+    lines_.clear();
+    size_t lineStart = 0;
+    size_t lastSpace = std::string_view::npos;
+    float width = 0, widthAtSpace = 0;
+    uint32_t prev = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t at = pos;
+        const uint32_t cp = NextCodepoint(text, pos);
+        if (cp == '\n') {
+            lines_.push_back({lineStart, at, width});
+            lineStart = pos;
+            width = 0;
+            lastSpace = std::string_view::npos;
+            prev = 0;
+            continue;
+        }
+        if (cp == '\r') continue;
+        const float advance =
+            font.GlyphFor(cp, pixelSize).advance + (prev ? font.Kerning(prev, cp, pixelSize) : 0);
+        if (wrapWidth > 0 && cp != ' ' && width + advance > wrapWidth && at > lineStart) {
+            if (lastSpace != std::string_view::npos) {
+                // Break at the last space; the word in progress moves to the next line.
+                lines_.push_back({lineStart, lastSpace, widthAtSpace});
+                lineStart = lastSpace + 1;
+                width = Advance(font, text, lineStart, pos, pixelSize);
+            } else {
+                // One word wider than the box: break inside it.
+                lines_.push_back({lineStart, at, width});
+                lineStart = at;
+                width = font.GlyphFor(cp, pixelSize).advance;
+            }
+            lastSpace = std::string_view::npos;
+            prev = cp;
+            continue;
+        }
+        if (cp == ' ') {
+            lastSpace = at;
+            widthAtSpace = width;
+        }
+        width += advance;
+        prev = cp;
+    }
+    lines_.push_back({lineStart, text.size(), width});
+    return lines_;
+}
+
+Vec2 TextRenderer::Measure(Font& font, std::string_view text, int pixelSize, float wrapWidth) {
+    const auto& lines = LayOut(font, text, pixelSize, wrapWidth);
+    float w = 0;
+    for (const Line& l : lines) w = std::max(w, l.width);
+    return {w, font.MetricsFor(pixelSize).lineHeight * static_cast<float>(lines.size())};
+}
+
+TextureId TextRenderer::TextureOf(const std::shared_ptr<Font>& font) {
+    for (Atlas& a : atlases_)
+        if (a.key == font.get() && !a.font.expired()) {
+            if (a.version != font->AtlasVersion()) {
+                overlay_->UpdateTexture(a.texture, Font::kAtlasSize, Font::kAtlasSize,
+                                        font->AtlasPixels());
+                a.version = font->AtlasVersion();
+            }
+            return a.texture;
+        }
+    Atlas a;
+    a.font = font;
+    a.key = font.get();
+    a.texture = overlay_->CreateTexture(Font::kAtlasSize, Font::kAtlasSize, font->AtlasPixels());
+    a.version = font->AtlasVersion();
+    atlases_.push_back(a);
+    return a.texture;
+}
+
+void TextRenderer::Sweep() {
+    std::erase_if(atlases_, [&](const Atlas& a) {
+        if (!a.font.expired()) return false;
+        if (overlay_) overlay_->DestroyTexture(a.texture);
+        return true;
+    });
+}
+
+int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
+                       std::string_view text, int pixelSize, TextAlignment alignment,
+                       const Color& color, bool wrap) {
+    if (!font || !overlay_ || text.empty() || pixelSize <= 0 || color.a <= 0) return 0;
+    // Laying out rasterises every glyph first, so the atlas is uploaded once, complete.
+    const auto& lines = LayOut(*font, text, pixelSize, wrap ? rect.w : 0);
+    const TextureId texture = TextureOf(font);
+    const Font::Metrics m = font->MetricsFor(pixelSize);
+    const int a = static_cast<int>(alignment);
+    const int column = a % 3, row = a / 3;
+    const float total = m.lineHeight * static_cast<float>(lines.size());
+    float top = rect.y;
+    if (row == 1) top = rect.y + (rect.h - total) * 0.5f;
+    if (row == 2) top = rect.y + rect.h - total;
+    const float inv = 1.0f / Font::kAtlasSize;
+    int quads = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line line = lines[i];
+        float pen = rect.x;
+        if (column == 1) pen = rect.x + (rect.w - line.width) * 0.5f;
+        if (column == 2) pen = rect.x + rect.w - line.width;
+        // Whole pixels keep the glyphs sharp.
+        pen = std::round(pen);
+        const float baseline = std::round(top + m.lineHeight * static_cast<float>(i) + m.ascent);
+        uint32_t prev = 0;
+        for (size_t pos = line.begin; pos < line.end;) {
+            const uint32_t cp = NextCodepoint(text, pos);
+            if (cp == '\r') continue;
+            if (prev) pen += font->Kerning(prev, cp, pixelSize);
+            const Font::Glyph& g = font->GlyphFor(cp, pixelSize);
+            if (g.w > 0 && g.h > 0) {
+                const PixelRect q{std::round(pen + g.offsetX), baseline + g.offsetY,
+                                  static_cast<float>(g.w), static_cast<float>(g.h)};
+                overlay_->DrawQuad(
+                    q, color, texture,
+                    Vec4(g.x * inv, g.y * inv, (g.x + g.w) * inv, (g.y + g.h) * inv));
+                ++quads;
+            }
+            pen += g.advance;
+            prev = cp;
+        }
+    }
+    return quads;
+}
+
+}  // namespace Engine

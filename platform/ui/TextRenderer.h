@@ -1,0 +1,55 @@
+// Lays out and draws text with a Font through the overlay: keeps one atlas texture per font,
+// uploaded when the font's atlas changes, and reuses its line buffers from frame to frame.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/Overlay2D.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/TextAlignment.h"
+
+namespace Engine {
+
+class TextRenderer {
+public:
+    /// One line of laid-out text: a byte range of the string and its width in pixels.
+    struct Line {
+        size_t begin = 0, end = 0;
+        float width = 0;
+    };
+
+    /// Draws into `overlay`, which must outlive the renderer (null: measure only).
+    explicit TextRenderer(Overlay2D* overlay);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    /// Breaks text into lines at '\n' and, with `wrapWidth` > 0, at spaces to fit that width.
+    const std::vector<Line>& LayOut(Font& font, std::string_view text, int pixelSize,
+                                    float wrapWidth);
+    /// Draws text aligned in a rectangle; returns the number of glyph quads drawn.
+    int Draw(const std::shared_ptr<Font>& font, const PixelRect& rect, std::string_view text,
+             int pixelSize, TextAlignment alignment, const Color& color, bool wrap);
+    /// Width and height of text in pixels.
+    Vec2 Measure(Font& font, std::string_view text, int pixelSize, float wrapWidth = 0);
+    /// Frees the textures of fonts nobody holds any more.
+    void Sweep();
+
+private:
+    struct Atlas {
+        std::weak_ptr<Font> font;
+        const Font* key = nullptr;
+        TextureId texture;
+        uint32_t version = 0;
+    };
+    TextureId TextureOf(const std::shared_ptr<Font>& font);
+    float Advance(Font& font, std::string_view text, size_t begin, size_t end, int pixelSize);
+
+    Overlay2D* overlay_;
+    std::vector<Atlas> atlases_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace Engine

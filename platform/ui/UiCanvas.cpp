@@ -1,0 +1,35 @@
+#include "platform/ui/UiCanvas.h"
+
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Engine {
+
+SW_REFLECT(UiCanvas) {
+    type.Field("referenceResolution", &UiCanvas::referenceResolution);
+    type.Field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
+    type.Field("sortOrder", &UiCanvas::sortOrder);
+}
+
+float UiCanvas::ScaleFor(const Vec2& screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1.0f;
+    // Blending in log space keeps the scale symmetric: a screen twice as wide and half as
+    // tall as the reference gives 1 at the midpoint, not 1.25.
+    const float m = Clamp01(matchWidthOrHeight);
+    const float w = std::log2(screen.x / referenceResolution.x);
+    const float h = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(w + (h - w) * m);
+}
+
+void UiCanvas::OnEnable() {
+    if (UiSystem* ui = UiSystem::Find(GetWorld())) ui->AddCanvas(*this);
+}
+
+void UiCanvas::OnDisable() {
+    if (UiSystem* ui = UiSystem::Find(GetWorld())) ui->RemoveCanvas(*this);
+}
+
+}  // namespace Engine

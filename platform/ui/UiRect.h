@@ -1,0 +1,48 @@
+// The rectangle of a user-interface element inside its parent's rectangle, in canvas units
+// with y growing downward. Anchors are fractions of the parent (0,0 top-left, 1,1 bottom-
+// right); with equal anchors `size` is the element's size, with spread anchors it is added to
+// the anchored span. The pivot (a fraction of the element) is placed at the anchor point plus
+// `offset`. The object's local scale (x, y) scales the element about its pivot.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/render/Overlay2D.h"
+
+namespace Engine {
+
+class UiRect final : public Component {
+    SW_COMPONENT(UiRect, Component)
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    /// Pivot position from the anchor point, canvas units.
+    Vec2 offset{0, 0};
+    /// Size (equal anchors) or growth of the anchored span, canvas units.
+    Vec2 size{100, 100};
+
+    /// Sets every field at once.
+    void Set(const Vec2& anchorMinValue, const Vec2& anchorMaxValue, const Vec2& pivotValue,
+             const Vec2& offsetValue, const Vec2& sizeValue);
+    /// Fills the parent with a margin in canvas units on every side.
+    void Stretch(float margin = 0.0f);
+
+    /// Screen rectangle from the UI system's last layout, in pixels.
+    const PixelRect& ScreenRect() const { return screen_; }
+    /// Screen pixels per canvas unit at the last layout, including parents' scale.
+    Vec2 ScreenScale() const { return scale_; }
+    bool Contains(const Vec2& screenPoint) const;
+    /// Screen point of the rectangle's centre.
+    Vec2 ScreenCenter() const {
+        return {screen_.x + screen_.w * 0.5f, screen_.y + screen_.h * 0.5f};
+    }
+
+    void OnDisable() override;
+
+private:
+    friend class UiSystem;
+    PixelRect screen_;
+    Vec2 scale_{1, 1};
+};
+
+}  // namespace Engine

@@ -1,0 +1,284 @@
+#include "platform/ui/UiSprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace Engine::UiSprites {
+namespace {
+
+// Shapes are signed distance functions in pixels (negative inside); coverage comes from the
+// distance at each pixel centre, which anti-aliases the edges by about one pixel.
+using Shape = std::function<float(Vec2)>;
+
+struct Canvas {
+    std::shared_ptr<Sprite> sprite;
+    Canvas(int w, int h, Vec4 border = {0, 0, 0, 0}) : sprite(std::make_shared<Sprite>()) {
+        sprite->width = w;
+        sprite->height = h;
+        sprite->rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+        sprite->border = border;
+    }
+    // Paints a shape over what is there ("over" blending); colour may vary over the picture.
+    void Fill(const Shape& shape, const std::function<Color(Vec2)>& color) {
+        for (int y = 0; y < sprite->height; ++y)
+            for (int x = 0; x < sprite->width; ++x) {
+                const Vec2 p(x + 0.5f, y + 0.5f);
+                const float cover = Clamp01(0.5f - shape(p));
+                if (cover <= 0) continue;
+                const Color c = color(p);
+                uint8_t* px = &sprite->rgba[(static_cast<size_t>(y) * sprite->width + x) * 4];
+                const float sa = c.a * cover;
+                const float da = px[3] / 255.0f;
+                const float oa = sa + da * (1 - sa);
+                auto mix = [&](float s, uint8_t d) {
+                    return oa > 0 ? (s * sa + d / 255.0f * da * (1 - sa)) / oa : 0.0f;
+                };
+                const float r = mix(c.r, px[0]), g = mix(c.g, px[1]), b = mix(c.b, px[2]);
+                px[0] = static_cast<uint8_t>(std::lround(Clamp01(r) * 255));
+                px[1] = static_cast<uint8_t>(std::lround(Clamp01(g) * 255));
+                px[2] = static_cast<uint8_t>(std::lround(Clamp01(b) * 255));
+                px[3] = static_cast<uint8_t>(std::lround(Clamp01(oa) * 255));
+            }
+    }
+    void Fill(const Shape& shape, const Color& color) {
+        Fill(shape, [color](Vec2) { return color; });
+    }
+};
+
+float RoundBox(Vec2 p, Vec2 center, Vec2 half, float radius) {
+    const Vec2 q = glm::abs(p - center) - half + Vec2(radius);
+    return Length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+}
+
+float Circle(Vec2 p, Vec2 c, float r) {
+    return Length(p - c) - r;
+}
+
+float Segment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 pa = p - a, ba = b - a;
+    const float h = Clamp01(glm::dot(pa, ba) / glm::dot(ba, ba));
+    return Length(pa - ba * h);
+}
+
+// Signed distance to a closed polygon (any winding).
+float Polygon(Vec2 p, const std::vector<Vec2>& v) {
+    float d = INFINITY;
+    bool inside = false;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        d = std::min(d, Segment(p, v[j], v[i]));
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+            inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+Color Rgb(int r, int g, int b, float a = 1) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+}
+
+// A vertical gradient from `top` to `bottom` over the picture's height.
+std::function<Color(Vec2)> Gradient(Color top, Color bottom, float height) {
+    return [=](Vec2 p) {
+        const float t = Clamp01(p.y / height);
+        return Color{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                     top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+    };
+}
+
+std::shared_ptr<Sprite> Panel() {
+    Canvas c(96, 96, {32, 32, 32, 32});
+    const Vec2 mid(48, 48);
+    c.Fill([&](Vec2 p) { return RoundBox(p, mid, {46, 46}, 26); }, Rgb(10, 14, 22, 0.55f));
+    c.Fill(
+        [&](Vec2 p) {
+            return RoundBox(p, mid, {44, 44}, 24);
+        },
+        Gradient(Rgb(46, 58, 78, 0.94f), Rgb(28, 36, 50, 0.94f), 96));
+    c.Fill(
+        [&](Vec2 p) {
+            return std::fabs(RoundBox(p, mid, {42.5f, 42.5f}, 22.5f)) - 1.0f;
+        },
+        Rgb(120, 140, 170, 0.6f));
+    return c.sprite;
+}
+
+std::shared_ptr<Sprite> Button(Color top, Color bottom, Color rim) {
+    Canvas c(96, 96, {30, 30, 30, 30});
+    const Vec2 mid(48, 48);
+    c.Fill(
+        [&](Vec2 p) {
+            return RoundBox(p, mid + Vec2(0, 2), {45, 44}, 24);
+        },
+        Rgb(0, 0, 0, 0.45f));
+    c.Fill([&](Vec2 p) { return RoundBox(p, mid, {44, 44}, 24); }, Gradient(top, bottom, 96));
+    c.Fill([&](Vec2 p) { return std::fabs(RoundBox(p, mid, {43, 43}, 23)) - 1.0f; }, rim);
+    // A soft highlight across the upper half.
+    c.Fill(
+        [&](Vec2 p) {
+            return std::max(RoundBox(p, mid, {40, 40}, 20), p.y - 40.0f);
+        },
+        Gradient(Rgb(255, 255, 255, 0.28f), Rgb(255, 255, 255, 0.0f), 44));
+    return c.sprite;
+}
+
+std::shared_ptr<Sprite> Lock() {
+    Canvas c(128, 128);
+    c.Fill([](Vec2 p) { return RoundBox(p, {64, 64}, {62, 62}, 20); }, Rgb(0, 0, 0, 0.55f));
+    // Shackle: the upper half of a ring.
+    c.Fill(
+        [](Vec2 p) {
+            return std::max(std::fabs(Circle(p, {64, 56}, 20)) - 6.0f, p.y - 60.0f);
+        },
+        Rgb(205, 210, 220));
+    c.Fill(
+        [](Vec2 p) {
+            return RoundBox(p, {64, 82}, {30, 24}, 7);
+        },
+        Gradient(Rgb(250, 200, 70), Rgb(210, 140, 30), 128));
+    c.Fill(
+        [](Vec2 p) {
+            return std::min(Circle(p, {64, 78}, 6), RoundBox(p, {64, 90}, {2.5f, 9}, 2));
+        },
+        Rgb(70, 45, 10));
+    return c.sprite;
+}
+
+std::shared_ptr<Sprite> JoystickBase() {
+    Canvas c(256, 256);
+    const Vec2 m(128, 128);
+    c.Fill([&](Vec2 p) { return Circle(p, m, 124); }, Rgb(20, 26, 36, 0.45f));
+    c.Fill([&](Vec2 p) { return std::fabs(Circle(p, m, 118)) - 3.0f; }, Rgb(220, 230, 245, 0.7f));
+    // Four small direction marks inside the ring.
+    for (int i = 0; i < 4; ++i) {
+        const float a = i * kPi * 0.5f;
+        const Vec2 dir(std::cos(a), std::sin(a)), side(-dir.y, dir.x);
+        const Vec2 tip = m + dir * 104.0f, base = m + dir * 86.0f;
+        c.Fill(
+            [=](Vec2 p) {
+                return Polygon(p, {tip, base + side * 12.0f, base - side * 12.0f});
+            },
+            Rgb(220, 230, 245, 0.7f));
+    }
+    return c.sprite;
+}
+
+std::shared_ptr<Sprite> JoystickKnob() {
+    Canvas c(128, 128);
+    const Vec2 m(64, 64);
+    c.Fill([&](Vec2 p) { return Circle(p, m + Vec2(0, 3), 60); }, Rgb(0, 0, 0, 0.4f));
+    c.Fill([&](Vec2 p) { return Circle(p, m, 58); },
+           Gradient(Rgb(235, 240, 250), Rgb(150, 165, 190), 128));
+    c.Fill([&](Vec2 p) { return std::fabs(Circle(p, m, 56)) - 1.5f; }, Rgb(255, 255, 255, 0.8f));
+    return c.sprite;
+}
+
+// An arrow pointing up, turned by `quarterTurns` clockwise.
+std::shared_ptr<Sprite> Arrow(int quarterTurns) {
+    Canvas c(128, 128);
+    const std::vector<Vec2> up = {{64, 14},  {114, 66}, {82, 66}, {82, 114},
+                                  {46, 114}, {46, 66},  {14, 66}};
+    std::vector<Vec2> pts;
+    for (Vec2 v : up) {
+        Vec2 d = v - Vec2(64, 64);
+        for (int i = 0; i < quarterTurns; ++i) d = Vec2(-d.y, d.x);
+        pts.push_back(Vec2(64, 64) + d);
+    }
+    c.Fill([&](Vec2 p) { return Polygon(p, pts) - 3.0f; }, Rgb(0, 0, 0, 0.5f));
+    c.Fill([&](Vec2 p) { return Polygon(p, pts); },
+           Gradient(Rgb(255, 230, 90), Rgb(240, 160, 20), 128));
+    return c.sprite;
+}
+
+// A curved arrow around the centre: clockwise (turn right) or counter-clockwise (turn left).
+std::shared_ptr<Sprite> Turn(bool clockwise) {
+    Canvas c(128, 128);
+    const Vec2 m(64, 68);
+    const float r = 38;
+    auto arc = [=](Vec2 p) {
+        const Vec2 d = p - m;
+        // The arc spans the upper 200 degrees.
+        const float ring = std::fabs(Length(d) - r) - 9.0f;
+        return std::max(ring, d.y - 14.0f);
+    };
+    const float sx = clockwise ? 1.0f : -1.0f;
+    const Vec2 tip = m + Vec2(sx * r, 40.0f);
+    const std::vector<Vec2> head = {tip, m + Vec2(sx * (r + 24), 8), m + Vec2(sx * (r - 24), 8)};
+    c.Fill([&](Vec2 p) { return std::min(arc(p), Polygon(p, head)) - 3.0f; }, Rgb(0, 0, 0, 0.5f));
+    c.Fill([&](Vec2 p) { return std::min(arc(p), Polygon(p, head)); },
+           Gradient(Rgb(140, 220, 255), Rgb(40, 140, 230), 128));
+    return c.sprite;
+}
+
+// The bucket with an arrow beside it: curl (up) or dump (down).
+std::shared_ptr<Sprite> Bucket(bool up) {
+    Canvas c(128, 128);
+    const std::vector<Vec2> body = {{18, 40}, {86, 40}, {86, 74}, {70, 100}, {18, 100}};
+    c.Fill([&](Vec2 p) { return Polygon(p, body) - 3.0f; }, Rgb(0, 0, 0, 0.5f));
+    c.Fill([&](Vec2 p) { return Polygon(p, body); },
+           Gradient(Rgb(255, 210, 70), Rgb(215, 150, 30), 128));
+    // Teeth along the bottom edge.
+    for (int i = 0; i < 3; ++i) {
+        const float x = 26 + i * 16.0f;
+        c.Fill(
+            [=](Vec2 p) {
+                return Polygon(p, {{x - 6, 100}, {x + 6, 100}, {x, 112}});
+            },
+            Rgb(120, 120, 130));
+    }
+    const float y0 = up ? 98.0f : 30.0f, y1 = up ? 30.0f : 98.0f;
+    const float dir = up ? -1.0f : 1.0f;
+    c.Fill(
+        [&](Vec2 p) {
+            return std::min(Segment(p, {106, y0}, {106, y1 - dir * 14}) - 6.0f,
+                            Polygon(p, {{106, y1}, {92, y1 - dir * 18}, {120, y1 - dir * 18}}));
+        },
+        Rgb(255, 255, 255, 0.95f));
+    return c.sprite;
+}
+
+struct Entry {
+    const char* name;
+    std::shared_ptr<Sprite> (*draw)();
+};
+
+const Entry kEntries[] = {
+    {"panel", &Panel},
+    {"button",
+     [] { return Button(Rgb(70, 150, 235), Rgb(30, 90, 180), Rgb(170, 210, 255, 0.8f)); }},
+    {"button-green",
+     [] { return Button(Rgb(90, 200, 110), Rgb(40, 140, 60), Rgb(190, 250, 200, 0.8f)); }},
+    {"button-red",
+     [] { return Button(Rgb(235, 90, 80), Rgb(170, 40, 35), Rgb(255, 190, 180, 0.8f)); }},
+    {"lock", &Lock},
+    {"joystick-base", &JoystickBase},
+    {"joystick-knob", &JoystickKnob},
+    {"arrow-up", [] { return Arrow(0); }},
+    {"arrow-right", [] { return Arrow(1); }},
+    {"arrow-down", [] { return Arrow(2); }},
+    {"arrow-left", [] { return Arrow(3); }},
+    {"icon-turn-left", [] { return Turn(false); }},
+    {"icon-turn-right", [] { return Turn(true); }},
+    {"icon-bucket-up", [] { return Bucket(true); }},
+    {"icon-bucket-down", [] { return Bucket(false); }},
+};
+
+}  // namespace
+
+const std::vector<std::string>& Names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const Entry& e : kEntries) n.emplace_back(e.name);
+        return n;
+    }();
+    return names;
+}
+
+std::shared_ptr<Sprite> Draw(std::string_view name) {
+    for (const Entry& e : kEntries)
+        if (name == e.name) return e.draw();
+    return nullptr;
+}
+
+}  // namespace Engine::UiSprites

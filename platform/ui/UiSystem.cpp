@@ -1,0 +1,411 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/InputService.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/PointerDownHandler.h"
+#include "platform/ui/PointerDragHandler.h"
+#include "platform/ui/PointerUpHandler.h"
+#include "platform/ui/TextRenderer.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
+
+namespace Engine {
+namespace GuiPass {
+extern UiSystem* current;
+}
+
+namespace {
+
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+bool Usable(const Component* c) {
+    return c && c->IsActiveAndEnabled() && !c->DestroyPending();
+}
+
+// A UiButton counts only while it is switched on; pointer handlers on the object count too.
+bool HasHandlers(const Object& o) {
+    for (const auto& c : o.Components()) {
+        if (!Usable(c.get())) continue;
+        if (dynamic_cast<const UiButton*>(c.get()) ||
+            dynamic_cast<const PointerDownHandler*>(c.get()) ||
+            dynamic_cast<const PointerUpHandler*>(c.get()) ||
+            dynamic_cast<const PointerDragHandler*>(c.get()))
+            return true;
+    }
+    return false;
+}
+
+template <class Handler, class Call>
+void Deliver(Object& target, Call call) {
+    // Index loop: a handler may add components to the object while it runs.
+    for (size_t i = 0; i < target.Components().size(); ++i) {
+        Component* c = target.Components()[i].get();
+        if (!Usable(c)) continue;
+        if (auto* h = dynamic_cast<Handler*>(c)) call(*h);
+        if (!target.ActiveInHierarchy()) return;  // the handler hid its own object
+    }
+}
+
+}  // namespace
+
+UiSystem::UiSystem(InputService* input, Overlay2D* overlay, UiSettings settings)
+    : input_(input),
+      overlay_(overlay),
+      settings_(std::move(settings)),
+      text_(std::make_unique<TextRenderer>(overlay)) {
+    std::string error;
+    defaultFont_ = Font::Load(settings_.fontPath, error);
+    if (!defaultFont_)
+        Log::Error("[Ui] ", error, "; texts without a font of their own are not drawn");
+}
+
+UiSystem::~UiSystem() {
+    if (GuiPass::current == this) GuiPass::current = nullptr;
+    if (overlay_)
+        for (const SpriteTexture& s : spriteTextures_) overlay_->DestroyTexture(s.texture);
+}
+
+UiSystem* UiSystem::Find(const World& world) {
+    return world.GetSubsystem<UiSystem>();
+}
+
+void UiSystem::SetOverlay(Overlay2D* overlay) {
+    if (overlay == overlay_) return;
+    if (overlay_)
+        for (const SpriteTexture& s : spriteTextures_) overlay_->DestroyTexture(s.texture);
+    spriteTextures_.clear();
+    text_ = std::make_unique<TextRenderer>(overlay);
+    overlay_ = overlay;
+}
+
+Vec2 UiSystem::ScreenSize() const {
+    if (overlay_) {
+        const Vec2 s = overlay_->ScreenSize();
+        if (s.x > 0 && s.y > 0) return s;
+    }
+    return settings_.screenSize;
+}
+
+// ---- canvases and layout ------------------------------------------------------------------
+
+void UiSystem::AddCanvas(UiCanvas& canvas) {
+    for (const Ref<UiCanvas>& c : canvases_)
+        if (c.Get() == &canvas) return;
+    canvases_.emplace_back(&canvas);
+}
+
+void UiSystem::RemoveCanvas(UiCanvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<UiCanvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+void UiSystem::LayOut(World&) {
+    elements_.clear();
+    std::erase_if(canvases_, [](const Ref<UiCanvas>& c) { return !c; });
+    std::stable_sort(
+        canvases_.begin(), canvases_.end(),
+        [](const Ref<UiCanvas>& a, const Ref<UiCanvas>& b) { return a->sortOrder < b->sortOrder; });
+    const Vec2 screen = ScreenSize();
+    const PixelRect full{0, 0, screen.x, screen.y};
+    for (const Ref<UiCanvas>& ref : canvases_) {
+        UiCanvas* canvas = ref.Get();
+        if (!canvas->GetObject().ActiveInHierarchy() || canvas->DestroyPending()) continue;
+        Object& root = canvas->GetObject();
+        const float scale = canvas->ScaleFor(screen);
+        UiRect* rect = root.GetComponent<UiRect>();
+        if (rect) {
+            rect->screen_ = full;
+            rect->scale_ = {scale, scale};
+        }
+        elements_.push_back({rect, root.GetComponent<UiImage>(), root.GetComponent<UiText>(),
+                             root.GetComponent<UiButton>(), &root, HasHandlers(root)});
+        LayOutChildren(root, full, {scale, scale});
+    }
+}
+
+void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& scale) {
+    for (Transform* t : parent.GetTransform().Children()) {
+        Object& o = t->GetObject();
+        if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
+        // A nested canvas lays out its own tree.
+        if (o.GetComponent<UiCanvas>()) continue;
+        UiRect* r = o.GetComponent<UiRect>();
+        PixelRect rect = p;
+        Vec2 childScale = scale;
+        if (r) {
+            const Vec3 ls = o.GetTransform().LocalScale();
+            const Vec2 anchorLo(p.x + p.w * r->anchorMin.x, p.y + p.h * r->anchorMin.y);
+            const Vec2 anchorHi(p.x + p.w * r->anchorMax.x, p.y + p.h * r->anchorMax.y);
+            const Vec2 size = (anchorHi - anchorLo) + r->size * scale;
+            const Vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * r->pivot + r->offset * scale;
+            const Vec2 drawn(size.x * ls.x, size.y * ls.y);
+            rect = {pivotAt.x - drawn.x * r->pivot.x, pivotAt.y - drawn.y * r->pivot.y,
+                    std::fabs(drawn.x), std::fabs(drawn.y)};
+            if (drawn.x < 0) rect.x -= rect.w;
+            if (drawn.y < 0) rect.y -= rect.h;
+            childScale = {scale.x * std::fabs(ls.x), scale.y * std::fabs(ls.y)};
+            r->screen_ = rect;
+            r->scale_ = childScale;
+        }
+        elements_.push_back({r, o.GetComponent<UiImage>(), o.GetComponent<UiText>(),
+                             o.GetComponent<UiButton>(), &o, HasHandlers(o)});
+        LayOutChildren(o, rect, childScale);
+    }
+}
+
+// ---- pointers -----------------------------------------------------------------------------
+
+Object* UiSystem::EventTarget(Object& hit) const {
+    for (Object* o = &hit; o;
+         o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->GetObject() : nullptr) {
+        if (HasHandlers(*o)) {
+            const UiButton* b = o->GetComponent<UiButton>();
+            // A button that is not interactable takes the pointer and does nothing with it.
+            if (Usable(b) && !b->interactable) return nullptr;
+            return o;
+        }
+        if (o->GetComponent<UiCanvas>()) break;
+    }
+    return nullptr;
+}
+
+Object* UiSystem::TargetAt(const Vec2& point) {
+    for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
+        const Element& e = *it;
+        if (!e.rect || !e.rect->Contains(point)) continue;
+        const bool takes = (Usable(e.image) && e.image->raycastTarget) ||
+                           (Usable(e.text) && e.text->raycastTarget) || e.handler;
+        if (takes) return EventTarget(*e.object);
+    }
+    return nullptr;
+}
+
+Object* UiSystem::PressedBy(int pointerId) const {
+    if (pointerId < 0 || pointerId >= static_cast<int>(presses_.size())) return nullptr;
+    const Press& p = presses_[pointerId];
+    return p.active ? p.target.Get() : nullptr;
+}
+
+void UiSystem::EndPress(Press& press) {
+    if (UiButton* b = press.button.Get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
+    press = {};
+}
+
+void UiSystem::ElementDisabled(const Object& object) {
+    for (Press& p : presses_)
+        if (p.active && p.target.Get() == &object) EndPress(p);
+}
+
+void UiSystem::Dispatch(World&, const PointerEvent& e) {
+    if (e.pointerId < 0) return;
+    if (e.pointerId >= static_cast<int>(presses_.size())) presses_.resize(e.pointerId + 1);
+    switch (e.phase) {
+        case PointerPhase::Down: {
+            if (presses_[e.pointerId].active) EndPress(presses_[e.pointerId]);
+            Object* target = TargetAt(e.position);
+            if (!target) return;
+            UiButton* button = target->GetComponent<UiButton>();
+            if (!Usable(button)) button = nullptr;
+            Press& p = presses_[e.pointerId];
+            p.target = target;
+            p.button = button;
+            p.active = true;
+            if (button) ++button->pressCount_;
+            Deliver<PointerDownHandler>(*target,
+                                        [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+            return;
+        }
+        case PointerPhase::Move: {
+            const Press& p = presses_[e.pointerId];
+            Object* target = p.active ? p.target.Get() : nullptr;
+            if (target && target->ActiveInHierarchy())
+                Deliver<PointerDragHandler>(*target,
+                                            [&](PointerDragHandler& h) { h.OnPointerDrag(e); });
+            return;
+        }
+        case PointerPhase::Up:
+        case PointerPhase::Cancel: {
+            Press p = presses_[e.pointerId];
+            if (!p.active) return;
+            EndPress(presses_[e.pointerId]);
+            Object* target = p.target.Get();
+            if (!target || !target->ActiveInHierarchy()) return;
+            Deliver<PointerUpHandler>(*target, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+            // A click needs the pointer to come up over the element it went down on.
+            UiButton* button = p.button.Get();
+            if (e.phase == PointerPhase::Up && Usable(button) && button->interactable &&
+                target->ActiveInHierarchy() && TargetAt(e.position) == target)
+                button->Click();
+            return;
+        }
+    }
+}
+
+void UiSystem::FrameBegin(World& world) {
+    if (input_) input_->BeginFrame(world.GetTime().frameCount, world.GetTime().unscaledDeltaTime);
+    LayOut(world);
+    // Presses whose element went away or stopped taking pointers end without a pointer-up.
+    for (Press& p : presses_) {
+        if (!p.active) continue;
+        Object* t = p.target.Get();
+        const UiButton* b = p.button.Get();
+        if (!t || !t->ActiveInHierarchy() ||
+            (p.button.GetHandle() && (!Usable(b) || !b->interactable)))
+            EndPress(p);
+    }
+    if (!input_) return;
+    for (const PointerEvent& e : input_->PointerEvents()) {
+        Dispatch(world, e);
+        // Handlers may show or hide elements; later events see the new layout.
+        LayOut(world);
+    }
+}
+
+void UiSystem::SceneUnloading(World&) {
+    for (Press& p : presses_)
+        if (p.active) EndPress(p);
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+void UiSystem::Render(World& world) {
+    LayOut(world);
+    Draw(world);
+    GuiPass::current = this;
+}
+
+void UiSystem::Present(World&) {
+    if (GuiPass::current == this) GuiPass::current = nullptr;
+    // Free the textures of sprites and fonts nobody holds any more.
+    std::erase_if(spriteTextures_, [&](const SpriteTexture& s) {
+        if (!s.sprite.expired()) return false;
+        if (overlay_) overlay_->DestroyTexture(s.texture);
+        return true;
+    });
+    text_->Sweep();
+}
+
+TextureId UiSystem::TextureOf(const std::shared_ptr<Sprite>& sprite) {
+    for (const SpriteTexture& s : spriteTextures_)
+        if (s.key == sprite.get() && !s.sprite.expired()) return s.texture;
+    if (sprite->width <= 0 || sprite->height <= 0 ||
+        sprite->rgba.size() < static_cast<size_t>(sprite->width) * sprite->height * 4)
+        return {};
+    const TextureId t = overlay_->CreateTexture(sprite->width, sprite->height, sprite->rgba.data());
+    spriteTextures_.push_back({sprite, sprite.get(), t});
+    return t;
+}
+
+void UiSystem::Draw(World&) {
+    if (!overlay_) return;
+    for (const Element& e : elements_)
+        if (e.image) {
+            e.image->stateTint_ = {1, 1, 1, 1};
+            e.image->stateSprite_.reset();
+        }
+    for (const Element& e : elements_) {
+        if (!Usable(e.button)) continue;
+        UiImage* g = e.button->Graphic();
+        if (!g) continue;
+        switch (e.button->CurrentState()) {
+            case UiButton::State::Normal:
+                g->stateTint_ = e.button->normalColor;
+                break;
+            case UiButton::State::Pressed:
+                g->stateTint_ = e.button->pressedColor;
+                g->stateSprite_ = e.button->pressedSprite;
+                break;
+            case UiButton::State::Disabled:
+                g->stateTint_ = e.button->disabledColor;
+                g->stateSprite_ = e.button->disabledSprite;
+                break;
+        }
+    }
+    for (const Element& e : elements_) {
+        if (!e.rect) continue;
+        if (Usable(e.image)) DrawImage(e);
+        if (Usable(e.text)) {
+            const UiText& t = *e.text;
+            const std::shared_ptr<Font>& font = t.font ? t.font : defaultFont_;
+            const int px = static_cast<int>(std::lround(t.fontSize * e.rect->ScreenScale().y));
+            text_->Draw(font, e.rect->ScreenRect(), t.text, px, t.alignment, t.color, t.wrap);
+        }
+    }
+}
+
+void UiSystem::DrawImage(const Element& e) {
+    const UiImage& img = *e.image;
+    const Color color = Multiply(img.color, img.stateTint_);
+    if (color.a <= 0) return;
+    const Asset<Sprite>& sprite = img.stateSprite_ ? img.stateSprite_ : img.sprite;
+    const PixelRect& r = e.rect->ScreenRect();
+    if (!sprite) {
+        overlay_->DrawQuad(r, color);
+        return;
+    }
+    const TextureId tex = TextureOf(sprite);
+    if (!tex) return;
+    if (!sprite->Sliced()) {
+        PixelRect q = r;
+        if (img.preserveAspect && sprite->width > 0 && sprite->height > 0) {
+            const float aspect = static_cast<float>(sprite->width) / sprite->height;
+            if (q.w / std::max(q.h, 1e-6f) > aspect) {
+                const float w = q.h * aspect;
+                q.x += (q.w - w) * 0.5f;
+                q.w = w;
+            } else {
+                const float h = q.w / aspect;
+                q.y += (q.h - h) * 0.5f;
+                q.h = h;
+            }
+        }
+        overlay_->DrawQuad(q, color, tex);
+        return;
+    }
+    // Nine slices: corners keep their size (in canvas units), edges stretch one way, the
+    // centre both ways. Borders shrink together when the rectangle is smaller than they are.
+    const Vec2 s = e.rect->ScreenScale();
+    float bl = sprite->border.x * s.x, bt = sprite->border.y * s.y;
+    float br = sprite->border.z * s.x, bb = sprite->border.w * s.y;
+    if (bl + br > r.w && bl + br > 0) {
+        const float k = r.w / (bl + br);
+        bl *= k;
+        br *= k;
+    }
+    if (bt + bb > r.h && bt + bb > 0) {
+        const float k = r.h / (bt + bb);
+        bt *= k;
+        bb *= k;
+    }
+    const float xs[4] = {r.x, r.x + bl, r.x + r.w - br, r.x + r.w};
+    const float ys[4] = {r.y, r.y + bt, r.y + r.h - bb, r.y + r.h};
+    const float W = static_cast<float>(sprite->width), H = static_cast<float>(sprite->height);
+    const float us[4] = {0, sprite->border.x / W, 1 - sprite->border.z / W, 1};
+    const float vs[4] = {0, sprite->border.y / H, 1 - sprite->border.w / H, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const PixelRect q{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            if (q.w <= 0 || q.h <= 0) continue;
+            overlay_->DrawQuad(q, color, tex, Vec4(us[i], vs[j], us[i + 1], vs[j + 1]));
+        }
+}
+
+void UiSystem::DrawLabel(const PixelRect& rect, std::string_view text, const TextStyle& style) {
+    text_->Draw(defaultFont_, rect, text, style.fontSize, style.alignment, style.color,
+                style.wordWrap);
+}
+
+void UiSystem::DrawBox(const PixelRect& rect, const Color& color) {
+    if (overlay_) overlay_->DrawQuad(rect, color);
+}
+
+}  // namespace Engine

@@ -1,0 +1,123 @@
+// The user-interface subsystem. At the start of each frame it lays out every canvas and
+// hands the frame's pointer events to the elements under them: each pointer goes to the
+// topmost element that takes pointers, a pointer-up goes to the element that had its
+// pointer-down, and a press ends without a pointer-up when its element is switched off. After
+// the scene is drawn it draws the canvases through the overlay and opens the immediate-mode
+// GUI pass for the components' OnGui hooks.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
+#include "platform/input/PointerEvent.h"
+#include "platform/render/Overlay2D.h"
+#include "platform/ui/TextStyle.h"
+
+namespace Engine {
+
+class Font;
+class InputService;
+class Object;
+class TextRenderer;
+class UiButton;
+class UiCanvas;
+class UiImage;
+class UiRect;
+class UiText;
+struct Sprite;
+
+/// Settings of the UI system; defaults in place.
+struct UiSettings {
+    /// The font of texts that name none and of GUI labels.
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    /// Screen size in pixels when there is no overlay to ask.
+    Vec2 screenSize{1920, 1080};
+};
+
+class UiSystem final : public Subsystem {
+public:
+    /// Reads pointers from `input` and draws through `overlay`; either may be null (no
+    /// pointers, no drawing). Both must outlive the system. A font that cannot be read is an
+    /// error in the log, and text then draws nothing.
+    UiSystem(InputService* input, Overlay2D* overlay, UiSettings settings = {});
+    ~UiSystem() override;
+
+    /// The system installed in a world, or null.
+    static UiSystem* Find(const World& world);
+
+    /// Switches drawing to another overlay (null: none); for wiring a renderer in later.
+    void SetOverlay(Overlay2D* overlay);
+    Overlay2D* GetOverlay() const { return overlay_; }
+    const UiSettings& Settings() const { return settings_; }
+    const std::shared_ptr<Font>& DefaultFont() const { return defaultFont_; }
+    /// Screen size in pixels.
+    Vec2 ScreenSize() const;
+
+    /// The object whose handlers receive a pointer at a screen point (null: none or blocked).
+    Object* TargetAt(const Vec2& screenPoint);
+    /// The object a pointer is pressing, or null.
+    Object* PressedBy(int pointerId) const;
+
+    /// Draws a label now (the GUI pass uses it).
+    void DrawLabel(const PixelRect& rect, std::string_view text, const TextStyle& style);
+    void DrawBox(const PixelRect& rect, const Color& color);
+
+    void FrameBegin(World& world) override;
+    void Render(World& world) override;
+    void Present(World& world) override;
+    void SceneUnloading(World& world) override;
+
+    // ---- used by the UI components ----
+    void AddCanvas(UiCanvas& canvas);
+    void RemoveCanvas(UiCanvas& canvas);
+    /// An element was switched off: presses on it end without a pointer-up.
+    void ElementDisabled(const Object& object);
+
+private:
+    struct Element {
+        UiRect* rect;
+        UiImage* image;
+        UiText* text;
+        UiButton* button;
+        Object* object;
+        bool handler;  // has pointer handlers or a button
+    };
+    struct Press {
+        Ref<Object> target;
+        Ref<UiButton> button;
+        bool active = false;
+    };
+
+    void LayOut(World& world);
+    void LayOutChildren(Object& parent, const PixelRect& parentRect, const Vec2& scale);
+    Object* EventTarget(Object& hit) const;
+    void Dispatch(World& world, const PointerEvent& event);
+    void EndPress(Press& press);
+    void Draw(World& world);
+    void DrawImage(const Element& e);
+    void DrawSprite(const PixelRect& rect, const Sprite& sprite, const Color& color,
+                    bool preserveAspect);
+    TextureId TextureOf(const std::shared_ptr<Sprite>& sprite);
+
+    InputService* input_;
+    Overlay2D* overlay_;
+    UiSettings settings_;
+    std::shared_ptr<Font> defaultFont_;
+    std::unique_ptr<TextRenderer> text_;
+    std::vector<Ref<UiCanvas>> canvases_;
+    std::vector<Element> elements_;  // this frame's layout, in drawing order
+    std::vector<Press> presses_;     // by pointer id
+    struct SpriteTexture {
+        std::weak_ptr<Sprite> sprite;
+        const Sprite* key;
+        TextureId texture;
+    };
+    std::vector<SpriteTexture> spriteTextures_;
+    uint64_t laidOutFrame_ = UINT64_MAX;
+};
+
+}  // namespace Engine

@@ -1,0 +1,398 @@
+// Pointer routing, buttons, layout and the on-screen touch controls.
+#include <gtest/gtest.h>
+
+#include "platform/core/Reflection.h"
+#include "platform/ui/TouchButton.h"
+#include "platform/ui/TouchJoystick.h"
+#include "platform/ui/TouchPad.h"
+#include "platform/ui/UiText.h"
+#include "tests/platform/ui/UiFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+// A game component on a button's object: counts pointer events and enable notices, and has
+// operations a click can be bound to.
+class Recorder : public Behaviour, public PointerDownHandler, public PointerUpHandler {
+    SW_COMPONENT(Recorder, Behaviour)
+public:
+    int downs = 0, ups = 0, disables = 0, clicks = 0, picked = -1;
+    void OnPointerDown(const PointerEvent&) override { ++downs; }
+    void OnPointerUp(const PointerEvent&) override { ++ups; }
+    void OnDisable() override { ++disables; }
+    void Pick(int level) {
+        picked = level;
+        ++clicks;
+    }
+};
+SW_REFLECT(Recorder) {
+    type.Op("Pick", &Recorder::Pick);
+}
+
+class PointerTest : public Testing::UiTest {
+protected:
+    Recorder* Bound(Object* button, const std::string& arg) {
+        auto* r = button->AddComponent<Recorder>();
+        auto* b = button->GetComponent<UiButton>();
+        b->onClickObject = button;
+        b->onClick = "Pick";
+        b->onClickArg = arg;
+        return r;
+    }
+};
+
+TEST_F(PointerTest, DownReachesTheButtonsComponentsAndUpClicks) {
+    Object* o = Button("Play", nullptr, {100, 100});
+    Recorder* r = Bound(o, "4");
+    Frame();
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    EXPECT_EQ(r->downs, 1);
+    EXPECT_EQ(r->ups, 0);
+    EXPECT_TRUE(o->GetComponent<UiButton>()->IsPressed());
+    EXPECT_EQ(ui->PressedBy(1), o);
+    Touch(1, PointerPhase::Up, {160, 150});
+    Frame();
+    EXPECT_EQ(r->ups, 1);
+    EXPECT_EQ(r->clicks, 1);
+    EXPECT_EQ(r->picked, 4);
+    EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
+}
+
+TEST_F(PointerTest, SeveralButtonsBindOneOperationWithTheirOwnArgument) {
+    Recorder* target = Make("LevelList")->AddComponent<Recorder>();
+    for (int i = 0; i < 3; ++i) {
+        auto* b = Button("Level" + std::to_string(i), nullptr, {100.0f + 300 * i, 100})
+                      ->GetComponent<UiButton>();
+        b->onClickObject = &target->GetObject();
+        b->onClick = "Pick";
+        b->onClickArg = std::to_string(i);
+    }
+    Frame();
+    Touch(1, PointerPhase::Down, {450, 150});
+    Touch(1, PointerPhase::Up, {450, 150});
+    Frame();
+    EXPECT_EQ(target->picked, 1);
+    EXPECT_EQ(target->clicks, 1);
+}
+
+TEST_F(PointerTest, NonInteractableButtonGetsNeitherEvent) {
+    Object* o = Button("Locked", nullptr, {100, 100});
+    Recorder* r = Bound(o, "0");
+    o->GetComponent<UiButton>()->interactable = false;
+    Frame();
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    Touch(1, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->downs, 0);
+    EXPECT_EQ(r->ups, 0);
+    EXPECT_EQ(r->clicks, 0);
+    // Opened later, it works.
+    o->GetComponent<UiButton>()->SetInteractable(true);
+    Touch(1, PointerPhase::Down, {150, 150});
+    Touch(1, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->clicks, 1);
+}
+
+TEST_F(PointerTest, TwoFingersHoldTwoButtonsAtOnce) {
+    Object* a = Button("BaseLeft", nullptr, {100, 700});
+    Object* b = Button("Arm2Up", nullptr, {1500, 700});
+    Recorder* ra = a->AddComponent<Recorder>();
+    Recorder* rb = b->AddComponent<Recorder>();
+    Frame();
+    Touch(11, PointerPhase::Down, {150, 750});
+    Touch(12, PointerPhase::Down, {1550, 750});
+    Frame();
+    EXPECT_EQ(ra->downs, 1);
+    EXPECT_EQ(rb->downs, 1);
+    EXPECT_TRUE(a->GetComponent<UiButton>()->IsPressed());
+    EXPECT_TRUE(b->GetComponent<UiButton>()->IsPressed());
+    Touch(11, PointerPhase::Up, {150, 750});
+    Frame();
+    EXPECT_EQ(ra->ups, 1);
+    EXPECT_EQ(rb->ups, 0);
+    EXPECT_TRUE(b->GetComponent<UiButton>()->IsPressed());
+}
+
+TEST_F(PointerTest, HidingThePanelUnderAHeldFingerEndsThePressWithoutAPointerUp) {
+    Object* panel = Make("ControlPanel", canvas);
+    panel->AddComponent<UiRect>()->Stretch();
+    Object* o = Button("BaseLeft", panel, {100, 100});
+    Recorder* r = o->AddComponent<Recorder>();
+    Frame();
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    ASSERT_EQ(r->downs, 1);
+    panel->SetActive(false);
+    EXPECT_EQ(r->disables, 1);
+    EXPECT_EQ(ui->PressedBy(1), nullptr);
+    EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
+    // Shown again before the finger lifts: the old press does not come back.
+    panel->SetActive(true);
+    Frame();
+    Touch(1, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->ups, 0);
+    EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
+}
+
+TEST_F(PointerTest, PointerUpGoesToThePressedElementButClicksOnlyOverIt) {
+    Object* o = Button("Pause", nullptr, {100, 100});
+    Recorder* r = Bound(o, "1");
+    Frame();
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    Touch(1, PointerPhase::Move, {900, 900});
+    Touch(1, PointerPhase::Up, {900, 900});
+    Frame();
+    EXPECT_EQ(r->ups, 1);
+    EXPECT_EQ(r->clicks, 0);
+    // A cancelled touch lets go without a click too.
+    Touch(2, PointerPhase::Down, {150, 150});
+    Touch(2, PointerPhase::Cancel, {150, 150});
+    Frame();
+    EXPECT_EQ(r->ups, 2);
+    EXPECT_EQ(r->clicks, 0);
+}
+
+TEST_F(PointerTest, TopmostElementTakesThePointerAndPanelsBlockWhatIsBelow) {
+    Object* under = Button("Under", nullptr, {100, 100});
+    Object* over = Button("Over", nullptr, {150, 120});
+    Element("Sheet", nullptr, {0, 500}, {1920, 580});
+    Object* belowSheet = Button("BelowSheet", nullptr, {0, 0});  // drawn before the sheet
+    belowSheet->GetComponent<UiRect>()->offset = {100, 600};
+    belowSheet->GetTransform().SetSiblingIndex(2);
+    Recorder* ru = under->AddComponent<Recorder>();
+    Recorder* ro = over->AddComponent<Recorder>();
+    Recorder* rs = belowSheet->AddComponent<Recorder>();
+    Frame();
+    EXPECT_EQ(ui->TargetAt({160, 130}), over);
+    EXPECT_EQ(ui->TargetAt({110, 110}), under);
+    EXPECT_EQ(ui->TargetAt({150, 650}), nullptr);  // the sheet is on top and has no handlers
+    EXPECT_EQ(ui->TargetAt({1900, 50}), nullptr);  // nothing there
+    Touch(1, PointerPhase::Down, {160, 130});
+    Touch(2, PointerPhase::Down, {150, 650});
+    Frame();
+    EXPECT_EQ(ro->downs, 1);
+    EXPECT_EQ(ru->downs, 0);
+    EXPECT_EQ(rs->downs, 0);
+}
+
+TEST_F(PointerTest, ButtonsShowTheirStateOnTheirImage) {
+    Object* o = Button("Horn", nullptr, {100, 100});
+    auto* b = o->GetComponent<UiButton>();
+    o->GetComponent<UiImage>()->color = {1, 1, 1, 0.5f};
+    auto drawn = [&] {
+        for (const auto& q : overlay.quads)
+            if (q.rect.x == 100 && q.rect.y == 100) return q.color;
+        ADD_FAILURE() << "button not drawn";
+        return Color{};
+    };
+    Frame();
+    EXPECT_EQ(drawn(), (Color{1, 1, 1, 0.5f}));
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    const Color p = b->pressedColor;
+    EXPECT_EQ(drawn(), (Color{p.r, p.g, p.b, 0.5f * p.a}));
+    b->SetInteractable(false);
+    Frame();
+    const Color d = b->disabledColor;
+    EXPECT_EQ(drawn(), (Color{d.r, d.g, d.b, 0.5f * d.a}));
+    EXPECT_EQ(b->CurrentState(), UiButton::State::Disabled);
+}
+
+TEST_F(PointerTest, BrokenBindingsAreReportedAndDoNothing) {
+    Object* o = Button("Odd", nullptr, {100, 100});
+    Recorder* r = Bound(o, "four");
+    Object* p = Button("Missing", nullptr, {400, 100});
+    p->GetComponent<UiButton>()->onClickObject = p;
+    p->GetComponent<UiButton>()->onClick = "NoSuchOperation";
+    Frame();
+    EXPECT_TRUE(log.ContainsError("NoSuchOperation"));
+    Touch(1, PointerPhase::Down, {150, 150});
+    Touch(1, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->clicks, 0);
+    EXPECT_TRUE(log.ContainsError("\"four\" is not a valid int"));
+}
+
+// ---- layout -------------------------------------------------------------------------------
+
+struct LayoutCase {
+    const char* what;
+    Vec2 screen;
+    Vec2 anchorMin, anchorMax, pivot, offset, size;
+    Vec3 scale;
+    PixelRect expected;
+};
+
+TEST_F(PointerTest, LayoutPlacesElementsByAnchorsPivotOffsetAndSize) {
+    const LayoutCase cases[] = {
+        {"centred",
+         {1920, 1080},
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {200, 100},
+         {1, 1, 1},
+         {860, 490, 200, 100}},
+        {"stretched with margins",
+         {1920, 1080},
+         {0, 0},
+         {1, 1},
+         {.5f, .5f},
+         {0, 0},
+         {-20, -20},
+         {1, 1, 1},
+         {10, 10, 1900, 1060}},
+        {"top-right corner",
+         {1920, 1080},
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-20, 20},
+         {100, 50},
+         {1, 1, 1},
+         {1800, 20, 100, 50}},
+        {"scaled about the pivot",
+         {1920, 1080},
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {200, 100},
+         {2, 2, 1},
+         {760, 440, 400, 200}},
+        {"half-size screen",
+         {960, 540},
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {100, 0},
+         {200, 100},
+         {1, 1, 1},
+         {480 - 50 + 50, 270 - 25, 100, 50}},
+        {"wide screen, matched halfway",
+         {3840, 1080},
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {0, 0},
+         {100, 100},
+         {1, 1, 1},
+         {0, 1080 - 141.421356f, 141.421356f, 141.421356f}},
+    };
+    Object* o = Make("Element", canvas);
+    auto* r = o->AddComponent<UiRect>();
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        overlay.screen = c.screen;
+        r->Set(c.anchorMin, c.anchorMax, c.pivot, c.offset, c.size);
+        o->GetTransform().SetLocalScale(c.scale);
+        Frame();
+        EXPECT_NEAR(r->ScreenRect().x, c.expected.x, 1e-3);
+        EXPECT_NEAR(r->ScreenRect().y, c.expected.y, 1e-3);
+        EXPECT_NEAR(r->ScreenRect().w, c.expected.w, 1e-3);
+        EXPECT_NEAR(r->ScreenRect().h, c.expected.h, 1e-3);
+    }
+}
+
+TEST_F(PointerTest, NineSlicedSpritesKeepTheirCornersAndTexturesAreShared) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width = sprite->height = 8;
+    sprite->rgba.assign(8 * 8 * 4, 255);
+    sprite->border = {2, 2, 2, 2};
+    for (int i = 0; i < 2; ++i)
+        Element("Panel" + std::to_string(i), nullptr, {100.0f + 500 * i, 100}, {400, 200})
+            ->GetComponent<UiImage>()
+            ->sprite = sprite;
+    Frame();
+    ASSERT_EQ(overlay.quads.size(), 18u);
+    EXPECT_EQ(overlay.textures.size(), 1u);  // one texture for both images
+    const auto& corner = overlay.quads[0];
+    EXPECT_FLOAT_EQ(corner.rect.w, 2);
+    EXPECT_FLOAT_EQ(corner.uv.z, 0.25f);
+    const auto& centre = overlay.quads[4];
+    EXPECT_FLOAT_EQ(centre.rect.w, 396);
+    EXPECT_FLOAT_EQ(centre.rect.h, 196);
+    // Nobody holds the sprite any more: its texture is freed.
+    for (auto* img : world->FindObjectsOfType<UiImage>()) img->sprite.reset();
+    sprite.reset();
+    Frame();
+    EXPECT_EQ(overlay.textures.size(), 0u);
+}
+
+// ---- on-screen controls -------------------------------------------------------------------
+
+TEST_F(PointerTest, JoystickKeyboardAndGamepadFeedTheSameAxes) {
+    Object* stick = Make("Joystick", canvas);
+    stick->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {100, 700}, {200, 200});
+    Object* knob = Make("Knob", stick);
+    auto* knobRect = knob->AddComponent<UiRect>();
+    auto* joystick = stick->AddComponent<TouchJoystick>();
+    joystick->knob = knobRect;
+    joystick->range = 50;
+    Frame();
+
+    Touch(1, PointerPhase::Down, {250, 800});  // 50 right of the centre: full deflection
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Horizontal"), 1.0f);
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Vertical"), 0.0f);
+    EXPECT_EQ(knobRect->offset, Vec2(50, 0));
+    Touch(1, PointerPhase::Move, {200, 775});  // half way up
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Vertical"), 0.5f);
+    Touch(1, PointerPhase::Up, {200, 775});
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Vertical"), 0.0f);
+    EXPECT_EQ(knobRect->offset, Vec2(0, 0));
+
+    input->InjectKey(KeyCode::W, true);
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Vertical"), 1.0f);
+    input->InjectKey(KeyCode::W, false);
+    input->InjectGamepadAxis(0, GamepadAxis::LeftY, -1.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Vertical"), 1.0f);
+    // Hiding the stick while it is held lets go of its axes.
+    input->InjectGamepadAxis(0, GamepadAxis::LeftY, 0.0f);
+    Touch(2, PointerPhase::Down, {101, 800});
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Horizontal"), -1.0f);
+    stick->SetActive(false);
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Horizontal"), 0.0f);
+}
+
+TEST_F(PointerTest, TouchButtonActsAsAKeyAndTouchPadFeedsTheLookAxes) {
+    Object* jump = Make("Jump", canvas);
+    jump->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {1600, 800}, {200, 200});
+    jump->AddComponent<TouchButton>()->key = KeyCode::Space;
+    Object* pad = Make("LookPad", canvas);
+    pad->AddComponent<UiRect>()->Set({0.5f, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    pad->AddComponent<TouchPad>();
+    Frame();
+
+    Touch(1, PointerPhase::Down, {1700, 900});
+    Touch(2, PointerPhase::Down, {1200, 200});
+    Frame();
+    EXPECT_TRUE(input->GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(input->GetKey(KeyCode::Space));
+    Touch(2, PointerPhase::Move, {1300, 180});
+    Frame();
+    EXPECT_FALSE(input->GetKeyDown(KeyCode::Space));
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Mouse X"), 10.0f);
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Mouse Y"), 2.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetAxisRaw("Mouse X"), 0.0f);  // no movement, no look
+    Touch(1, PointerPhase::Up, {1700, 900});
+    Frame();
+    EXPECT_FALSE(input->GetKey(KeyCode::Space));
+    EXPECT_TRUE(input->GetKeyUp(KeyCode::Space));
+}
+
+}  // namespace
