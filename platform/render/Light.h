@@ -14,7 +14,7 @@ public:
     Color color{1.0f, 0.96f, 0.88f, 1.0f};          // colour of the sunlight
     float intensity = 1.0f;                         // factor of the direct light
     Color ambientColor{0.55f, 0.62f, 0.72f, 1.0f};  // light from the sky on every surface
-    float ambientIntensity = 0.45f;                 // factor of the ambient light
+    float ambientIntensity = 0.6f;                  // factor of the ambient light
     bool shadows = true;                            // whether the light casts shadows
     float shadowStrength = 0.75f;  // 0: shadows invisible, 1: no direct light in shadow
     float shadowDistance = 40.0f;  // shadows are drawn within this distance of the camera, metres

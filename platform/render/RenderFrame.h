@@ -44,7 +44,7 @@ struct RenderFrame {
     Color lightColor{1, 0.96f, 0.88f, 1};
     float lightIntensity = 1.0f;
     Color ambientColor{0.55f, 0.62f, 0.72f, 1};
-    float ambientIntensity = 0.45f;
+    float ambientIntensity = 0.6f;
     bool shadows = true;
     float shadowStrength = 0.75f;
     float shadowDistance = 40.0f;

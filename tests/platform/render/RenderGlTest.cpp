@@ -1,0 +1,211 @@
+// Frames drawn with OpenGL (under Xvfb and Mesa's software driver in CI) and checked by their
+// pixels: lighting, shadows, overlay quads, camera hand-over, hiding, screenshots, and the
+// shaders in both GLSL dialects.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/window/Window.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+// Draws one overlay quad in the GUI pass.
+class QuadDrawer : public Behaviour {
+    SW_COMPONENT(QuadDrawer, Behaviour)
+public:
+    PixelRect rect{10, 10, 40, 30};
+    Color color{1, 0, 1, 1};
+    void OnGui() override {
+        if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Overlay().DrawQuad(rect, color);
+    }
+};
+SW_REFLECT(QuadDrawer) {}
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    int Luma() const { return (r * 299 + g * 587 + b * 114) / 1000; }
+};
+
+class GlRenderTest : public Testing::EngineTest {
+protected:
+    void SetUp() override {
+        if (!Window::DisplayNamed()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+        WindowSettings settings;
+        settings.width = 320;
+        settings.height = 240;
+        settings.resizable = false;
+        settings.highDpi = false;
+        settings.vsync = false;
+        std::string error;
+        auto w = Window::Open(settings, error);
+        ASSERT_TRUE(w) << error;
+        window = world->AddSubsystem(std::move(w));
+        renderer = world->AddSubsystem(std::make_unique<Renderer>(window));
+        ASSERT_TRUE(renderer->Drawing());
+    }
+
+    Camera* MakeCamera(const std::string& name, Vec3 position, Vec3 lookAt, float depth = 0) {
+        Object* o = Make(name);
+        o->GetTransform().SetPosition(position);
+        o->GetTransform().LookAt(lookAt);
+        auto* c = o->AddComponent<Camera>();
+        c->depth = depth;
+        return c;
+    }
+
+    MeshRenderer* MakeShape(const std::string& name, PrimitiveShape shape, Vec3 position, Vec3 size,
+                            Color color) {
+        Object* o = Make(name);
+        o->GetTransform().SetPosition(position);
+        o->GetTransform().SetLocalScale(size);
+        auto* m = o->AddComponent<MeshRenderer>();
+        m->shape = shape;
+        m->color = color;
+        return m;
+    }
+
+    const Image& Draw() {
+        renderer->CaptureNextFrame();
+        Frames(1);
+        return renderer->Captured();
+    }
+
+    static Rgb At(const Image& img, Vec2 p) {
+        uint8_t px[4];
+        img.Pixel(static_cast<int>(p.x), static_cast<int>(p.y), px);
+        return {px[0], px[1], px[2]};
+    }
+
+    Rgb AtWorld(const Image& img, const Camera& cam, Vec3 world) {
+        const Vec3 s = cam.WorldToScreenPoint(world, renderer->ScreenSize());
+        return At(img, {s.x, s.y});
+    }
+
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+};
+
+TEST_F(GlRenderTest, LitBoxOnAPlaneWithShadowAndAnOverlayQuad) {
+    MakeShape("Ground", PrimitiveShape::Plane, {0, 0, 0}, {20, 1, 20}, {0.7f, 0.7f, 0.7f, 1});
+    MakeShape("Box", PrimitiveShape::Box, {0, 0.5f, 0}, {1, 1, 1}, {0.8f, 0.35f, 0.2f, 1});
+    Object* sun = Make("Sun");
+    sun->GetTransform().SetLocalEulerAngles({55, 100, 0});  // shadow falls toward +X
+    sun->AddComponent<Light>();
+    Camera* cam = MakeCamera("Cam", {0, 4, -5}, {0, 0.3f, 0});
+    Make("Gui")->AddComponent<QuadDrawer>();
+
+    const Image& img = Draw();
+    ASSERT_EQ(img.width, 320);
+    ASSERT_EQ(img.height, 240);
+    std::string error;
+    img.WritePng((std::filesystem::temp_directory_path() / "sitework-render-test.png").string(),
+                 error);
+
+    // The quad shows its colour where it stands.
+    const Rgb quad = At(img, {30, 25});
+    EXPECT_EQ(quad.r, 255);
+    EXPECT_EQ(quad.g, 0);
+    EXPECT_EQ(quad.b, 255);
+
+    // The top face, facing the sun, is brighter than the side facing the camera.
+    const Rgb top = AtWorld(img, *cam, {0, 1, 0});
+    const Rgb side = AtWorld(img, *cam, {0, 0.5f, -0.5f});
+    EXPECT_GT(top.Luma(), side.Luma() + 30) << "top " << top.Luma() << " side " << side.Luma();
+    EXPECT_GT(top.r, top.b);  // and both show the box's colour
+    EXPECT_GT(side.r, side.b);
+
+    // The box's shadow darkens the plane beside it; the other side is in the sun.
+    const Rgb shadow = AtWorld(img, *cam, {1.0f, 0, -0.1f});
+    const Rgb sunlit = AtWorld(img, *cam, {-1.5f, 0, -0.1f});
+    EXPECT_LT(shadow.Luma() * 10, sunlit.Luma() * 8)
+        << "shadow " << shadow.Luma() << " sunlit " << sunlit.Luma();
+    // The sky above the horizon is blue-ish.
+    const Rgb sky = At(img, {160, 2});
+    EXPECT_GT(sky.b, sky.r);
+    EXPECT_GT(renderer->Stats().drawCalls, 3);
+}
+
+TEST_F(GlRenderTest, SwitchingACameraOffHandsDrawingToTheNextAndHidingRemovesAnObject) {
+    MeshRenderer* red = MakeShape("Red", PrimitiveShape::Box, {-20, 0, 0}, {2, 2, 2}, {1, 0, 0, 1});
+    MeshRenderer* green =
+        MakeShape("Green", PrimitiveShape::Box, {20, 0, 0}, {2, 2, 2}, {0, 1, 0, 1});
+    red->unlit = green->unlit = true;
+    Camera* onRed = MakeCamera("On Red", {-20, 0, -6}, {-20, 0, 0}, 2);
+    MakeCamera("On Green", {20, 0, -6}, {20, 0, 0}, 1);
+    const Vec2 centre(160, 120);
+
+    Rgb c = At(Draw(), centre);
+    EXPECT_GT(c.r, 200);
+    EXPECT_LT(c.g, 60);
+
+    onRed->SetEnabled(false);
+    c = At(Draw(), centre);
+    EXPECT_GT(c.g, 200);
+    EXPECT_LT(c.r, 60);
+
+    onRed->SetEnabled(true);
+    red->GetObject().SetActive(false);
+    c = At(Draw(), centre);
+    EXPECT_LT(c.r, 240);  // now the sky behind it
+    EXPECT_GT(c.b, c.r);
+
+    red->GetObject().SetActive(true);
+    red->SetEnabled(false);  // the renderer's own switch hides it too
+    c = At(Draw(), centre);
+    EXPECT_GT(c.b, c.r);
+}
+
+TEST_F(GlRenderTest, ScreenshotIsWrittenAsPng) {
+    MakeShape("Box", PrimitiveShape::Sphere, {0, 0, 0}, {1, 1, 1}, {0.2f, 0.5f, 0.9f, 1});
+    MakeCamera("Cam", {0, 1, -4}, {0, 0, 0});
+    Testing::TempDir dir;
+    const std::string path = dir.Path() + "/frame.png";
+    ASSERT_TRUE(renderer->RequestScreenshot(path));
+    Frames(1);
+    EXPECT_EQ(renderer->LastScreenshot(), path);
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+
+    renderer->RequestScreenshot(dir.Path() + "/no/such/folder/frame.png");
+    Frames(1);
+    EXPECT_TRUE(log.ContainsError("no/such/folder/frame.png"));
+}
+
+TEST_F(GlRenderTest, ShadersCompileAsDesktopGlsl) {
+    std::string error;
+    EXPECT_TRUE(GlBackend::CheckShaders(ShaderDialect::Desktop, error)) << error;
+}
+
+// The phone dialect needs an OpenGL ES 3.0 context, made here on a hidden window of its own.
+TEST(GlslEsTest, ShadersCompileAsGlslEs300) {
+    if (!Window::DisplayNamed()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* w = SDL_CreateWindow("es", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << SDL_GetError();
+    }
+    std::string error;
+    EXPECT_TRUE(GlBackend::CheckShaders(ShaderDialect::Mobile, error)) << error;
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
