@@ -1,0 +1,292 @@
+#include "platform/animation/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/animation/JsonReader.h"
+#include "platform/animation/NameHash.h"
+
+namespace Engine {
+namespace {
+
+using AnimJson::Json;
+using AnimJson::Reader;
+
+// Index i of the key segment [i, i+1] holding t, for times with at least two keys.
+size_t Segment(const std::vector<float>& times, float t) {
+    auto it = std::upper_bound(times.begin(), times.end(), t);
+    size_t i = static_cast<size_t>(it - times.begin());
+    i = i == 0 ? 0 : i - 1;
+    return std::min(i, times.size() - 2);
+}
+
+template <class V>
+V Tangent(const AnimationClip::Channel<V>& c, size_t i) {
+    const size_t n = c.times.size();
+    if (i == 0 || i + 1 >= n) return V(0.0f);  // ease in and out at the ends
+    const float dt = c.times[i + 1] - c.times[i - 1];
+    if (dt <= 0.0f) return V(0.0f);
+    return (c.values[i + 1] - c.values[i - 1]) / dt;
+}
+
+template <class V>
+V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, float t) {
+    const size_t n = c.times.size();
+    if (n == 1 || t <= c.times.front()) return c.values.front();
+    if (t >= c.times.back()) return c.values.back();
+    const size_t i = Segment(c.times, t);
+    const float t0 = c.times[i], t1 = c.times[i + 1];
+    const float span = t1 - t0;
+    const float s = span > 0.0f ? (t - t0) / span : 1.0f;
+    const V& p0 = c.values[i];
+    const V& p1 = c.values[i + 1];
+    if (mode == Interpolation::Linear) return p0 + (p1 - p0) * s;
+    // Cubic Hermite with Catmull-Rom tangents: smooth through the keys.
+    const float s2 = s * s, s3 = s2 * s;
+    const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s;
+    const float h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+    return p0 * h00 + Tangent(c, i) * (h10 * span) + p1 * h01 + Tangent(c, i + 1) * (h11 * span);
+}
+
+bool ReadInterpolation(Reader& r, const Json& obj, const std::string& path, Interpolation& out) {
+    std::string mode;
+    if (!r.String(obj, "interpolation", path, mode, false)) return false;
+    if (mode.empty()) return true;
+    if (mode == "linear")
+        out = Interpolation::Linear;
+    else if (mode == "smooth")
+        out = Interpolation::Smooth;
+    else
+        return r.Fail(path + "/interpolation",
+                      "expected \"linear\" or \"smooth\", not \"" + mode + "\"");
+    return true;
+}
+
+// Keys as arrays [t, v1 .. vN]; times must not decrease.
+template <class V, int N>
+bool ReadKeys(Reader& r, const Json& arr, const std::string& path, AnimationClip::Channel<V>& out,
+              V (*make)(const float*)) {
+    if (!r.Array(arr, path)) return false;
+    if (arr.empty()) return r.Fail(path, "needs at least one key");
+    float prev = -1.0f;
+    for (size_t k = 0; k < arr.size(); ++k) {
+        const std::string kp = path + "/" + std::to_string(k);
+        const Json& key = arr[k];
+        if (!key.is_array() || key.size() != N + 1)
+            return r.Fail(kp, "expected [time, " + std::to_string(N) + " values]");
+        float v[N + 1];
+        for (int j = 0; j <= N; ++j)
+            if (!r.Number(key[j], kp + "/" + std::to_string(j), v[j])) return false;
+        if (v[0] < 0.0f) return r.Fail(kp + "/0", "key time must not be negative");
+        if (v[0] < prev) return r.Fail(kp + "/0", "key times must not decrease");
+        prev = v[0];
+        out.times.push_back(v[0]);
+        out.values.push_back(make(v + 1));
+    }
+    return true;
+}
+
+Vec3 MakeVec3(const float* v) {
+    return Vec3(v[0], v[1], v[2]);
+}
+float MakeFloat(const float* v) {
+    return v[0];
+}
+Vec4 MakeEulerQuat(const float* v) {
+    const Quat q = Euler(v[0], v[1], v[2]);
+    return Vec4(q.x, q.y, q.z, q.w);
+}
+
+bool ReadArg(Reader& r, const Json& v, const std::string& path, OpArg& out) {
+    if (v.is_boolean())
+        out = OpArg::Bool(v.get<bool>());
+    else if (v.is_number_integer()) {
+        const auto i = v.get<long long>();
+        if (i < INT32_MIN || i > INT32_MAX) return r.Fail(path, "integer out of range");
+        out = OpArg::Int(static_cast<int>(i));
+    } else if (v.is_number()) {
+        float f = 0;
+        if (!r.Number(v, path, f)) return false;
+        out = OpArg::Float(f);
+    } else if (v.is_string())
+        out = OpArg::String(v.get<std::string>());
+    else
+        return r.Fail(path, "an event argument is a number, true/false or a string");
+    return true;
+}
+
+float LastKeyTime(const AnimationClip& c) {
+    float t = 0.0f;
+    for (const auto& tr : c.tracks) {
+        if (!tr.position.Empty()) t = std::max(t, tr.position.times.back());
+        if (!tr.rotation.Empty()) t = std::max(t, tr.rotation.times.back());
+        if (!tr.scale.Empty()) t = std::max(t, tr.scale.times.back());
+    }
+    for (const auto& cv : c.curves) t = std::max(t, cv.keys.times.back());
+    return t;
+}
+
+bool ParseClip(Reader& r, const Json& root, AnimationClip& clip) {
+    if (!r.Object(root, "")) return false;
+    Interpolation defaultMode = Interpolation::Linear;
+    if (!ReadInterpolation(r, root, "", defaultMode)) return false;
+    if (!r.OptBool(root, "loop", "", clip.loop)) return false;
+    std::string nm;
+    if (!r.String(root, "name", "", nm, false)) return false;
+    if (!nm.empty()) clip.name = nm;
+
+    if (auto it = root.find("tracks"); it != root.end()) {
+        if (!r.Array(*it, "/tracks")) return false;
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string p = "/tracks/" + std::to_string(i);
+            const Json& t = (*it)[i];
+            if (!r.Object(t, p)) return false;
+            AnimationClip::Track track;
+            track.interpolation = defaultMode;
+            if (!r.String(t, "path", p, track.path) ||
+                !ReadInterpolation(r, t, p, track.interpolation))
+                return false;
+            for (const auto& other : clip.tracks)
+                if (other.path == track.path)
+                    return r.Fail(p + "/path", "path \"" + track.path + "\" has two tracks");
+            bool any = false;
+            if (auto k = t.find("position"); k != t.end()) {
+                if (!ReadKeys<Vec3, 3>(r, *k, p + "/position", track.position, MakeVec3))
+                    return false;
+                any = true;
+            }
+            if (auto k = t.find("rotation"); k != t.end()) {
+                if (!ReadKeys<Vec4, 3>(r, *k, p + "/rotation", track.rotation, MakeEulerQuat))
+                    return false;
+                // Neighbouring keys on one hemisphere, so that blending takes the short way.
+                auto& q = track.rotation.values;
+                for (size_t j = 1; j < q.size(); ++j)
+                    if (glm::dot(q[j - 1], q[j]) < 0.0f) q[j] = -q[j];
+                any = true;
+            }
+            if (auto k = t.find("scale"); k != t.end()) {
+                if (!ReadKeys<Vec3, 3>(r, *k, p + "/scale", track.scale, MakeVec3)) return false;
+                any = true;
+            }
+            if (!any) return r.Fail(p, "a track needs position, rotation or scale keys");
+            clip.tracks.push_back(std::move(track));
+        }
+    }
+    if (auto it = root.find("curves"); it != root.end()) {
+        if (!r.Array(*it, "/curves")) return false;
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string p = "/curves/" + std::to_string(i);
+            const Json& c = (*it)[i];
+            if (!r.Object(c, p)) return false;
+            AnimationClip::Curve curve;
+            curve.interpolation = defaultMode;
+            if (!r.String(c, "name", p, curve.name) ||
+                !ReadInterpolation(r, c, p, curve.interpolation))
+                return false;
+            if (curve.name.empty()) return r.Fail(p + "/name", "must not be empty");
+            auto k = c.find("keys");
+            if (k == c.end()) return r.Fail(p + "/keys", "missing");
+            if (!ReadKeys<float, 1>(r, *k, p + "/keys", curve.keys, MakeFloat)) return false;
+            curve.hash = NameHash(curve.name);
+            clip.curves.push_back(std::move(curve));
+        }
+    }
+    const float last = LastKeyTime(clip);
+    clip.length = last;
+    if (!r.OptNumber(root, "length", "", clip.length)) return false;
+    if (!(clip.length > 0.0f)) return r.Fail("/length", "the clip needs a length above 0 seconds");
+    if (last > clip.length + 1e-4f) return r.Fail("/length", "keys lie beyond the clip's length");
+
+    if (auto it = root.find("events"); it != root.end()) {
+        if (!r.Array(*it, "/events")) return false;
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string p = "/events/" + std::to_string(i);
+            const Json& e = (*it)[i];
+            if (!r.Object(e, p)) return false;
+            AnimationClip::Event ev;
+            auto tt = e.find("time");
+            if (tt == e.end()) return r.Fail(p + "/time", "missing");
+            if (!r.Number(*tt, p + "/time", ev.time) || !r.String(e, "op", p, ev.op)) return false;
+            if (ev.op.empty()) return r.Fail(p + "/op", "must not be empty");
+            if (ev.time < 0.0f || ev.time > clip.length + 1e-4f)
+                return r.Fail(p + "/time", "must lie within the clip (0 to its length)");
+            ev.time = std::min(ev.time, clip.length);
+            if (auto a = e.find("arg"); a != e.end() && !ReadArg(r, *a, p + "/arg", ev.arg))
+                return false;
+            clip.events.push_back(std::move(ev));
+        }
+        std::stable_sort(clip.events.begin(), clip.events.end(),
+                         [](const auto& a, const auto& b) { return a.time < b.time; });
+    }
+    return r.Ok();
+}
+
+}  // namespace
+
+std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text,
+                                                    const std::string& source, std::string& error) {
+    Json root;
+    if (!AnimJson::ParseText(text, source, root, error)) return nullptr;
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = std::filesystem::path(source).stem().string();
+    Reader r(source);
+    if (!ParseClip(r, root, *clip)) {
+        error = r.Error();
+        return nullptr;
+    }
+    return clip;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& file,
+                                                       std::string& error) {
+    std::string text;
+    if (!AnimJson::ReadFile(file, text, error)) return nullptr;
+    return Parse(text, file, error);
+}
+
+float AnimationClip::LocalTime(double playTime) const {
+    if (loop) {
+        double t = std::fmod(playTime, static_cast<double>(length));
+        if (t < 0) t += length;
+        return static_cast<float>(t);
+    }
+    return static_cast<float>(std::clamp(playTime, 0.0, static_cast<double>(length)));
+}
+
+Vec3 AnimationClip::SamplePosition(const Track& track, float t) {
+    return SampleChannel(track.position, track.interpolation, t);
+}
+
+Quat AnimationClip::SampleRotation(const Track& track, float t) {
+    Vec4 q = SampleChannel(track.rotation, track.interpolation, t);
+    const float len = std::sqrt(glm::dot(q, q));
+    if (len < 1e-8f) return Identity();
+    q /= len;
+    return QuatXYZW(q.x, q.y, q.z, q.w);
+}
+
+void AnimationClip::Sample(const Track& track, float t, Vec3& position, Quat& rotation,
+                           Vec3& scale) {
+    if (!track.position.Empty()) position = SamplePosition(track, t);
+    if (!track.rotation.Empty()) rotation = SampleRotation(track, t);
+    if (!track.scale.Empty()) scale = SampleChannel(track.scale, track.interpolation, t);
+}
+
+float AnimationClip::SampleCurve(const Curve& curve, float t) {
+    return SampleChannel(curve.keys, curve.interpolation, t);
+}
+
+const AnimationClip::Track* AnimationClip::FindTrack(std::string_view path) const {
+    for (const auto& t : tracks)
+        if (t.path == path) return &t;
+    return nullptr;
+}
+
+const AnimationClip::Curve* AnimationClip::FindCurve(std::string_view curveName) const {
+    for (const auto& c : curves)
+        if (c.name == curveName) return &c;
+    return nullptr;
+}
+
+}  // namespace Engine

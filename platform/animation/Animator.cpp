@@ -1,0 +1,977 @@
+#include "platform/animation/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/TwoBoneIK.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+
+namespace Engine {
+
+SW_REFLECT(Animator) {
+    type.Field("controller", &Animator::controller);
+    type.Field("applyRootMotion", &Animator::applyRootMotion);
+    type.Field("speed", &Animator::speed);
+    type.Field("humanBones", &Animator::humanBones);
+    type.Op("Rebind", &Animator::Rebind);
+}
+
+namespace {
+
+using Controller = AnimatorController;
+
+constexpr float kMinWeight = 1e-5f;
+// Sentinel below a state's start so that events at its very first instant fire once.
+constexpr double kEntryEpsilon = 1e-9;
+
+// Limb chains of the four goals: root, middle, end.
+constexpr HumanBone kChains[4][3] = {
+    {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot},
+    {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot},
+    {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand},
+    {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand},
+};
+
+Object* FindDescendant(Object& root, std::string_view name) {
+    for (Transform* c : root.GetTransform().Children()) {
+        if (c->GetObject().Name() == name) return &c->GetObject();
+        if (Object* o = FindDescendant(c->GetObject(), name)) return o;
+    }
+    return nullptr;
+}
+
+bool InMask(const std::vector<std::string>& mask, const std::string& path) {
+    if (mask.empty()) return true;
+    for (const auto& m : mask)
+        if (path == m ||
+            (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/'))
+            return true;
+    return false;
+}
+
+Quat AlignTo(const Quat& q, const Quat& ref) {
+    return glm::dot(q, ref) < 0.0f ? -q : q;
+}
+
+Quat NormalizedOr(const Quat& q, const Quat& fallback) {
+    const float l = glm::dot(q, q);
+    return l > 1e-12f ? q * (1.0f / std::sqrt(l)) : fallback;
+}
+
+}  // namespace
+
+// ---- binding ---------------------------------------------------------------------------------
+
+bool Animator::EnsureBound() {
+    if (!controller) return false;
+    if (bound_ != controller.get()) return Bind();
+    return true;
+}
+
+bool Animator::Bind() {
+    const Controller& c = *controller;
+    bound_ = &c;
+    Object& self = GetObject();
+
+    // Parameters: the controller's, then one float per clip curve name not declared there.
+    values_.clear();
+    types_.clear();
+    defaults_.clear();
+    curveDriven_.clear();
+    index_.clear();
+    for (const auto& p : c.parameters) {
+        values_.push_back(p.defaultValue);
+        defaults_.push_back(p.defaultValue);
+        types_.push_back(p.type);
+        curveDriven_.push_back(0);
+        index_.emplace_back(p.hash, static_cast<int>(index_.size()));
+    }
+    auto findParam = [&](int32_t hash) {
+        for (const auto& [h, i] : index_)
+            if (h == hash) return i;
+        return -1;
+    };
+
+    // Bindings: every path any clip animates, resolved once.
+    bindings_.clear();
+    std::map<std::string, int, std::less<>> byPath;
+    trackMap_.assign(c.leafCount, {});
+    curveMap_.assign(c.leafCount, {});
+    stateLeafBase_.clear();
+    layerStateBase_.clear();
+    int leafId = 0;
+    for (const auto& layer : c.layers) {
+        layerStateBase_.push_back(static_cast<int>(stateLeafBase_.size()));
+        for (const auto& state : layer.states) {
+            stateLeafBase_.push_back(leafId);
+            for (int motionIndex : state.leaves) {
+                const AnimationClip& clip = *layer.motions[motionIndex].clip;
+                auto& tmap = trackMap_[leafId];
+                for (const auto& track : clip.tracks) {
+                    int b = -1;
+                    if (auto it = byPath.find(track.path); it != byPath.end()) {
+                        b = it->second;
+                    } else {
+                        Object* target = track.path.empty() ? &self : self.FindChild(track.path);
+                        if (!target) {
+                            Log::Warning("[Animator] ", self.Name(), ": clip \"", clip.name,
+                                         "\" animates \"", track.path, "\", which is not below it");
+                        } else {
+                            Binding bind;
+                            bind.object = target;
+                            bind.path = track.path;
+                            bind.root = target == &self;
+                            const Transform& t = target->GetTransform();
+                            bind.restPosition = t.LocalPosition();
+                            bind.restRotation = t.LocalRotation();
+                            bind.restScale = t.LocalScale();
+                            b = static_cast<int>(bindings_.size());
+                            bindings_.push_back(std::move(bind));
+                        }
+                        byPath.emplace(track.path, b);
+                    }
+                    if (b >= 0) {
+                        bindings_[b].position |= !track.position.Empty();
+                        bindings_[b].rotation |= !track.rotation.Empty();
+                        bindings_[b].scale |= !track.scale.Empty();
+                    }
+                    tmap.push_back(b);
+                }
+                auto& cmap = curveMap_[leafId];
+                for (const auto& curve : clip.curves) {
+                    int p = findParam(curve.hash);
+                    if (p < 0) {
+                        p = static_cast<int>(values_.size());
+                        values_.push_back(0.0f);
+                        defaults_.push_back(0.0f);
+                        types_.push_back(ParameterType::Float);
+                        curveDriven_.push_back(1);
+                        index_.emplace_back(curve.hash, p);
+                    } else if (types_[p] == ParameterType::Float) {
+                        curveDriven_[p] = 1;
+                    } else {
+                        Log::Warning("[Animator] ", self.Name(), ": curve \"", curve.name,
+                                     "\" names a parameter that is not a float");
+                        p = -1;
+                    }
+                    cmap.push_back(p);
+                }
+                ++leafId;
+            }
+        }
+    }
+    std::sort(index_.begin(), index_.end());
+
+    // Humanoid bone map: explicit entries first, then descendants named after the role.
+    for (auto& r : bones_) r = nullptr;
+    const EnumInfo& roles = EnumInfoOf<HumanBone>();
+    for (const std::string& entry : humanBones) {
+        const size_t eq = entry.find('=');
+        int role = -1;
+        if (eq == std::string::npos || !roles.Parse(entry.substr(0, eq), role) ||
+            role >= kHumanBoneCount) {
+            Log::Error("[Animator] ", self.Name(), ": bone map entry \"", entry,
+                       "\" is not \"Role=child/path\" with a known role");
+            continue;
+        }
+        Object* o = self.FindChild(entry.substr(eq + 1));
+        if (!o)
+            Log::Error("[Animator] ", self.Name(), ": bone map entry \"", entry,
+                       "\" names no child");
+        bones_[role] = o;
+    }
+    for (int r = 0; r < kHumanBoneCount; ++r)
+        if (!bones_[r]) bones_[r] = FindDescendant(self, roles.Name(r));
+    if (Transform* head = Bone(HumanBone::Head))
+        headForward_ = Inverse(head->Rotation()) * GetTransform().Forward();
+
+    // Mapped bones are written every evaluation (at rest where no clip animates them), so
+    // that IK and look-at corrections never accumulate from one frame to the next.
+    for (int r = 0; r < kHumanBoneCount; ++r) {
+        Object* o = bones_[r].Get();
+        if (!o) continue;
+        int b = -1;
+        for (size_t i = 0; i < bindings_.size() && b < 0; ++i)
+            if (bindings_[i].object.Get() == o) b = static_cast<int>(i);
+        if (b < 0) {
+            Binding bind;
+            bind.object = o;
+            bind.path = "";
+            for (const Transform* t = &o->GetTransform(); t && t != &self.GetTransform();
+                 t = t->Parent())
+                bind.path = t->GetObject().Name() + (bind.path.empty() ? "" : "/" + bind.path);
+            const Transform& t = o->GetTransform();
+            bind.restPosition = t.LocalPosition();
+            bind.restRotation = t.LocalRotation();
+            bind.restScale = t.LocalScale();
+            b = static_cast<int>(bindings_.size());
+            bindings_.push_back(std::move(bind));
+        }
+        bindings_[b].rotation = true;
+        if (r == static_cast<int>(HumanBone::Hips)) bindings_[b].position = true;
+    }
+
+    const size_t n = bindings_.size();
+    accPos_.assign(n, Vec3(0.0f));
+    accScale_.assign(n, Vec3(0.0f));
+    accRot_.assign(n, Quat(0, 0, 0, 0));
+    outPos_.assign(n, Vec3(0.0f));
+    outScale_.assign(n, Vec3(1.0f));
+    outRot_.assign(n, Identity());
+    wPos_.assign(n, 0.0f);
+    wRot_.assign(n, 0.0f);
+    wScale_.assign(n, 0.0f);
+    curveAcc_.assign(values_.size(), 0.0f);
+    curveW_.assign(values_.size(), 0.0f);
+    leafWeights_.assign(c.leafCount, 0.0f);
+    events_.clear();
+    events_.reserve(16);
+
+    layers_.assign(c.layers.size(), LayerRun{});
+    for (size_t l = 0; l < c.layers.size(); ++l) {
+        layers_[l].weight = l == 0 ? 1.0f : c.layers[l].weight;
+        layers_[l].mask.resize(n);
+        for (size_t b = 0; b < n; ++b)
+            layers_[l].mask[b] = InMask(c.layers[l].mask, bindings_[b].path);
+    }
+
+    needsReset_ = true;
+    ResetStates();
+    return true;
+}
+
+void Animator::ResetStates() {
+    if (!bound_) return;
+    for (size_t l = 0; l < layers_.size(); ++l) {
+        LayerRun& run = layers_[l];
+        run.state = bound_->layers[l].defaultState;
+        run.time = run.prevTime = 0.0;
+        run.entered = true;
+        run.next = -1;
+        run.fadeElapsed = run.fadeDuration = 0.0f;
+    }
+    for (size_t i = 0; i < values_.size(); ++i)
+        if (types_[i] == ParameterType::Trigger) values_[i] = 0.0f;
+    needsReset_ = false;
+}
+
+void Animator::Rebind() {
+    if (!EnsureBound()) return;
+    for (const Binding& b : bindings_)
+        if (Object* o = b.object.Get()) {
+            Transform& t = o->GetTransform();
+            if (b.position && !b.root) t.SetLocalPosition(b.restPosition);
+            if (b.rotation && !b.root) t.SetLocalRotation(b.restRotation);
+            if (b.scale) t.SetLocalScale(b.restScale);
+        }
+    values_ = defaults_;
+    for (size_t l = 0; l < layers_.size(); ++l)
+        layers_[l].weight = l == 0 ? 1.0f : bound_->layers[l].weight;
+    ResetStates();
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void Animator::OnEnable() {
+    // Switching the animator on plays every layer's default state from the start.
+    needsReset_ = true;
+    if (bound_) ResetStates();
+    if (auto* sys = GetWorld().GetSubsystem<AnimationSystem>()) sys->Add(*this);
+}
+
+void Animator::OnDisable() {
+    if (auto* sys = GetWorld().GetSubsystem<AnimationSystem>()) sys->Remove(*this);
+}
+
+void Animator::OnDestroy() {
+    if (auto* sys = GetWorld().GetSubsystem<AnimationSystem>()) sys->Remove(*this);
+}
+
+// ---- parameters ------------------------------------------------------------------------------
+
+int Animator::ParamIndex(int32_t hash) const {
+    auto it = std::lower_bound(index_.begin(), index_.end(), std::make_pair(hash, INT32_MIN));
+    return it != index_.end() && it->first == hash ? it->second : -1;
+}
+
+void Animator::SetFloat(int32_t hash, float value) {
+    if (!EnsureBound()) return;
+    if (int i = ParamIndex(hash); i >= 0 && std::isfinite(value)) values_[i] = value;
+}
+float Animator::GetFloat(int32_t hash) const {
+    const int i = ParamIndex(hash);
+    return i >= 0 ? values_[i] : 0.0f;
+}
+void Animator::SetInteger(int32_t hash, int value) {
+    if (!EnsureBound()) return;
+    if (int i = ParamIndex(hash); i >= 0) values_[i] = static_cast<float>(value);
+}
+int Animator::GetInteger(int32_t hash) const {
+    const int i = ParamIndex(hash);
+    return i >= 0 ? static_cast<int>(std::lround(values_[i])) : 0;
+}
+void Animator::SetBool(int32_t hash, bool value) {
+    if (!EnsureBound()) return;
+    if (int i = ParamIndex(hash); i >= 0) values_[i] = value ? 1.0f : 0.0f;
+}
+bool Animator::GetBool(int32_t hash) const {
+    const int i = ParamIndex(hash);
+    return i >= 0 && values_[i] != 0.0f;
+}
+void Animator::SetTrigger(int32_t hash) {
+    SetBool(hash, true);
+}
+void Animator::ResetTrigger(int32_t hash) {
+    SetBool(hash, false);
+}
+bool Animator::HasParameter(int32_t hash) const {
+    return ParamIndex(hash) >= 0;
+}
+
+// ---- states ----------------------------------------------------------------------------------
+
+int Animator::LayerCount() const {
+    return static_cast<int>(layers_.size());
+}
+
+float Animator::GetLayerWeight(int layer) const {
+    return layer >= 0 && layer < LayerCount() ? layers_[layer].weight : 0.0f;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    if (!EnsureBound() || layer <= 0 || layer >= LayerCount()) return;
+    layers_[layer].weight = Clamp01(weight);
+}
+
+float Animator::StateLength(int layer, int state, int base) const {
+    const auto& st = bound_->layers[layer].states[state];
+    float len = 0.0f, wsum = 0.0f;
+    for (size_t i = 0; i < st.leaves.size(); ++i) {
+        const float w = leafWeights_[base + i];
+        len += w * bound_->layers[layer].motions[st.leaves[i]].clip->length;
+        wsum += w;
+    }
+    return wsum > kMinWeight ? len / wsum
+                             : bound_->layers[layer].motions[st.leaves[0]].clip->length;
+}
+
+AnimatorStateInfo Animator::InfoOf(int layer, int state, double time) const {
+    AnimatorStateInfo info;
+    const auto& st = bound_->layers[layer].states[state];
+    info.nameHash = st.nameHash;
+    info.fullPathHash = st.fullPathHash;
+    info.normalizedTime = static_cast<float>(time);
+    info.loop = st.loop;
+    info.speed = st.speed;
+    const int base = stateLeafBase_[layerStateBase_[layer] + state];
+    info.length = StateLength(layer, state, base);
+    return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (!bound_ || layer < 0 || layer >= LayerCount()) return {};
+    return InfoOf(layer, layers_[layer].state, layers_[layer].time);
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+    if (!bound_ || layer < 0 || layer >= LayerCount() || layers_[layer].next < 0) return {};
+    return InfoOf(layer, layers_[layer].next, layers_[layer].nextTime);
+}
+
+bool Animator::IsInTransition(int layer) const {
+    return bound_ && layer >= 0 && layer < LayerCount() && layers_[layer].next >= 0;
+}
+
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+    if (!EnsureBound()) return;
+    const int32_t h = NameHash(stateName);
+    for (int l = 0; l < LayerCount(); ++l)
+        if ((layer < 0 || l == layer) && bound_->FindState(l, h) >= 0) {
+            Play(h, l, normalizedTime);
+            return;
+        }
+    Log::Error("[Animator] ", GetObject().Name(), ": no state \"", stateName, "\" to play");
+}
+
+void Animator::Play(int32_t stateHash, int layer, float normalizedTime) {
+    CrossFade(stateHash, 0.0f, layer);
+    for (int l = 0; l < LayerCount(); ++l)
+        if ((layer < 0 || l == layer) && bound_->FindState(l, stateHash) >= 0) {
+            LayerRun& run = layers_[l];
+            run.time = run.prevTime = std::isfinite(normalizedTime) ? normalizedTime : 0.0f;
+            return;
+        }
+}
+
+void Animator::CrossFade(int32_t stateHash, float duration, int layer) {
+    if (!EnsureBound()) return;
+    if (needsReset_) ResetStates();
+    for (int l = 0; l < LayerCount(); ++l) {
+        if (layer >= 0 && l != layer) continue;
+        const int s = bound_->FindState(l, stateHash);
+        if (s < 0) continue;
+        LayerRun& run = layers_[l];
+        if (duration <= 0.0f) {
+            run.state = s;
+            run.time = run.prevTime = 0.0;
+            run.entered = true;
+            run.next = -1;
+        } else {
+            run.next = s;
+            run.nextTime = run.nextPrevTime = 0.0;
+            run.nextEntered = true;
+            run.fadeDuration = duration;
+            run.fadeElapsed = 0.0f;
+        }
+        return;
+    }
+}
+
+// ---- state machine ---------------------------------------------------------------------------
+
+bool Animator::StateHolds(const LayerRun& run, int layer, const Controller::Transition& t) const {
+    using M = Controller::ConditionMode;
+    for (const auto& c : t.conditions) {
+        const float v = values_[c.parameter];
+        bool ok = false;
+        switch (c.mode) {
+            case M::If:
+                ok = v != 0.0f;
+                break;
+            case M::IfNot:
+                ok = v == 0.0f;
+                break;
+            case M::Greater:
+                ok = v > c.threshold;
+                break;
+            case M::Less:
+                ok = v < c.threshold;
+                break;
+            case M::Equals:
+                ok = std::lround(v) == std::lround(c.threshold);
+                break;
+            case M::NotEqual:
+                ok = std::lround(v) != std::lround(c.threshold);
+                break;
+        }
+        if (!ok) return false;
+    }
+    if (!t.hasExitTime) return true;
+    const bool loops = bound_->layers[layer].states[run.state].loop;
+    if (loops && t.exitTime < 1.0f) {
+        // A looping state leaves at the exit time of the pass in which the conditions hold.
+        const double lo = run.entered ? run.prevTime - kEntryEpsilon : run.prevTime;
+        const double k = std::ceil(lo - t.exitTime);
+        const double cross = t.exitTime + std::max(0.0, k);
+        return cross > lo && cross <= run.time;
+    }
+    return run.time >= t.exitTime;
+}
+
+void Animator::StartTransition(int layer, const Controller::Transition& t) {
+    // Triggers are consumed by the transition that tests them.
+    for (const auto& c : t.conditions)
+        if (types_[c.parameter] == ParameterType::Trigger) values_[c.parameter] = 0.0f;
+    LayerRun& run = layers_[layer];
+    if (t.duration <= 0.0f) {
+        run.state = t.target;
+        run.time = run.prevTime = t.offset;
+        run.entered = true;
+        run.next = -1;
+        return;
+    }
+    run.next = t.target;
+    run.nextTime = run.nextPrevTime = t.offset;
+    run.nextEntered = true;
+    run.fadeDuration = t.duration;
+    run.fadeElapsed = 0.0f;
+}
+
+void Animator::CheckTransitions(int layer) {
+    LayerRun& run = layers_[layer];
+    if (run.next >= 0) return;
+    const auto& L = bound_->layers[layer];
+    for (const auto& t : L.anyState) {
+        if (t.target == run.state && !t.canTransitionToSelf) continue;
+        if (StateHolds(run, layer, t)) {
+            StartTransition(layer, t);
+            return;
+        }
+    }
+    for (const auto& t : L.states[run.state].transitions)
+        if (StateHolds(run, layer, t)) {
+            StartTransition(layer, t);
+            return;
+        }
+}
+
+void Animator::Weigh(int layer, int motion, float w, int base) {
+    const auto& m = bound_->layers[layer].motions[motion];
+    if (m.kind == Controller::MotionKind::Clip) {
+        leafWeights_[base + m.leaf] += w;
+        return;
+    }
+    const size_t n = m.children.size();
+    if (m.kind == Controller::MotionKind::Blend1D) {
+        const float v = values_[m.paramX];
+        if (n == 1 || v <= m.thresholds.front()) return Weigh(layer, m.children.front(), w, base);
+        if (v >= m.thresholds.back()) return Weigh(layer, m.children.back(), w, base);
+        size_t i = 0;
+        while (i + 2 < n && v >= m.thresholds[i + 1]) ++i;
+        const float f = (v - m.thresholds[i]) / (m.thresholds[i + 1] - m.thresholds[i]);
+        if (1.0f - f > 0.0f) Weigh(layer, m.children[i], w * (1.0f - f), base);
+        if (f > 0.0f) Weigh(layer, m.children[i + 1], w * f, base);
+        return;
+    }
+    // Freeform 2D: gradient bands between every pair of child positions.
+    const Vec2 p(values_[m.paramX], values_[m.paramY]);
+    float h[32];
+    float sum = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 pi = m.positions[i];
+        float hi = 1.0f;
+        for (size_t j = 0; j < n && hi > 0.0f; ++j) {
+            if (j == i) continue;
+            const Vec2 pij = m.positions[j] - pi;
+            hi = std::min(hi, Clamp01(1.0f - glm::dot(p - pi, pij) / glm::dot(pij, pij)));
+        }
+        h[i] = hi;
+        sum += hi;
+    }
+    if (sum <= kMinWeight) {
+        size_t best = 0;
+        float bestD = INFINITY;
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2 d = m.positions[i] - p;
+            if (glm::dot(d, d) < bestD) bestD = glm::dot(d, d), best = i;
+        }
+        return Weigh(layer, m.children[best], w, base);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (h[i] > 0.0f) Weigh(layer, m.children[i], w * h[i] / sum, base);
+}
+
+void Animator::CollectEvents(int layer, int state, double prev, double now, bool entered) {
+    // Events come from the heaviest clip of the state, so that blended clips with the same
+    // events do not call them twice.
+    const auto& L = bound_->layers[layer];
+    const auto& st = L.states[state];
+    const int base = stateLeafBase_[layerStateBase_[layer] + state];
+    int best = 0;
+    for (size_t i = 1; i < st.leaves.size(); ++i)
+        if (leafWeights_[base + i] > leafWeights_[base + best]) best = static_cast<int>(i);
+    const AnimationClip& clip = *L.motions[st.leaves[best]].clip;
+    if (clip.events.empty() || now < prev) return;
+    const double len = clip.length;
+    double a = prev * len, b = now * len;
+    if (entered) a -= kEntryEpsilon;
+    if (!clip.loop) {
+        b = std::min(b, len);
+        if (a >= b) return;
+        for (uint32_t e = 0; e < clip.events.size(); ++e) {
+            const double t = clip.events[e].time;
+            if (t > a && t <= b) events_.push_back({&clip, e});
+        }
+        return;
+    }
+    // Every pass of the loop the interval covers, so that skipped frames still fire once per
+    // crossing. A pathological jump is limited to a bounded number of passes.
+    double k = std::floor(a / len);
+    const double kEnd = std::min(std::floor(b / len), k + 64.0);
+    for (; k <= kEnd; k += 1.0)
+        for (uint32_t e = 0; e < clip.events.size(); ++e) {
+            const double t = k * len + clip.events[e].time;
+            if (t > a && t <= b) events_.push_back({&clip, e});
+        }
+}
+
+void Animator::Advance(int layer, float dt) {
+    LayerRun& run = layers_[layer];
+    const auto& L = bound_->layers[layer];
+    const int sbase = layerStateBase_[layer];
+    auto rate = [&](int state) {
+        const auto& st = L.states[state];
+        const int base = stateLeafBase_[sbase + state];
+        for (size_t i = 0; i < st.leaves.size(); ++i) leafWeights_[base + i] = 0.0f;
+        Weigh(layer, st.motion, 1.0f, base);
+        float s = st.speed * speed;
+        if (st.speedParameter >= 0) s *= values_[st.speedParameter];
+        const float len = StateLength(layer, state, base);
+        return len > 1e-6f ? static_cast<double>(dt) * s / len : 0.0;
+    };
+    run.prevTime = run.time;
+    run.time += rate(run.state);
+    CollectEvents(layer, run.state, run.prevTime, run.time, run.entered);
+    run.entered = false;
+    if (run.next >= 0) {
+        run.nextPrevTime = run.nextTime;
+        run.nextTime += rate(run.next);
+        CollectEvents(layer, run.next, run.nextPrevTime, run.nextTime, run.nextEntered);
+        run.nextEntered = false;
+        run.fadeElapsed += dt;
+        if (run.fadeElapsed >= run.fadeDuration) {
+            run.state = run.next;
+            run.time = run.nextTime;
+            run.prevTime = run.nextPrevTime;
+            run.next = -1;
+        }
+    }
+    CheckTransitions(layer);
+    // A state entered just now starts with its weights for the pose below.
+    const auto& st = L.states[run.state];
+    const int base = stateLeafBase_[sbase + run.state];
+    for (size_t i = 0; i < st.leaves.size(); ++i) leafWeights_[base + i] = 0.0f;
+    Weigh(layer, st.motion, 1.0f, base);
+    if (run.next >= 0) {
+        const auto& nst = L.states[run.next];
+        const int nbase = stateLeafBase_[sbase + run.next];
+        for (size_t i = 0; i < nst.leaves.size(); ++i) leafWeights_[nbase + i] = 0.0f;
+        Weigh(layer, nst.motion, 1.0f, nbase);
+    }
+}
+
+// ---- pose ------------------------------------------------------------------------------------
+
+void Animator::AccumulateState(int layer, int state, double time, float weight, float dt,
+                               double prevTime) {
+    (void)dt;
+    const auto& L = bound_->layers[layer];
+    const auto& st = L.states[state];
+    const int base = stateLeafBase_[layerStateBase_[layer] + state];
+    for (size_t i = 0; i < st.leaves.size(); ++i) {
+        const float w = weight * leafWeights_[base + i];
+        if (w <= kMinWeight) continue;
+        const AnimationClip& clip = *L.motions[st.leaves[i]].clip;
+        const float t = clip.LocalTime(time * clip.length);
+        const auto& tmap = trackMap_[base + i];
+        for (size_t k = 0; k < clip.tracks.size(); ++k) {
+            const int b = tmap[k];
+            if (b < 0) continue;
+            const auto& track = clip.tracks[k];
+            const Binding& bind = bindings_[b];
+            if (bind.root && applyRootMotion) {
+                // Root motion: the change of the root track since the last frame, in the
+                // root's own axes, with the loop seam crossed as often as play wrapped.
+                if (!track.position.Empty() && time > prevTime) {
+                    const double a = prevTime * clip.length, bt = time * clip.length;
+                    Vec3 d = AnimationClip::SamplePosition(track, t) -
+                             AnimationClip::SamplePosition(track, clip.LocalTime(a));
+                    if (clip.loop) {
+                        const double wraps =
+                            std::floor(bt / clip.length) - std::floor(a / clip.length);
+                        d += static_cast<float>(wraps) *
+                             (AnimationClip::SamplePosition(track, clip.length) -
+                              AnimationClip::SamplePosition(track, 0.0f));
+                    }
+                    const Quat r0 = track.rotation.Empty()
+                                        ? Identity()
+                                        : AnimationClip::SampleRotation(track, clip.LocalTime(a));
+                    rootLocalDelta_ += w * (Inverse(r0) * d);
+                }
+                if (!track.rotation.Empty() && time > prevTime) {
+                    const double a = prevTime * clip.length;
+                    const Quat r0 = AnimationClip::SampleRotation(track, clip.LocalTime(a));
+                    const Quat r1 = AnimationClip::SampleRotation(track, t);
+                    rootDeltaRotation_ = Lerp(Identity(), Inverse(r0) * r1, w) * rootDeltaRotation_;
+                }
+                continue;
+            }
+            Vec3 p = bind.restPosition, s = bind.restScale;
+            Quat r = bind.restRotation;
+            AnimationClip::Sample(track, t, p, r, s);
+            if (!track.position.Empty()) {
+                accPos_[b] += w * p;
+                wPos_[b] += w;
+            }
+            if (!track.rotation.Empty()) {
+                accRot_[b] += w * AlignTo(r, bind.restRotation);
+                wRot_[b] += w;
+            }
+            if (!track.scale.Empty()) {
+                accScale_[b] += w * s;
+                wScale_[b] += w;
+            }
+        }
+        const auto& cmap = curveMap_[base + i];
+        for (size_t k = 0; k < clip.curves.size(); ++k) {
+            const int p = cmap[k];
+            if (p < 0) continue;
+            curveAcc_[p] += w * AnimationClip::SampleCurve(clip.curves[k], t);
+            curveW_[p] += w;
+        }
+    }
+}
+
+void Animator::ComposePose() {
+    const size_t n = bindings_.size();
+    for (size_t l = 0; l < layers_.size(); ++l) {
+        LayerRun& run = layers_[l];
+        std::fill(accPos_.begin(), accPos_.end(), Vec3(0.0f));
+        std::fill(accScale_.begin(), accScale_.end(), Vec3(0.0f));
+        std::fill(accRot_.begin(), accRot_.end(), Quat(0, 0, 0, 0));
+        std::fill(wPos_.begin(), wPos_.end(), 0.0f);
+        std::fill(wRot_.begin(), wRot_.end(), 0.0f);
+        std::fill(wScale_.begin(), wScale_.end(), 0.0f);
+        std::fill(curveAcc_.begin(), curveAcc_.end(), 0.0f);
+        std::fill(curveW_.begin(), curveW_.end(), 0.0f);
+        float fade = 0.0f;
+        if (run.next >= 0)
+            fade = run.fadeDuration > 0.0f ? Clamp01(run.fadeElapsed / run.fadeDuration) : 1.0f;
+        AccumulateState(static_cast<int>(l), run.state, run.time, 1.0f - fade, 0.0f, run.prevTime);
+        if (run.next >= 0)
+            AccumulateState(static_cast<int>(l), run.next, run.nextTime, fade, 0.0f,
+                            run.nextPrevTime);
+
+        if (l == 0) {
+            // The base layer: channels a clip leaves out keep the rest pose in its share.
+            for (size_t b = 0; b < n; ++b) {
+                const Binding& bind = bindings_[b];
+                outPos_[b] = accPos_[b] + bind.restPosition * std::max(0.0f, 1.0f - wPos_[b]);
+                outScale_[b] = accScale_[b] + bind.restScale * std::max(0.0f, 1.0f - wScale_[b]);
+                outRot_[b] =
+                    NormalizedOr(accRot_[b] + bind.restRotation * std::max(0.0f, 1.0f - wRot_[b]),
+                                 bind.restRotation);
+            }
+            for (size_t p = 0; p < values_.size(); ++p)
+                if (curveDriven_[p]) values_[p] = curveAcc_[p];
+            continue;
+        }
+        // Upper layers override what they animate, inside their mask, by their weight.
+        const float lw = run.weight;
+        if (lw <= 0.0f) continue;
+        for (size_t b = 0; b < n; ++b) {
+            if (!run.mask[b]) continue;
+            if (wPos_[b] > kMinWeight) outPos_[b] = Lerp(outPos_[b], accPos_[b] / wPos_[b], lw);
+            if (wScale_[b] > kMinWeight)
+                outScale_[b] = Lerp(outScale_[b], accScale_[b] / wScale_[b], lw);
+            if (wRot_[b] > kMinWeight)
+                outRot_[b] =
+                    Lerp(outRot_[b], AlignTo(NormalizedOr(accRot_[b], outRot_[b]), outRot_[b]), lw);
+        }
+        for (size_t p = 0; p < values_.size(); ++p)
+            if (curveDriven_[p] && curveW_[p] > kMinWeight)
+                values_[p] = Lerp(values_[p], curveAcc_[p] / curveW_[p], lw);
+    }
+}
+
+void Animator::WritePose() {
+    for (size_t b = 0; b < bindings_.size(); ++b) {
+        const Binding& bind = bindings_[b];
+        if (bind.root && applyRootMotion) continue;
+        Object* o = bind.object.Get();
+        if (!o) continue;
+        Transform& t = o->GetTransform();
+        if (bind.position && bind.rotation)
+            t.SetLocalPositionAndRotation(outPos_[b], outRot_[b]);
+        else if (bind.position)
+            t.SetLocalPosition(outPos_[b]);
+        else if (bind.rotation)
+            t.SetLocalRotation(outRot_[b]);
+        if (bind.scale) t.SetLocalScale(outScale_[b]);
+    }
+    if (applyRootMotion) {
+        Transform& self = GetTransform();
+        deltaPosition_ = self.Rotation() * rootLocalDelta_;
+        deltaRotation_ = NormalizedOr(rootDeltaRotation_, Identity());
+        if (!IsZero(deltaPosition_)) self.SetPosition(self.Position() + deltaPosition_);
+        if (Angle(deltaRotation_, Identity()) > 1e-4f)
+            self.SetRotation(self.Rotation() * deltaRotation_);
+    } else {
+        deltaPosition_ = Vec3(0.0f);
+        deltaRotation_ = Identity();
+    }
+}
+
+// ---- evaluation ------------------------------------------------------------------------------
+
+void Animator::Evaluate(float dt) {
+    if (!IsActiveAndEnabled() || !EnsureBound()) return;
+    if (needsReset_) ResetStates();
+    if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
+    events_.clear();
+    rootLocalDelta_ = Vec3(0.0f);
+    rootDeltaRotation_ = Identity();
+    for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);
+    ComposePose();
+    WritePose();
+    RunIK();
+    DispatchEvents();
+}
+
+void Animator::DispatchEvents() {
+    if (events_.empty()) return;
+    Object& self = GetObject();
+    for (size_t e = 0; e < events_.size(); ++e) {
+        // An event may switch the animator off or replace its controller; later ones then
+        // do not fire.
+        if (!IsActiveAndEnabled() || bound_ != controller.get()) return;
+        const AnimationClip::Event& ev = events_[e].clip->events[events_[e].index];
+        // Components added by an event are also offered the later events of this frame.
+        for (size_t i = 0; i < self.Components().size(); ++i) {
+            Component* c = self.Components()[i].get();
+            if (c->DestroyPending() || !c->Type().FindOp(ev.op)) continue;
+            InvokeOp(c, ev.op, ev.arg);
+        }
+    }
+    events_.clear();
+}
+
+// ---- humanoid and IK -------------------------------------------------------------------------
+
+Transform* Animator::Bone(HumanBone b) const {
+    Object* o = bones_[static_cast<int>(b)].Get();
+    return o ? &o->GetTransform() : nullptr;
+}
+
+Transform* Animator::GetBoneTransform(HumanBone bone) const {
+    const int i = static_cast<int>(bone);
+    if (i < 0 || i >= kHumanBoneCount) return nullptr;
+    // Binding resolves the map; doing it on first use leaves the animator's behaviour as is.
+    const_cast<Animator*>(this)->EnsureBound();
+    return Bone(bone);
+}
+
+Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const {
+    return goals_[static_cast<int>(goal) & 3].position;
+}
+void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& p) {
+    goals_[static_cast<int>(goal) & 3].position = p;
+}
+Quat Animator::GetIKRotation(AvatarIKGoal goal) const {
+    return goals_[static_cast<int>(goal) & 3].rotation;
+}
+void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& r) {
+    goals_[static_cast<int>(goal) & 3].rotation = NormalizedOr(r, Identity());
+}
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
+    return goals_[static_cast<int>(goal) & 3].positionWeight;
+}
+void Animator::SetIKPositionWeight(AvatarIKGoal goal, float w) {
+    goals_[static_cast<int>(goal) & 3].positionWeight = Clamp01(w);
+}
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const {
+    return goals_[static_cast<int>(goal) & 3].rotationWeight;
+}
+void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) {
+    goals_[static_cast<int>(goal) & 3].rotationWeight = Clamp01(w);
+}
+void Animator::SetIKHintPosition(AvatarIKHint hint, const Vec3& p) {
+    goals_[static_cast<int>(hint) & 3].hint = p;
+}
+void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float w) {
+    goals_[static_cast<int>(hint) & 3].hintWeight = Clamp01(w);
+}
+void Animator::SetLookAtPosition(const Vec3& p) {
+    lookAtPosition_ = p;
+}
+void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
+                               float clampWeight) {
+    lookAtWeight_ = Clamp01(weight);
+    lookBodyWeight_ = Clamp01(bodyWeight);
+    lookHeadWeight_ = Clamp01(headWeight);
+    lookClamp_ = Clamp01(clampWeight);
+}
+Vec3 Animator::BodyPosition() const {
+    return bodyPosition_;
+}
+void Animator::SetBodyPosition(const Vec3& p) {
+    bodyPosition_ = p;
+    bodyPositionSet_ = true;
+}
+
+void Animator::RunIK() {
+    Object& self = GetObject();
+    bool anyPass = false;
+    for (const auto& L : bound_->layers) anyPass = anyPass || L.ikPass;
+    if (!anyPass) return;
+    bool anyHook = false;
+    for (const auto& c : self.Components())
+        if (c->Steps() & Step::IK) anyHook = true;
+    if (!anyHook) return;
+
+    // The goals start at the animated pose, with no weight, every evaluation.
+    for (int g = 0; g < 4; ++g) {
+        Goal& goal = goals_[g];
+        goal.positionWeight = goal.rotationWeight = goal.hintWeight = 0.0f;
+        if (Transform* end = Bone(kChains[g][2])) {
+            goal.position = end->Position();
+            goal.rotation = end->Rotation();
+        }
+        if (Transform* mid = Bone(kChains[g][1])) goal.hint = mid->Position();
+    }
+    lookAtWeight_ = 0.0f;
+    Transform* hips = Bone(HumanBone::Hips);
+    bodyPosition_ = hips ? hips->Position() : GetTransform().Position();
+    bodyPositionSet_ = false;
+
+    inIK_ = true;
+    for (int l = 0; l < LayerCount(); ++l) {
+        if (!bound_->layers[l].ikPass) continue;
+        for (size_t i = 0; i < self.Components().size(); ++i) {
+            Component* c = self.Components()[i].get();
+            if ((c->Steps() & Step::IK) && c->IsActiveAndEnabled() && !c->DestroyPending())
+                c->OnIK(l);
+        }
+        if (!IsActiveAndEnabled() || bound_ != controller.get()) {
+            inIK_ = false;
+            return;
+        }
+    }
+    inIK_ = false;
+
+    if (bodyPositionSet_ && hips) hips->SetPosition(bodyPosition_);
+    SolveLookAt();
+    for (int g = 0; g < 4; ++g) SolveLimb(g);
+}
+
+void Animator::SolveLimb(int g) {
+    const Goal& goal = goals_[g];
+    if (goal.positionWeight <= 0.0f && goal.rotationWeight <= 0.0f) return;
+    Transform* a = Bone(kChains[g][0]);
+    Transform* b = Bone(kChains[g][1]);
+    Transform* c = Bone(kChains[g][2]);
+    if (!a || !b || !c) return;
+    if (goal.positionWeight > 0.0f) {
+        const Vec3 pa = a->Position(), pb = b->Position(), pc = c->Position();
+        const Vec3 target = Lerp(pc, goal.position, goal.positionWeight);
+        // Knees bend forward and elbows backward when the limb is straight.
+        const Vec3 fwd = GetTransform().Forward();
+        const Vec3 fallback = pb + (g < 2 ? fwd : -fwd) - pa;
+        Quat dA, dB;
+        TwoBoneIK::Solve(pa, pb, pc, target, goal.hint, goal.hintWeight > 0.0f, fallback, dA, dB);
+        const Quat ra = a->Rotation(), rb = b->Rotation();
+        a->SetRotation(dA * ra);
+        b->SetRotation(dB * rb);
+    }
+    if (goal.rotationWeight > 0.0f)
+        c->SetRotation(
+            Lerp(c->Rotation(), AlignTo(goal.rotation, c->Rotation()), goal.rotationWeight));
+}
+
+void Animator::SolveLookAt() {
+    if (lookAtWeight_ <= 0.0f) return;
+    Transform* head = Bone(HumanBone::Head);
+    if (!head) return;
+    const float maxAngle = (1.0f - lookClamp_) * 180.0f;
+    auto turnToward = [&](Transform& bone, float share) {
+        if (share <= 0.0f) return;
+        const Vec3 fwd = head->Rotation() * headForward_;
+        const Vec3 dir = Normalized(lookAtPosition_ - head->Position());
+        if (IsZero(dir)) return;
+        Quat delta = FromToRotation(fwd, dir);
+        const float ang = Angle(fwd, dir);
+        if (ang > maxAngle && ang > 0.0f) delta = Slerp(Identity(), delta, maxAngle / ang);
+        bone.SetRotation(Slerp(Identity(), delta, share) * bone.Rotation());
+    };
+    // The spine and chest take the body's share of the turn, the head the rest.
+    const float body = lookAtWeight_ * lookBodyWeight_;
+    if (Transform* spine = Bone(HumanBone::Spine)) turnToward(*spine, body * 0.5f);
+    if (Transform* chest = Bone(HumanBone::Chest)) turnToward(*chest, body * 0.5f);
+    turnToward(*head, lookAtWeight_ * lookHeadWeight_);
+}
+
+}  // namespace Engine

@@ -1,0 +1,203 @@
+// The Animator component: plays an animator controller on its object's hierarchy. Each frame
+// (after the frame steps, through the AnimationSystem) it advances the state machines, blends
+// the clips into a flat pose, writes the bones, runs the IK pass of the object's components
+// and the IK solver, and calls the animation events that play crossed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/AnimatorStateInfo.h"
+#include "platform/animation/HumanBone.h"
+#include "platform/core/Component.h"
+
+namespace Engine {
+
+class Animator : public Behaviour {
+    SW_COMPONENT(Animator, Behaviour)
+public:
+    /// The stable hash parameters and states are addressed by; compute it once and keep it.
+    static int32_t StringToHash(std::string_view name) { return NameHash(name); }
+
+    // ---- configuration ----
+    /// The state machines and clips to play (shared asset).
+    Asset<AnimatorController> controller;
+    /// Clip tracks of the animator's own object ("" path) move the object by their change
+    /// each frame instead of setting its placement.
+    bool applyRootMotion = false;
+    /// Play speed factor of every layer.
+    float speed = 1.0f;
+    /// Bone map overrides, "Role=child/path" (roles as in HumanBone); unlisted roles are
+    /// found as descendants named after the role.
+    std::vector<std::string> humanBones;
+
+    // ---- parameters (by name hash; unknown hashes are ignored or read 0) ----
+    void SetFloat(int32_t hash, float value);
+    float GetFloat(int32_t hash) const;
+    void SetInteger(int32_t hash, int value);
+    int GetInteger(int32_t hash) const;
+    void SetBool(int32_t hash, bool value);
+    bool GetBool(int32_t hash) const;
+    /// Sets a trigger; it stays set until a transition that tests it fires.
+    void SetTrigger(int32_t hash);
+    void ResetTrigger(int32_t hash);
+    /// True when the controller has this parameter (or a clip curve of this name).
+    bool HasParameter(int32_t hash) const;
+
+    // ---- states ----
+    int LayerCount() const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    /// The state being faded into, or an empty record (nameHash 0) outside a transition.
+    AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    bool IsInTransition(int layer) const;
+    /// Plays a state at once from `normalizedTime`; layer -1 searches every layer. An unknown
+    /// state is an error in the log and changes nothing.
+    void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0.0f);
+    void Play(int32_t stateHash, int layer = -1, float normalizedTime = 0.0f);
+    /// Fades into a state over `duration` seconds.
+    void CrossFade(int32_t stateHash, float duration, int layer = -1);
+    /// Back to the initial state: parameters at their defaults, every layer in its default
+    /// state from the start, bones at the rest pose they had when first bound.
+    void Rebind();
+
+    // ---- evaluation ----
+    /// Advances by `dt` seconds and applies pose, IK and events. The AnimationSystem calls
+    /// this every frame for enabled animators; it does nothing while disabled.
+    void Evaluate(float dt);
+
+    // ---- humanoid ----
+    /// The mapped bone of a role, or null.
+    Transform* GetBoneTransform(HumanBone bone) const;
+
+    // ---- IK (set in the IK pass, applied right after it; reset every evaluation) ----
+    /// Goal position: the animated position of the limb's end bone until set.
+    Vec3 GetIKPosition(AvatarIKGoal goal) const;
+    void SetIKPosition(AvatarIKGoal goal, const Vec3& worldPosition);
+    Quat GetIKRotation(AvatarIKGoal goal) const;
+    void SetIKRotation(AvatarIKGoal goal, const Quat& worldRotation);
+    float GetIKPositionWeight(AvatarIKGoal goal) const;
+    void SetIKPositionWeight(AvatarIKGoal goal, float weight);
+    float GetIKRotationWeight(AvatarIKGoal goal) const;
+    void SetIKRotationWeight(AvatarIKGoal goal, float weight);
+    /// Bend hint of a knee or elbow (world position) and how much it counts.
+    void SetIKHintPosition(AvatarIKHint hint, const Vec3& worldPosition);
+    void SetIKHintPositionWeight(AvatarIKHint hint, float weight);
+    /// World point the head (and with bodyWeight the spine) turns toward.
+    void SetLookAtPosition(const Vec3& worldPosition);
+    /// Look-at strength 0..1 shared by head and spine: the spine takes bodyWeight of it, the
+    /// head headWeight; clampWeight limits the turn (0 free, 1 none).
+    void SetLookAtWeight(float weight, float bodyWeight = 0.3f, float headWeight = 1.0f,
+                         float clampWeight = 0.5f);
+    /// Pelvis (hips) world position: the animated one until set.
+    Vec3 BodyPosition() const;
+    void SetBodyPosition(const Vec3& worldPosition);
+
+    // ---- root motion ----
+    /// World movement of the object taken from the root track in the last evaluation.
+    Vec3 DeltaPosition() const { return deltaPosition_; }
+    Quat DeltaRotation() const { return deltaRotation_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    struct Binding {
+        Ref<Object> object;
+        std::string path;
+        Vec3 restPosition{0.0f};
+        Quat restRotation = Identity();
+        Vec3 restScale{1.0f};
+        bool position = false, rotation = false, scale = false;  // channels any clip animates
+        bool root = false;
+    };
+    struct LayerRun {
+        int state = 0;
+        double time = 0.0, prevTime = 0.0;  // normalised, unwrapped
+        bool entered = true;
+        int next = -1;
+        double nextTime = 0.0, nextPrevTime = 0.0;
+        bool nextEntered = true;
+        float fadeDuration = 0.0f, fadeElapsed = 0.0f;
+        float weight = 1.0f;
+        std::vector<uint8_t> mask;  // per binding: animated by this layer
+    };
+    struct Goal {
+        Vec3 position{0.0f};
+        Quat rotation = Identity();
+        float positionWeight = 0.0f, rotationWeight = 0.0f;
+        Vec3 hint{0.0f};
+        float hintWeight = 0.0f;
+    };
+    struct PendingEvent {
+        const AnimationClip* clip;
+        uint32_t index;
+    };
+
+    bool EnsureBound();
+    bool Bind();
+    void ResetStates();
+    int ParamIndex(int32_t hash) const;
+    bool StateHolds(const LayerRun& run, int layer, const AnimatorController::Transition& t) const;
+    void CheckTransitions(int layer);
+    void StartTransition(int layer, const AnimatorController::Transition& t);
+    void Weigh(int layer, int motion, float w, int base);
+    float StateLength(int layer, int state, int base) const;
+    void Advance(int layer, float dt);
+    void CollectEvents(int layer, int state, double prev, double now, bool entered);
+    void AccumulateState(int layer, int state, double time, float weight, float dt,
+                         double prevTime);
+    void ComposePose();
+    void WritePose();
+    void RunIK();
+    void SolveLimb(int goal);
+    void SolveLookAt();
+    void DispatchEvents();
+    AnimatorStateInfo InfoOf(int layer, int state, double time) const;
+    Transform* Bone(HumanBone b) const;
+
+    // Bound runtime; rebuilt when the controller changes.
+    const AnimatorController* bound_ = nullptr;
+    std::vector<float> values_;
+    std::vector<ParameterType> types_;
+    std::vector<float> defaults_;
+    std::vector<uint8_t> curveDriven_;
+    std::vector<std::pair<int32_t, int>> index_;  // sorted by hash
+    std::vector<Binding> bindings_;
+    std::vector<LayerRun> layers_;
+    std::vector<int> stateLeafBase_;  // per layer, per state: first global leaf id
+    std::vector<int> layerStateBase_;
+    std::vector<std::vector<int>> trackMap_;  // per leaf: binding of each track or -1
+    std::vector<std::vector<int>> curveMap_;  // per leaf: parameter of each curve
+    std::vector<float> leafWeights_;
+    // Flat pose buffers: the layer being accumulated and the composed result.
+    std::vector<Vec3> accPos_, accScale_, outPos_, outScale_;
+    std::vector<Quat> accRot_, outRot_;
+    std::vector<float> wPos_, wRot_, wScale_;
+    std::vector<float> curveAcc_, curveW_;
+    std::vector<PendingEvent> events_;
+    bool needsReset_ = true;
+
+    // Humanoid map and IK.
+    std::array<Ref<Object>, kHumanBoneCount> bones_{};
+    Vec3 headForward_{0, 0, 1};
+    std::array<Goal, 4> goals_{};
+    Vec3 lookAtPosition_{0.0f};
+    float lookAtWeight_ = 0.0f, lookBodyWeight_ = 0.3f, lookHeadWeight_ = 1.0f, lookClamp_ = 0.5f;
+    Vec3 bodyPosition_{0.0f};
+    bool bodyPositionSet_ = false;
+    bool inIK_ = false;
+
+    Vec3 deltaPosition_{0.0f};
+    Quat deltaRotation_ = Identity();
+    Vec3 rootLocalDelta_{0.0f};
+    Quat rootDeltaRotation_ = Identity();
+};
+
+}  // namespace Engine

@@ -1,0 +1,100 @@
+// The shipped animation content: every clip and controller loads, the mannequin carries the
+// humanoid bone map, and the controller provides the names the character code relies on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AnimTestSupport.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/animation/content/Mannequin.h"
+#include "platform/core/Object.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+class AnimationContentTest : public Testing::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterAnimationLoaders();
+        AssetRegistry::SetRoot(Testing::SourceDir() + "/assets");
+    }
+};
+
+TEST_F(AnimationContentTest, EveryClipAndControllerLoads) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(Testing::SourceDir()) / "assets";
+    int clips = 0, controllers = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root / "animations")) {
+        if (e.path().extension() != ".json") continue;
+        const std::string rel = fs::relative(e.path(), root).string();
+        std::string error;
+        if (rel.find(".controller.") != std::string::npos) {
+            EXPECT_TRUE(AssetRegistry::Load<AnimatorController>(rel, error)) << error;
+            ++controllers;
+        } else {
+            EXPECT_TRUE(AssetRegistry::Load<AnimationClip>(rel, error)) << error;
+            ++clips;
+        }
+    }
+    EXPECT_GE(clips, 20);
+    EXPECT_GE(controllers, 4);
+}
+
+TEST_F(AnimationContentTest, MannequinControllerProvidesTheCharacterNames) {
+    std::string error;
+    auto c = AssetRegistry::Load<AnimatorController>(kMannequinController, error);
+    ASSERT_TRUE(c) << error;
+    for (const char* p : {"Move", "Climb", "AxisX", "AxisY", "Grounded", "Speed", "HoldingWeapon",
+                          "State", "Jump Forward", "Jump Standing", "CanAttack", "CanAttackCombo",
+                          "CanAttackComboFinish", "Swimming"})
+        EXPECT_GE(c->FindParameter(Animator::StringToHash(p)), 0) << p;
+    for (const char* s : {"Grounded", "Get Up Front", "Get Up Back", "Climb"})
+        EXPECT_GE(c->FindState(0, Animator::StringToHash(s)), 0) << s;
+    auto w = AssetRegistry::Load<AnimatorController>("animations/Weapon.controller.json", error);
+    ASSERT_TRUE(w) << error;
+    for (const char* s : {"Shoot", "Reload"})
+        EXPECT_GE(w->FindState(0, Animator::StringToHash(s)), 0) << s;
+}
+
+TEST_F(AnimationContentTest, MannequinRunsItsClipsWithEventsAndFootCurves) {
+    world->AddSubsystem(std::make_unique<AnimationSystem>());
+    Object* model = BuildMannequin(*world, "Man");
+    auto* rec = model->AddComponent<AnimTest::EventRecorder>();
+    (void)rec;
+    auto* animator = model->GetComponent<Animator>();
+    ASSERT_TRUE(animator->controller);
+    for (int b = 0; b < kHumanBoneCount; ++b)
+        EXPECT_TRUE(animator->GetBoneTransform(static_cast<HumanBone>(b)))
+            << EnumInfoOf<HumanBone>().Name(b);
+    Frames(2);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+    animator->SetFloat(Animator::StringToHash("State"), 1);
+    animator->SetFloat(Animator::StringToHash("Move"), 2);
+    float minL = 1, maxL = 0;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        const float l = animator->GetFloat(Animator::StringToHash("LeftFootCurve"));
+        minL = std::min(minL, l);
+        maxL = std::max(maxL, l);
+    }
+    EXPECT_LT(minL, 0.2f);  // the foot lifts during the run
+    EXPECT_GT(maxL, 0.8f);  // and plants
+    // The feet stay near the ground while running in place.
+    const float footY = animator->GetBoneTransform(HumanBone::LeftFoot)->Position().y;
+    EXPECT_GT(footY, -0.05f);
+    EXPECT_LT(footY, 0.6f);
+
+    // A jump trigger plays the jump and lands back in "Grounded".
+    animator->SetTrigger(Animator::StringToHash("Jump Standing"));
+    Frames(2);
+    EXPECT_FALSE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded") &&
+                 !animator->IsInTransition(0));
+    Frames(120);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+}  // namespace
