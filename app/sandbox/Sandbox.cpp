@@ -78,13 +78,15 @@ void BuildSite(World& world, SandboxObjects& out) {
 
     // Striped barriers along the front of the pad, with gaps.
     for (int i = 0; i < 4; ++i) {
-        MeshRenderer* b = Shape(world, "Barrier " + std::to_string(i + 1), PrimitiveShape::Box,
-                                {-6.0f + i * 4.0f, 0.5f, -7.0f}, {2.4f, 0.8f, 0.15f}, kWhite);
+        Object* barrier = world.CreateObject("Barrier " + std::to_string(i + 1));
+        barrier->GetTransform().SetLocalPosition({-6.0f + i * 4.0f, 0, -7.0f});
+        MeshRenderer* b = Shape(world, "Panel", PrimitiveShape::Box, {0, 0.55f, 0},
+                                {2.4f, 0.8f, 0.15f}, kWhite, barrier);
         Pattern(b, SurfacePattern::Stripes, kRed, 2.0f);
         for (float side : {-1.0f, 1.0f})
-            Shape(world, "Foot", PrimitiveShape::Box, {side * 0.4f, -0.55f, 0}, {0.12f, 0.4f, 4.0f},
-                  kDarkSteel, &b->GetObject());
-        out.props.push_back(&b->GetObject());
+            Shape(world, "Foot", PrimitiveShape::Box, {side * 0.95f, 0.08f, 0}, {0.14f, 0.16f, 0.6f},
+                  kDarkSteel, barrier);
+        out.props.push_back(barrier);
     }
 
     // Traffic cones at the corners of the pad.

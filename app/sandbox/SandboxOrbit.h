@@ -8,10 +8,10 @@
 class SandboxOrbit : public Engine::Behaviour {
     SW_COMPONENT(SandboxOrbit, Engine::Behaviour)
 public:
-    Engine::Vec3 target{0.0f, 1.0f, 0.0f};  // the point looked at, metres
-    float yaw = 35.0f;                      // turn about the vertical, degrees
-    float pitch = 22.0f;                    // tilt downward, degrees (limited to 5..80)
-    float distance = 16.0f;                 // metres from the target (limited to 3..60)
+    Engine::Vec3 target{1.0f, 2.5f, 3.0f};  // the point looked at, metres
+    float yaw = 30.0f;                      // turn about the vertical, degrees
+    float pitch = 18.0f;                    // tilt downward, degrees (limited to 5..80)
+    float distance = 26.0f;                 // metres from the target (limited to 3..60)
     float turnSpeed = 0.25f;                // degrees per pixel dragged
 
     void OnStart() override;
