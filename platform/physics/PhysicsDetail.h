@@ -1,0 +1,213 @@
+// Internal to the physics module: the records that tie components to Bullet objects and the
+// world's private state. Only this module's sources include it; nothing outside sees Bullet.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+class btTriangleIndexVertexArray;
+
+namespace Engine::PhysicsDetail {
+
+inline btVector3 ToBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return QuatXYZW(q.x(), q.y(), q.z(), q.w());
+}
+
+struct Impl;
+struct BodyRec;
+
+/// One collider in the simulation: its Bullet shape and where it sits in its body.
+struct ColliderRec {
+    Impl* impl = nullptr;
+    Collider* collider = nullptr;   // unregisters itself before it goes
+    BodyRec* body = nullptr;        // null while it cannot be simulated (concave on a body)
+    BodyRec* rejectedBy = nullptr;  // the rigid body that could not take it
+    int child = 0;                  // index in the body's compound shape
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::vector<float> heights;                      // the height field keeps a pointer into this
+    btTransform local = btTransform::getIdentity();  // pose in the body (static: identity)
+    Vec3 scale{1.0f};
+    Collider::ShapeKind kind = Collider::ShapeKind::Box;
+    // Analytic query data in the shape's own frame, scaled.
+    Vec3 halfExtents{0.5f};
+    float radius = 0.5f;
+    float halfSegment = 0.0f;  // capsule: half the distance between the cap centres
+    int axis = 1;
+    bool trigger = false;
+    // Listener cache: Step bits of the components on the collider's object and its body's.
+    Object* bodyObject = nullptr;
+    size_t ownCount = SIZE_MAX, bodyCount = SIZE_MAX;
+    uint32_t steps = 0;
+};
+
+/// One Bullet collision object: a static collider, a rigid body with its solid colliders, or
+/// a trigger collider riding on a rigid body.
+struct BodyRec {
+    enum class Kind { Static, Rigid, Attachment };
+    Impl* impl = nullptr;
+    Kind kind = Kind::Static;
+    std::unique_ptr<btRigidBody> bt;
+    std::unique_ptr<btCompoundShape> compound;
+    Rigidbody* rb = nullptr;   // Rigid: the component (unregisters itself before it goes)
+    BodyRec* owner = nullptr;  // Attachment: the rigid body it rides on
+    Object* object = nullptr;  // whose transform drives the pose
+    std::vector<ColliderRec*> colliders;   // Rigid: solid colliders by child index
+    std::vector<BodyRec*> attachments;     // Rigid: trigger colliders riding on it
+    std::vector<ColliderRec*> rejected;    // Rigid: colliders it cannot simulate
+    std::vector<struct JointRec*> joints;  // joints that use this body
+    uint32_t lastChange = 0;
+    int depth = 0;
+    size_t listIndex = 0;  // index in the statics, movers or attachments list
+    bool inWorld = false;
+
+    bool IsDynamic() const { return kind == Kind::Rigid && !rb->isKinematic; }
+    bool IsTrigger() const {
+        return kind == Kind::Attachment ||
+               (kind == Kind::Static && !colliders.empty() && colliders[0]->trigger);
+    }
+    BodyRec* Owner() { return kind == Kind::Rigid ? this : owner; }
+    ColliderRec* ColliderAt(int index) const {
+        if (colliders.empty()) return nullptr;
+        if (!compound) return colliders[0];
+        return index >= 0 && static_cast<size_t>(index) < colliders.size()
+                   ? colliders[static_cast<size_t>(index)]
+                   : colliders[0];
+    }
+};
+
+struct JointRec {
+    Impl* impl = nullptr;
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyRec* a = nullptr;
+    BodyRec* b = nullptr;
+};
+
+/// Layer matrix, ignored pairs and the static/kinematic rules decide which pairs exist.
+struct PairFilter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+/// A contact event, captured after the step and delivered once all are captured.
+struct ContactEvent {
+    enum class Type : uint8_t { Enter, Stay, Exit };
+    Type type = Type::Enter;
+    bool trigger = false;
+    Ref<Collider> a, b;
+    Ref<Object> bodyObjectA, bodyObjectB;
+    Vec3 velocityA{0.0f}, velocityB{0.0f};
+    float impulse = 0.0f;
+    int count = 0;
+    ContactPoint points[Collision::kMaxContacts];  // normals point from b toward a
+};
+
+struct PairState {
+    uint64_t key = 0;
+    Ref<Collider> a, b;
+    Ref<Object> bodyObjectA, bodyObjectB;
+    bool trigger = false;
+    uint64_t seen = 0;
+};
+
+struct Impl {
+    Impl();
+    ~Impl();
+
+    // ---- registration ----
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void RebuildCollider(ColliderRec& rec);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void RebuildRigid(BodyRec& body);
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+    void BreakJoint(JointRec& j);
+    bool BuildJoint(JointRec& j);
+    void MaterialChanged(ColliderRec& rec);
+
+    // ---- helpers ----
+    bool BuildShape(ColliderRec& rec);
+    BodyRec* NearestBody(const Object& o) const;
+    void Home(ColliderRec& rec);
+    void Detach(ColliderRec& rec);
+    void MakeStatic(ColliderRec& rec);
+    void DestroyBody(BodyRec* body);
+    void AddToWorld(BodyRec& body);
+    void RemoveFromWorld(BodyRec& body);
+    void PlaceStatic(BodyRec& body);
+    void PlaceAttachment(BodyRec& body);
+    void WakeInAabb(const btVector3& mn, const btVector3& mx);
+    void WakeAround(BodyRec& body);
+    bool PairAllowed(BodyRec* a, BodyRec* b) const;
+    bool LayersOk(const ColliderRec& a, const ColliderRec& b) const;
+    uint32_t ListenSteps(ColliderRec& rec);
+    void RefilterPairs(bool readdMovers);
+    btTransform ColliderWorld(const ColliderRec& rec) const;
+    Vec3 ClosestPoint(const ColliderRec& rec, const Vec3& p) const;
+
+    // ---- stepping ----
+    void Step(float dt);
+    void CollectContacts();
+    void Deliver();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<BodyRec>> owned;  // every body, any order
+    std::vector<BodyRec*> statics, movers, attachments;
+    std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
+    std::vector<std::unique_ptr<JointRec>> jointRecs;
+    bool moversUnsorted = false;
+    bool structureChanged = true;
+    bool jointsPending = false;
+
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    uint32_t matrix[PhysicsLayers::kCount];
+    std::unordered_set<uint64_t> ignored;
+
+    std::vector<PairState> pairs;
+    std::unordered_map<uint64_t, size_t> pairIndex;
+    std::vector<ContactEvent> events;
+    uint64_t stepCount = 0;
+    bool stepping = false;
+
+    // Query scratch, reused so that queries do not allocate once warm.
+    mutable std::vector<std::pair<const btDbvtNode*, float>> stack;
+    mutable std::vector<RayHit> hitScratch;
+};
+
+/// Key of an unordered pair of colliders.
+inline uint64_t PairKey(const Collider& a, const Collider& b) {
+    uint32_t x = a.GetHandle().index, y = b.GetHandle().index;
+    if (x > y) std::swap(x, y);
+    return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+}  // namespace Engine::PhysicsDetail

@@ -1,0 +1,542 @@
+// The static queries. Rays and swept spheres walk Bullet's broadphase trees themselves,
+// nearest node first, and clip the ray at each closer hit, so that a long ray across a large
+// site tests only the few colliders near its path. Boxes, spheres and capsules are tested
+// analytically; meshes and height fields go through Bullet's own single-object tests.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
+
+#include "platform/physics/PhysicsDetail.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+using namespace PhysicsDetail;
+
+namespace {
+
+struct Cast {
+    Vec3 o{0.0f}, d{0.0f}, inv{0.0f};
+    float radius = 0.0f;  // 0 for rays
+    uint32_t mask = 0;
+    bool triggers = false;
+};
+
+bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax, float& tn, float& tf) {
+    tn = 0.0f;
+    tf = tmax;
+    const btVector3& mn = v.Mins();
+    const btVector3& mx = v.Maxs();
+    for (int i = 0; i < 3; ++i) {
+        const float lo = mn[i] - c.radius, hi = mx[i] + c.radius;
+        if (c.d[i] == 0.0f) {
+            if (c.o[i] < lo || c.o[i] > hi) return false;
+            continue;
+        }
+        float t1 = (lo - c.o[i]) * c.inv[i], t2 = (hi - c.o[i]) * c.inv[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tn = std::max(tn, t1);
+        tf = std::min(tf, t2);
+        if (tn > tf) return false;
+    }
+    return true;
+}
+
+// Nearest-first walk of one tree: children are pushed far first so that the near one is
+// taken next, and nodes that begin beyond the best hit so far are skipped.
+template <class Leaf>
+void Walk(const btDbvtNode* root, const Cast& c, float& tmax, bool prune,
+          std::vector<std::pair<const btDbvtNode*, float>>& stack, Leaf&& leaf) {
+    if (!root) return;
+    stack.clear();
+    float tn, tf;
+    if (!RayAabb(root->volume, c, tmax, tn, tf)) return;
+    stack.emplace_back(root, tn);
+    while (!stack.empty()) {
+        const auto [node, enter] = stack.back();
+        stack.pop_back();
+        if (prune && enter > tmax) continue;
+        if (node->isleaf()) {
+            leaf(node);
+            continue;
+        }
+        float t0n, t0f, t1n, t1f;
+        const bool h0 = RayAabb(node->childs[0]->volume, c, tmax, t0n, t0f);
+        const bool h1 = RayAabb(node->childs[1]->volume, c, tmax, t1n, t1f);
+        if (h0 && h1) {
+            if (t0n <= t1n) {
+                stack.emplace_back(node->childs[1], t1n);
+                stack.emplace_back(node->childs[0], t0n);
+            } else {
+                stack.emplace_back(node->childs[0], t0n);
+                stack.emplace_back(node->childs[1], t1n);
+            }
+        } else if (h0) {
+            stack.emplace_back(node->childs[0], t0n);
+        } else if (h1) {
+            stack.emplace_back(node->childs[1], t1n);
+        }
+    }
+}
+
+Vec3 ClosestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = b - a;
+    const float len2 = Dot(ab, ab);
+    if (len2 <= 0.0f) return a;
+    const float t = Clamp01(Dot(p - a, ab) / len2);
+    return a + ab * t;
+}
+
+// Entry distance of a ray (unit d) into a sphere; false when it misses, starts inside or the
+// sphere lies behind.
+bool RaySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float& t) {
+    const Vec3 oc = o - c;
+    const float cc = Dot(oc, oc) - r * r;
+    if (cc <= 0.0f) return false;
+    const float b = Dot(oc, d);
+    const float h = b * b - cc;
+    if (h < 0.0f || b > 0.0f) return false;
+    t = -b - std::sqrt(h);
+    return t >= 0.0f;
+}
+
+bool RayCapsule(const Vec3& o, const Vec3& d, const Vec3& pa, const Vec3& pb, float r, float& t) {
+    const Vec3 q = ClosestOnSegment(o, pa, pb);
+    if (SqrLength(o - q) <= r * r) return false;  // starts inside
+    float best = INFINITY, s;
+    if (RaySphere(o, d, pa, r, s)) best = std::min(best, s);
+    if (RaySphere(o, d, pb, r, s)) best = std::min(best, s);
+    const Vec3 ba = pb - pa, oa = o - pa;
+    const float baba = Dot(ba, ba), bard = Dot(ba, d), baoa = Dot(ba, oa);
+    const float rdoa = Dot(d, oa), oaoa = Dot(oa, oa);
+    const float a = baba - bard * bard;
+    if (baba > 0.0f && a > 1e-9f * baba) {
+        const float b = baba * rdoa - baoa * bard;
+        const float c = baba * oaoa - baoa * baoa - r * r * baba;
+        const float h = b * b - a * c;
+        if (h >= 0.0f) {
+            const float tc = (-b - std::sqrt(h)) / a;
+            const float y = baoa + tc * bard;
+            if (tc >= 0.0f && y > 0.0f && y < baba) best = std::min(best, tc);
+        }
+    }
+    if (best == INFINITY) return false;
+    t = best;
+    return true;
+}
+
+// Slab test of a ray against a box centred at the origin; false when it misses or starts
+// inside. `axis` is the face it enters through.
+bool RayBox(const Vec3& o, const Vec3& d, const Vec3& h, float& t, int& axis) {
+    float tn = -INFINITY, tf = INFINITY;
+    axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > h[i]) return false;
+            continue;
+        }
+        float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tn) {
+            tn = t1;
+            axis = i;
+        }
+        tf = std::min(tf, t2);
+        if (tn > tf) return false;
+    }
+    if (axis < 0 || tn < 0.0f || tf < 0.0f) return false;
+    t = tn;
+    return true;
+}
+
+Vec3 ClosestOnBox(const Vec3& p, const Vec3& h) {
+    return glm::clamp(p, -h, h);
+}
+
+struct LocalFrame {
+    Quat rot;
+    Vec3 pos;
+    Vec3 ToLocal(const Vec3& p) const { return Inverse(rot) * (p - pos); }
+    Vec3 DirToLocal(const Vec3& v) const { return Inverse(rot) * v; }
+    Vec3 ToWorld(const Vec3& p) const { return rot * p + pos; }
+    Vec3 DirToWorld(const Vec3& v) const { return rot * v; }
+};
+
+void CapsuleEnds(const ColliderRec& rec, Vec3& a, Vec3& b) {
+    Vec3 e{0.0f};
+    e[rec.axis] = rec.halfSegment;
+    a = -e;
+    b = e;
+}
+
+struct Hit {
+    float t = INFINITY;
+    Vec3 point{0.0f}, normal{0.0f};
+};
+
+// Sphere (radius r, r = 0 for a ray) swept from o along d against a box: faces of the box
+// grown by r, then the rounded edges and corners as capsules.
+bool SweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, Hit& hit) {
+    if (r > 0.0f && SqrLength(o - ClosestOnBox(o, h)) <= r * r) return false;
+    const Vec3 grown = h + Vec3(r);
+    const bool insideGrown =
+        std::fabs(o.x) <= grown.x && std::fabs(o.y) <= grown.y && std::fabs(o.z) <= grown.z;
+    if (!insideGrown) {
+        float t;
+        int axis;
+        if (!RayBox(o, d, grown, t, axis)) return false;
+        const Vec3 p = o + d * t;
+        bool face = true;
+        for (int i = 0; i < 3; ++i)
+            if (i != axis && std::fabs(p[i]) > h[i]) face = false;
+        if (face || r == 0.0f) {
+            Vec3 n{0.0f};
+            n[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+            hit.t = t;
+            hit.normal = n;
+            hit.point = p - n * r;
+            return true;
+        }
+    } else if (r == 0.0f) {
+        return false;  // a ray starting inside
+    }
+    // Near an edge or corner (or starting in the grown box's corner region): the rounded
+    // edges are capsules of radius r.
+    float best = INFINITY;
+    Vec3 bestPoint{0.0f};
+    for (int ax = 0; ax < 3; ++ax) {
+        const int u = (ax + 1) % 3, v = (ax + 2) % 3;
+        for (int su = -1; su <= 1; su += 2)
+            for (int sv = -1; sv <= 1; sv += 2) {
+                Vec3 a{0.0f}, b{0.0f};
+                a[ax] = -h[ax];
+                b[ax] = h[ax];
+                a[u] = b[u] = h[u] * static_cast<float>(su);
+                a[v] = b[v] = h[v] * static_cast<float>(sv);
+                float te;
+                if (RayCapsule(o, d, a, b, r, te) && te < best) {
+                    best = te;
+                    bestPoint = ClosestOnSegment(o + d * te, a, b);
+                }
+            }
+    }
+    if (best == INFINITY) return false;
+    hit.t = best;
+    hit.point = bestPoint;
+    hit.normal = Normalized(o + d * best - bestPoint);
+    return true;
+}
+
+bool Filtered(const ColliderRec& rec, const Cast& c) {
+    if (rec.trigger && !c.triggers) return true;
+    return !(c.mask & PhysicsLayers::Bit(rec.collider->GetObject().Layer()));
+}
+
+}  // namespace
+
+namespace PhysicsDetail {
+
+Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
+    if (!rec.body) return rec.collider->GetObject().GetTransform().Position();
+    const btTransform w = ColliderWorld(rec);
+    const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
+    const Vec3 lp = f.ToLocal(p);
+    switch (rec.kind) {
+        case Collider::ShapeKind::Box:
+            return f.ToWorld(ClosestOnBox(lp, rec.halfExtents));
+        case Collider::ShapeKind::Sphere: {
+            const float len = Length(lp);
+            return len <= rec.radius ? p : f.ToWorld(lp * (rec.radius / len));
+        }
+        case Collider::ShapeKind::Capsule: {
+            Vec3 a, b;
+            CapsuleEnds(rec, a, b);
+            const Vec3 q = ClosestOnSegment(lp, a, b);
+            const float len = Length(lp - q);
+            return len <= rec.radius ? p : f.ToWorld(q + (lp - q) * (rec.radius / len));
+        }
+        default:
+            return rec.collider->GetObject().GetTransform().Position();
+    }
+}
+
+}  // namespace PhysicsDetail
+
+namespace {
+
+// Tests one collider against a cast up to tmax; fills hit when it is nearer.
+bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, float leafExit,
+                  Hit& hit) {
+    const btTransform w = impl.ColliderWorld(rec);
+    const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
+    const Vec3 lo = f.ToLocal(c.o), ld = f.DirToLocal(c.d);
+    Hit h;
+    bool ok = false;
+    switch (rec.kind) {
+        case Collider::ShapeKind::Box:
+            ok = SweepBox(lo, ld, rec.halfExtents, c.radius, h);
+            break;
+        case Collider::ShapeKind::Sphere: {
+            float t;
+            if (RaySphere(lo, ld, Vec3(0.0f), rec.radius + c.radius, t)) {
+                h.t = t;
+                h.normal = Normalized(lo + ld * t);
+                h.point = h.normal * rec.radius;
+                ok = true;
+            }
+            break;
+        }
+        case Collider::ShapeKind::Capsule: {
+            Vec3 a, b;
+            CapsuleEnds(rec, a, b);
+            float t;
+            if (RayCapsule(lo, ld, a, b, rec.radius + c.radius, t)) {
+                const Vec3 p = lo + ld * t;
+                const Vec3 q = ClosestOnSegment(p, a, b);
+                h.t = t;
+                h.normal = Normalized(p - q);
+                h.point = q + h.normal * rec.radius;
+                ok = true;
+            }
+            break;
+        }
+        case Collider::ShapeKind::Mesh:
+        case Collider::ShapeKind::HeightField: {
+            const float len = std::min(tmax, leafExit + 1.0f);
+            if (!(len > 0.0f)) return false;
+            const btVector3 from = ToBt(c.o), to = ToBt(c.o + c.d * len);
+            const btTransform tf(btQuaternion::getIdentity(), from),
+                tt(btQuaternion::getIdentity(), to);
+            if (c.radius <= 0.0f) {
+                btCollisionWorld::ClosestRayResultCallback cb(from, to);
+                btCollisionWorld::rayTestSingle(tf, tt, rec.body->bt.get(), rec.shape.get(), w, cb);
+                if (!cb.hasHit()) return false;
+                h.t = cb.m_closestHitFraction * len;
+                h.point = FromBt(cb.m_hitPointWorld);
+                h.normal = Normalized(FromBt(cb.m_hitNormalWorld));
+            } else {
+                btSphereShape sphere(c.radius);
+                btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+                btCollisionWorld::objectQuerySingle(&sphere, tf, tt, rec.body->bt.get(),
+                                                    rec.shape.get(), w, cb, 0.0f);
+                if (!cb.hasHit()) return false;
+                h.t = cb.m_closestHitFraction * len;
+                h.point = FromBt(cb.m_hitPointWorld);
+                h.normal = Normalized(FromBt(cb.m_hitNormalWorld));
+            }
+            if (h.t >= tmax || h.t >= hit.t) return false;
+            hit = h;
+            return true;
+        }
+    }
+    if (!ok || h.t > tmax || h.t >= hit.t) return false;
+    hit.t = h.t;
+    hit.point = f.ToWorld(h.point);
+    hit.normal = f.DirToWorld(h.normal);
+    return true;
+}
+
+void Fill(const ColliderRec& rec, const Hit& h, RayHit& out) {
+    out.point = h.point;
+    out.normal = h.normal;
+    out.distance = h.t;
+    out.collider = rec.collider;
+    out.object = &rec.collider->GetObject();
+    out.rigidbody = rec.body && rec.body->Owner() ? rec.body->Owner()->rb : nullptr;
+}
+
+bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t mask,
+              QueryTriggers triggers, Cast& c) {
+    const Vec3 d = Normalized(direction);
+    if (IsZero(d)) return false;
+    c.o = origin;
+    c.d = d;
+    c.inv = Vec3(1.0f) / d;
+    c.radius = radius;
+    c.mask = mask;
+    c.triggers = triggers == QueryTriggers::Collide;
+    return true;
+}
+
+// The nearest hit of a cast over both broadphase trees.
+bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
+    float tmax = maxDistance;
+    Hit best;
+    ColliderRec* bestRec = nullptr;
+    auto leaf = [&](const btDbvtNode* node) {
+        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* body = static_cast<BodyRec*>(co->getUserPointer());
+        if (!body) return;
+        float tn, tf;
+        RayAabb(node->volume, c, tmax, tn, tf);
+        for (ColliderRec* rec : body->colliders) {
+            if (Filtered(*rec, c)) continue;
+            if (TestCollider(impl, *rec, c, tmax, tf, best)) {
+                bestRec = rec;
+                tmax = best.t;
+            }
+        }
+    };
+    for (int s = 0; s < 2; ++s)
+        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, true, impl.stack, leaf);
+    if (!bestRec) return false;
+    if (out) Fill(*bestRec, best, *out);
+    return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RayHit& hit,
+                           float maxDistance, uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return false;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return false;
+    return Nearest(*impl_, c, maxDistance, nullptr);
+}
+
+bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RayHit& hit,
+                              float maxDistance, uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !(radius >= 0.0f) ||
+        !MakeCast(origin, direction, radius, layerMask, triggers, c))
+        return false;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
+bool PhysicsWorld::Linecast(const Vec3& start, const Vec3& end, RayHit* hit, uint32_t layerMask,
+                            QueryTriggers triggers) const {
+    const float len = Distance(start, end);
+    Cast c;
+    if (!(len > 0.0f) || !MakeCast(start, end - start, 0.0f, layerMask, triggers, c)) return false;
+    return Nearest(*impl_, c, len, hit);
+}
+
+int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* out, int capacity,
+                             float maxDistance, uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (capacity <= 0 || !(maxDistance > 0.0f) ||
+        !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return 0;
+    Impl& impl = *impl_;
+    impl.hitScratch.clear();
+    float tmax = maxDistance;
+    auto leaf = [&](const btDbvtNode* node) {
+        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+        auto* body = static_cast<BodyRec*>(
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (!body) return;
+        float tn, tf;
+        RayAabb(node->volume, c, tmax, tn, tf);
+        for (ColliderRec* rec : body->colliders) {
+            if (Filtered(*rec, c)) continue;
+            Hit h;
+            if (TestCollider(impl, *rec, c, tmax, tf, h)) {
+                RayHit r;
+                Fill(*rec, h, r);
+                impl.hitScratch.push_back(r);
+            }
+        }
+    };
+    for (int s = 0; s < 2; ++s)
+        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, false, impl.stack, leaf);
+    std::stable_sort(impl.hitScratch.begin(), impl.hitScratch.end(),
+                     [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    const int n = std::min(capacity, static_cast<int>(impl.hitScratch.size()));
+    std::copy_n(impl.hitScratch.begin(), n, out);
+    return n;
+}
+
+std::vector<RayHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                             float maxDistance, uint32_t layerMask,
+                                             QueryTriggers triggers) const {
+    std::vector<RayHit> out(std::max<size_t>(16, impl_->owned.size()));
+    out.resize(
+        static_cast<size_t>(RaycastAll(origin, direction, out.data(), static_cast<int>(out.size()),
+                                       maxDistance, layerMask, triggers)));
+    return out;
+}
+
+int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out, int capacity,
+                                uint32_t layerMask, QueryTriggers triggers) const {
+    if (capacity <= 0 || !(radius >= 0.0f)) return 0;
+    Impl& impl = *impl_;
+    const btDbvtAabbMm box = btDbvtAabbMm::FromCR(ToBt(center), radius);
+    Cast c;
+    c.mask = layerMask;
+    c.triggers = triggers == QueryTriggers::Collide;
+    int count = 0;
+    auto test = [&](ColliderRec& rec) {
+        const btTransform w = impl.ColliderWorld(rec);
+        const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
+        const Vec3 lc = f.ToLocal(center);
+        switch (rec.kind) {
+            case Collider::ShapeKind::Box:
+                return SqrLength(lc - ClosestOnBox(lc, rec.halfExtents)) <= radius * radius;
+            case Collider::ShapeKind::Sphere: {
+                const float r = radius + rec.radius;
+                return SqrLength(lc) <= r * r;
+            }
+            case Collider::ShapeKind::Capsule: {
+                Vec3 a, b;
+                CapsuleEnds(rec, a, b);
+                const float r = radius + rec.radius;
+                return SqrLength(lc - ClosestOnSegment(lc, a, b)) <= r * r;
+            }
+            default: {
+                struct Cb : btCollisionWorld::ContactResultCallback {
+                    bool found = false;
+                    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int,
+                                             int, const btCollisionObjectWrapper*, int,
+                                             int) override {
+                        found = true;
+                        return 0;
+                    }
+                } cb;
+                btSphereShape sphere(std::max(radius, 1e-4f));
+                btCollisionObject probe;
+                probe.setCollisionShape(&sphere);
+                probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+                impl.dyn.contactPairTest(&probe, rec.body->bt.get(), cb);
+                return cb.found;
+            }
+        }
+    };
+    auto& stack = impl.stack;
+    for (int s = 0; s < 2 && count < capacity; ++s) {
+        const btDbvtNode* root = impl.broadphase.m_sets[s].m_root;
+        if (!root) continue;
+        stack.clear();
+        stack.emplace_back(root, 0.0f);
+        while (!stack.empty() && count < capacity) {
+            const btDbvtNode* node = stack.back().first;
+            stack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (!node->isleaf()) {
+                stack.emplace_back(node->childs[1], 0.0f);
+                stack.emplace_back(node->childs[0], 0.0f);
+                continue;
+            }
+            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+            auto* body = static_cast<BodyRec*>(
+                static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            if (!body) continue;
+            for (ColliderRec* rec : body->colliders) {
+                if (count >= capacity) break;
+                if (Filtered(*rec, c)) continue;
+                if (test(*rec)) out[count++] = rec->collider;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace Engine

@@ -1,0 +1,27 @@
+#include "platform/physics/RegisterPhysicsTypes.h"
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/ConeTwistJoint.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace Engine {
+
+void RegisterPhysicsTypes() {
+    TypeRegistry::Register<Rigidbody>();
+    TypeRegistry::Register<Collider>();
+    TypeRegistry::Register<BoxCollider>();
+    TypeRegistry::Register<SphereCollider>();
+    TypeRegistry::Register<CapsuleCollider>();
+    TypeRegistry::Register<MeshCollider>();
+    TypeRegistry::Register<HeightFieldCollider>();
+    TypeRegistry::Register<Joint>();
+    TypeRegistry::Register<HingeJoint>();
+    TypeRegistry::Register<ConeTwistJoint>();
+}
+
+}  // namespace Engine

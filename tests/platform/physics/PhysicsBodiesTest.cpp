@@ -1,0 +1,226 @@
+// Rigid bodies: drag, forces, explosions, kinematic pushing, teleports, bodies added and
+// removed while running, the collision matrix, materials, joints and determinism.
+#include <gtest/gtest.h>
+
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/RegisterPhysicsTypes.h"
+#include "tests/platform/physics/PhysicsFixture.h"
+
+using namespace Engine;
+
+namespace Testing {
+namespace {
+
+TEST_F(PhysicsTest, DragSlowsByTheStepFormula) {
+    struct Case {
+        float drag;
+        bool below;  // expect below 0.1 m/s after 1 s, else above 9.8 m/s
+    };
+    for (const Case c : {Case{20.0f, true}, Case{0.01f, false}}) {
+        SCOPED_TRACE(c.drag);
+        Object* o = Sphere("Ball" + std::to_string(c.drag), Vec3(c.drag * 100.0f, 0, 0), 0.5f);
+        Rigidbody* rb = Body(o, 1.0f, false);
+        rb->SetDrag(c.drag);
+        rb->SetVelocity(Vec3(10, 0, 0));
+        Steps(50);  // 1 s
+        if (c.below)
+            EXPECT_LT(rb->Speed(), 0.1f);
+        else
+            EXPECT_GT(rb->Speed(), 9.8f);
+        // One step of drag is exactly the formula.
+        rb->SetVelocity(Vec3(10, 0, 0));
+        Steps(1);
+        EXPECT_NEAR(rb->Velocity().x, 10.0f / (1.0f + c.drag * kStep), 1e-4f);
+    }
+}
+
+TEST_F(PhysicsTest, ForceModes) {
+    struct Case {
+        ForceMode mode;
+        float mass;
+        float expect;  // velocity after one step from a 10-unit push
+    };
+    const Case cases[] = {
+        {ForceMode::VelocityChange, 2.0f, 10.0f},
+        {ForceMode::Impulse, 2.0f, 5.0f},
+        {ForceMode::Acceleration, 2.0f, 10.0f * kStep},
+        {ForceMode::Force, 2.0f, 5.0f * kStep},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Object* o = Sphere("B" + std::to_string(i), Vec3(i * 10.0f, 0, 0), 0.5f);
+        ++i;
+        Rigidbody* rb = Body(o, c.mass, false);
+        rb->SetAngularDrag(0.0f);
+        rb->AddForce(Vec3(10, 0, 0), c.mode);
+        Steps(1);
+        EXPECT_NEAR(rb->Velocity().x, c.expect, 1e-4f);
+    }
+    // A relative force acts along the body's own axes; a push off centre turns it.
+    Object* o = Box("Turned", Vec3(0, 20, 0));
+    o->GetTransform().SetRotation(AngleAxis(90.0f, Axis::Up));  // local +Z is world +X
+    Rigidbody* rb = Body(o, 1.0f, false);
+    rb->AddRelativeForce(Vec3(0, 0, 1), ForceMode::VelocityChange);
+    rb->AddForceAtPosition(Vec3(0, 1, 0), Vec3(0.5f, 20, 0), ForceMode::Impulse);
+    rb->AddRelativeTorque(Vec3(0, 0, 0), ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-3f);
+    EXPECT_GT(Length(rb->AngularVelocity()), 0.1f);
+}
+
+TEST_F(PhysicsTest, ExplosionPushesNearerHarderAndNothingOutside) {
+    Rigidbody* nearBody = Body(Box("Near", Vec3(2, 0, 0)), 1.0f, false);
+    Rigidbody* farBody = Body(Box("Far", Vec3(0, 0, 6)), 1.0f, false);
+    Rigidbody* outside = Body(Box("Outside", Vec3(-12, 0, 0)), 1.0f, false);
+    for (Rigidbody* rb : {nearBody, farBody, outside})
+        rb->AddExplosionForce(100.0f, Vec3(0), 10.0f, 0.0f, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_GT(nearBody->Velocity().x, farBody->Velocity().z);
+    EXPECT_GT(farBody->Velocity().z, 0.0f);
+    // Strength × (1 − d / radius) at the nearest point (d = 1.5 for the near box).
+    EXPECT_NEAR(Length(nearBody->Velocity()), 100.0f * (1.0f - 1.5f / 10.0f), 1e-2f);
+    EXPECT_EQ(outside->Velocity(), Vec3(0.0f));
+}
+
+TEST_F(PhysicsTest, KinematicBodyPushesADynamicBox) {
+    Box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
+    Object* crate = Box("Crate", Vec3(0, 0.5f, 0));
+    Body(crate, 1.0f);
+    Object* pusher = Box("Pusher", Vec3(-3, 0.5f, 0), Vec3(1, 1, 3));
+    Body(pusher)->SetKinematic(true);
+    for (int i = 0; i < 100; ++i) {
+        pusher->GetTransform().Translate(Vec3(0.05f, 0, 0));  // 2.5 m/s
+        Steps(1);
+    }
+    // The pusher went from -3 to +2: the crate was shoved ahead of it, never through it.
+    EXPECT_GT(crate->GetTransform().Position().x, 2.4f);
+    EXPECT_NEAR(pusher->GetTransform().Position().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.1f);
+}
+
+TEST_F(PhysicsTest, TeleportAndPoseWriteBack) {
+    Object* ball = Sphere("Ball", Vec3(0, 10, 0), 0.5f);
+    Rigidbody* rb = Body(ball);
+    Steps(10);
+    EXPECT_LT(ball->GetTransform().Position().y, 10.0f);
+    EXPECT_NEAR(rb->Position().y, ball->GetTransform().Position().y, 1e-5f);
+    ball->GetTransform().SetPosition(Vec3(50, 10, 0));
+    Steps(1);
+    EXPECT_NEAR(ball->GetTransform().Position().x, 50.0f, 1e-4f);
+    EXPECT_LT(ball->GetTransform().Position().y, 10.0f);
+    RayHit hit;
+    EXPECT_TRUE(physics->Raycast(Vec3(50, 20, 0), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.rigidbody.Get(), rb);
+}
+
+TEST_F(PhysicsTest, BodiesAddedAndRemovedWhileRunning) {
+    Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    Object* crate = Box("Crate", Vec3(0, 3, 0));
+    Steps(10);
+    EXPECT_EQ(crate->GetTransform().Position().y, 3.0f);  // static: stays
+    Rigidbody* rb = Body(crate);
+    EXPECT_EQ(crate->GetComponent<Collider>()->AttachedRigidbody(), rb);
+    Steps(100);
+    EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f);
+    world->Destroy(rb);
+    Steps(1);
+    EXPECT_EQ(crate->GetComponent<Collider>()->AttachedRigidbody(), nullptr);
+    crate->GetTransform().SetPosition(Vec3(0, 5, 0));  // a static collider follows its transform
+    Steps(5);
+    EXPECT_EQ(crate->GetTransform().Position().y, 5.0f);
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.object.Get(), crate);
+    EXPECT_NEAR(hit.point.y, 5.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, CollisionMatrixAndMaterials) {
+    Object* ground = Box("Ground", Vec3(0, -0.5f, 0), Vec3(40, 1, 40));
+    ground->GetComponent<Collider>()->Material().SetBounciness(1.0f);
+    Object* ghost = Sphere("Ghost", Vec3(0, 1, 0), 0.5f);
+    ghost->SetLayer(PhysicsLayers::kUI);
+    Body(ghost);
+    physics->SetLayerCollision(PhysicsLayers::kUI, PhysicsLayers::kDefault, false);
+    EXPECT_FALSE(physics->LayersCollide(PhysicsLayers::kDefault, PhysicsLayers::kUI));
+    // Two balls dropped from 2 m: the bouncy one rises again, the dead one stays down.
+    Object* bouncy = Sphere("Bouncy", Vec3(5, 2, 0), 0.5f);
+    bouncy->GetComponent<Collider>()->Material().SetBounciness(1.0f);
+    Body(bouncy);
+    Object* dead = Sphere("Dead", Vec3(-5, 2, 0), 0.5f);
+    PhysicsMaterial m = dead->GetComponent<Collider>()->Material();
+    m.SetBounciness(0.0f);
+    EXPECT_EQ(m.Bounciness(), 0.0f);
+    m.SetDynamicFriction(0.25f);
+    EXPECT_EQ(m.DynamicFriction(), 0.25f);
+    EXPECT_EQ(ground->GetComponent<Collider>()->Material().DynamicFriction(), 0.6f);  // its own
+    Body(dead);
+    float bouncyPeak = 0.0f, deadPeak = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        Steps(1);
+        if (i > 40) {
+            bouncyPeak = std::max(bouncyPeak, bouncy->GetTransform().Position().y);
+            deadPeak = std::max(deadPeak, dead->GetTransform().Position().y);
+        }
+    }
+    EXPECT_GT(bouncyPeak, 1.2f);
+    EXPECT_LT(deadPeak, 0.7f);
+    EXPECT_LT(ghost->GetTransform().Position().y, -5.0f);  // fell through the ground
+}
+
+TEST_F(PhysicsTest, HingeJointHoldsAPendulum) {
+    Object* bob = Sphere("Bob", Vec3(2, 5, 0), 0.2f);
+    Rigidbody* rb = Body(bob);
+    auto* hinge = bob->AddComponent<HingeJoint>();
+    hinge->anchor = Vec3(-2, 0, 0);  // pivot at (0, 5, 0) in the world
+    hinge->axis = Vec3(0, 0, 1);
+    hinge->Rebuild();
+    Steps(1);
+    EXPECT_TRUE(hinge->IsActive());
+    float lowest = 5.0f;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        EXPECT_NEAR(Distance(rb->Position(), Vec3(0, 5, 0)), 2.0f, 0.05f);
+        EXPECT_NEAR(rb->Position().z, 0.0f, 1e-3f);
+        lowest = std::min(lowest, rb->Position().y);
+    }
+    EXPECT_LT(lowest, 3.5f);  // it swung down
+}
+
+// Two worlds built alike and stepped alike end in the same state, bit for bit.
+TEST(PhysicsDeterminismTest, SameInputsSameResults) {
+    RegisterPhysicsTypes();
+    auto run = [] {
+        World w(7);
+        w.AddSubsystem(std::make_unique<PhysicsWorld>());
+        Object* g = w.CreateObject("Ground");
+        g->GetTransform().SetPosition(Vec3(0, -0.5f, 0));
+        g->AddComponent<BoxCollider>()->SetSize(Vec3(30, 1, 30));
+        std::vector<Object*> boxes;
+        for (int i = 0; i < 30; ++i) {
+            Object* o = w.CreateObject("B" + std::to_string(i));
+            o->GetTransform().SetPosition(Vec3((i % 3) * 0.3f, 0.5f + i * 1.05f, (i % 5) * 0.2f));
+            o->GetTransform().SetRotation(AngleAxis(i * 7.0f, Vec3(1, 1, 0)));
+            o->AddComponent<BoxCollider>();
+            o->AddComponent<Rigidbody>();
+            boxes.push_back(o);
+        }
+        w.RunFrames(200, 0.02f);
+        std::vector<float> out;
+        for (Object* o : boxes) {
+            const Vec3 p = o->GetTransform().Position();
+            const Quat q = o->GetTransform().Rotation();
+            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return out;
+    };
+    const auto a = run(), b = run();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << i;
+    ASSERT_NE(TypeRegistry::Find("BoxCollider"), nullptr);
+    ASSERT_NE(TypeRegistry::Find("HingeJoint"), nullptr);
+}
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,7 @@
+#include "tests/platform/physics/PhysicsFixture.h"
+
+namespace Testing {
+
+SW_REFLECT(ContactRecorder) {}
+
+}  // namespace Testing

@@ -1,0 +1,266 @@
+// Every query against known geometry: hits and misses, masks and the default layer set,
+// nearest against all, buffers, triggers and casts that start inside a collider.
+#include <gtest/gtest.h>
+
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsLayers.h"
+#include "tests/platform/physics/PhysicsFixture.h"
+
+using namespace Engine;
+
+namespace Testing {
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+// Three unit boxes along +Z at z = 5, 10, 15 (the middle one on the ignore-ray-cast layer)
+// and a trigger volume at z = 2.
+class QueryTest : public PhysicsTest {
+protected:
+    QueryTest() {
+        near_ = Box("Near", Vec3(0, 0, 5));
+        middle_ = Box("Middle", Vec3(0, 0, 10));
+        middle_->SetLayer(PhysicsLayers::kIgnoreRaycast);
+        far_ = Box("Far", Vec3(0, 0, 15));
+        far_->SetLayer(PhysicsLayers::kWater);
+        trigger_ = Box("Trigger", Vec3(0, 0, 2));
+        trigger_->GetComponent<BoxCollider>()->SetTrigger(true);
+    }
+    Object *near_, *middle_, *far_, *trigger_;
+};
+
+TEST_F(QueryTest, RaycastTable) {
+    struct Case {
+        const char* name;
+        Vec3 origin, dir;
+        float maxDistance;
+        uint32_t mask;
+        QueryTriggers triggers;
+        const char* expect;  // null for a miss
+        float distance;
+    };
+    const uint32_t all = PhysicsLayers::kAllLayers;
+    const uint32_t def = PhysicsLayers::kDefaultRaycastLayers;
+    const Case cases[] = {
+        {"nearest", {0, 0, 0}, {0, 0, 1}, INFINITY, def, QueryTriggers::Ignore, "Near", 4.5f},
+        {"unnormalised direction",
+         {0, 0, 0},
+         {0, 0, 7},
+         INFINITY,
+         def,
+         QueryTriggers::Ignore,
+         "Near",
+         4.5f},
+        {"too short", {0, 0, 0}, {0, 0, 1}, 4.4f, def, QueryTriggers::Ignore, nullptr, 0},
+        {"wrong way", {0, 0, 0}, {0, 0, -1}, INFINITY, def, QueryTriggers::Ignore, nullptr, 0},
+        {"beside", {0.6f, 0, 0}, {0, 0, 1}, INFINITY, all, QueryTriggers::Ignore, nullptr, 0},
+        {"triggers on request",
+         {0, 0, 0},
+         {0, 0, 1},
+         INFINITY,
+         def,
+         QueryTriggers::Collide,
+         "Trigger",
+         1.5f},
+        {"starts inside Near",
+         {0, 0, 5},
+         {0, 0, 1},
+         INFINITY,
+         def,
+         QueryTriggers::Ignore,
+         "Far",
+         9.5f},
+        {"default skips ignore-ray-cast",
+         {0, 0, 7},
+         {0, 0, 1},
+         INFINITY,
+         def,
+         QueryTriggers::Ignore,
+         "Far",
+         7.5f},
+        {"all layers sees it",
+         {0, 0, 7},
+         {0, 0, 1},
+         INFINITY,
+         all,
+         QueryTriggers::Ignore,
+         "Middle",
+         2.5f},
+        {"mask of Water only",
+         {0, 0, 0},
+         {0, 0, 1},
+         INFINITY,
+         PhysicsLayers::Bit(PhysicsLayers::kWater),
+         QueryTriggers::Ignore,
+         "Far",
+         14.5f},
+        {"empty mask", {0, 0, 0}, {0, 0, 1}, INFINITY, 0u, QueryTriggers::Ignore, nullptr, 0},
+        {"from the side",
+         {-10, 0, 15},
+         {1, 0, 0},
+         INFINITY,
+         def,
+         QueryTriggers::Ignore,
+         "Far",
+         9.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RayHit hit;
+        const bool got = physics->Raycast(c.origin, c.dir, hit, c.maxDistance, c.mask, c.triggers);
+        EXPECT_EQ(got, c.expect != nullptr);
+        EXPECT_EQ(physics->Raycast(c.origin, c.dir, c.maxDistance, c.mask, c.triggers), got);
+        if (!got || !c.expect) continue;
+        ASSERT_TRUE(hit.object);
+        EXPECT_EQ(hit.object->Name(), c.expect);
+        EXPECT_NEAR(hit.distance, c.distance, kEps);
+        EXPECT_EQ(hit.collider.Get(), hit.object->GetComponent<Collider>());
+        EXPECT_FALSE(hit.rigidbody);
+        const Vec3 dir = Normalized(c.dir);
+        EXPECT_NEAR(Distance(hit.point, c.origin + dir * c.distance), 0.0f, kEps);
+        EXPECT_NEAR(Dot(hit.normal, dir), -1.0f, kEps);  // faces are hit head on here
+    }
+}
+
+TEST_F(QueryTest, RaycastAllIsSortedAndTruncatesToTheNearest) {
+    RayHit hits[8];
+    const int n = physics->RaycastAll(Vec3(0, 0, -10), Vec3(0, 0, 1), hits, 8, INFINITY,
+                                      PhysicsLayers::kAllLayers, QueryTriggers::Collide);
+    ASSERT_EQ(n, 4);
+    const char* order[] = {"Trigger", "Near", "Middle", "Far"};
+    for (int i = 0; i < n; ++i) EXPECT_EQ(hits[i].object->Name(), order[i]);
+    EXPECT_EQ(physics->RaycastAll(Vec3(0, 0, -10), Vec3(0, 0, 1), hits, 2, INFINITY,
+                                  PhysicsLayers::kAllLayers, QueryTriggers::Collide),
+              2);
+    EXPECT_EQ(hits[1].object->Name(), "Near");
+    // Without a mask: no trigger, no ignore-ray-cast layer.
+    const auto list = physics->RaycastAll(Vec3(0, 0, -10), Vec3(0, 0, 1));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].object->Name(), "Near");
+    EXPECT_EQ(list[1].object->Name(), "Far");
+}
+
+TEST_F(QueryTest, LinecastBetweenPoints) {
+    RayHit hit;
+    EXPECT_TRUE(physics->Linecast(Vec3(0, 0, 0), Vec3(0, 0, 6), &hit));
+    EXPECT_EQ(hit.object->Name(), "Near");
+    EXPECT_FALSE(physics->Linecast(Vec3(0, 0, 0), Vec3(0, 0, 4)));
+    EXPECT_FALSE(physics->Linecast(Vec3(0, 0, 3), Vec3(0, 0, 3)));  // no length
+    EXPECT_TRUE(physics->Linecast(Vec3(0, 0, 20), Vec3(0, 0, 14), &hit, PhysicsLayers::kAllLayers));
+    EXPECT_EQ(hit.object->Name(), "Far");
+    EXPECT_NEAR(hit.distance, 4.5f, kEps);
+}
+
+TEST_F(QueryTest, SphereCastsFacesEdgesAndStartOverlap) {
+    RayHit hit;
+    // Face: the sphere's centre stops radius short of the face.
+    ASSERT_TRUE(physics->SphereCast(Vec3(0, 0, 0), 0.5f, Vec3(0, 0, 1), hit));
+    EXPECT_EQ(hit.object->Name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.0f, kEps);
+    EXPECT_NEAR(hit.point.z, 4.5f, kEps);
+    // Passing beside the box, the sphere grazes its edge: |x - 0.5| = r at the corner line.
+    ASSERT_TRUE(physics->SphereCast(Vec3(0.8f, 0, 0), 0.5f, Vec3(0, 0, 1), hit));
+    const float dz = std::sqrt(0.25f - 0.09f);  // centre 0.3 beside the edge
+    EXPECT_NEAR(hit.distance, 4.5f - dz, 1e-3f);
+    EXPECT_NEAR(hit.point.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    EXPECT_FALSE(physics->SphereCast(Vec3(1.2f, 0, 0), 0.5f, Vec3(0, 0, 1), hit));
+    // Starting overlapping Near: it is not reported, the next one is.
+    ASSERT_TRUE(physics->SphereCast(Vec3(0, 0, 4.2f), 0.5f, Vec3(0, 0, 1), hit));
+    EXPECT_EQ(hit.object->Name(), "Far");
+    EXPECT_FALSE(physics->SphereCast(Vec3(0, 0, 0), 0.5f, Vec3(0, 0, 1), hit, 3.9f));
+}
+
+TEST_F(PhysicsTest, OverlapSphereFillsTheBufferAndStops) {
+    for (int i = 0; i < 5; ++i) Sphere("S" + std::to_string(i), Vec3(i * 0.5f, 0, 0), 0.2f);
+    Sphere("Away", Vec3(20, 0, 0), 0.2f);
+    Box("Trigger", Vec3(0, 0, 0))->GetComponent<Collider>()->SetTrigger(true);
+    Collider* buf[8] = {};
+    EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, buf, 8), 5);
+    EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, buf, 8, PhysicsLayers::kAllLayers,
+                                     QueryTriggers::Collide),
+              6);
+    Collider* small[3] = {};
+    EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, small, 3), 3);
+    for (Collider* c : small) EXPECT_NE(c, nullptr);
+    EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, small, 0), 0);
+    EXPECT_EQ(physics->OverlapSphere(Vec3(20, 0, 0.5f), 0.31f, buf, 8), 1);
+    EXPECT_EQ(physics->OverlapSphere(Vec3(20, 0, 0.5f), 0.29f, buf, 8), 0);
+}
+
+TEST_F(PhysicsTest, CapsulesSpheresAndRotatedBoxes) {
+    Object* cap = Make("Capsule");
+    cap->GetTransform().SetPosition(Vec3(0, 0, 10));
+    auto* cc = cap->AddComponent<CapsuleCollider>();
+    cc->SetRadius(0.5f);
+    cc->SetHeight(3.0f);  // tips at y = ±1.5
+    Sphere("Ball", Vec3(5, 0, 0), 1.0f);
+    Object* turned = Box("Turned", Vec3(-5, 0, 0), Vec3(2.0f));
+    turned->GetTransform().SetRotation(AngleAxis(45.0f, Axis::Up));
+    Steps(1);  // the turned box is a static collider that moved: it follows its transform
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 5, 10), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.distance, 3.5f, kEps);
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 1.2f, 0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(0.25f - 0.04f), 1e-4f);  // upper cap
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 0, 0), Vec3(1, 0, 0), hit));
+    EXPECT_EQ(hit.object->Name(), "Ball");
+    EXPECT_NEAR(hit.distance, 4.0f, kEps);
+    EXPECT_NEAR(hit.normal.x, -1.0f, kEps);
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 0, 0), Vec3(-1, 0, 0), hit));
+    EXPECT_EQ(hit.object->Name(), "Turned");
+    EXPECT_NEAR(hit.distance, 5.0f - std::sqrt(2.0f), 1e-4f);  // the corner points at us
+    // A ray from inside the capsule does not see it.
+    EXPECT_FALSE(physics->Raycast(Vec3(0, 0, 10), Vec3(0, 1, 0), hit));
+}
+
+TEST_F(PhysicsTest, MeshAndHeightFieldAreHitFromAbove) {
+    Object* ground = Make("Mesh");
+    ground->GetTransform().SetPosition(Vec3(0, 1, 0));
+    auto* mc = ground->AddComponent<MeshCollider>();
+    ASSERT_TRUE(mc->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2}));
+    EXPECT_FALSE(mc->SetMesh({{0, 0, 0}}, {0, 1, 2}));
+    EXPECT_TRUE(log.ContainsError("index 1 is 1 but there are only 1 vertices"));
+    Object* terrain = Make("Terrain");
+    terrain->GetTransform().SetPosition(Vec3(20, 0, 0));
+    auto* hf = terrain->AddComponent<HeightFieldCollider>();
+    // A slope rising along X from 0 to 2 over 4 m.
+    std::vector<float> h;
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x) h.push_back(static_cast<float>(x));
+    ASSERT_TRUE(hf->SetHeights(3, 3, 2.0f, h));
+    EXPECT_FALSE(hf->SetHeights(3, 3, 2.0f, {1.0f}));
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(1, 10, 1), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.object->Name(), "Mesh");
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+    ASSERT_TRUE(physics->Raycast(Vec3(20, 10, 0), Vec3(0, -1, 0), hit));
+    EXPECT_EQ(hit.object->Name(), "Terrain");
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);  // the middle of the slope
+    ASSERT_TRUE(physics->SphereCast(Vec3(1, 10, 1), 0.5f, Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-2f);
+    Collider* buf[4];
+    EXPECT_EQ(physics->OverlapSphere(Vec3(0, 1.2f, 0), 0.5f, buf, 4), 1);
+    EXPECT_EQ(physics->OverlapSphere(Vec3(0, 2.0f, 0), 0.5f, buf, 4), 0);
+}
+
+TEST(PhysicsLayersTest, NamesNumbersAndMasks) {
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Default"), 0);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Water"), 4);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("UI"), 5);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Ground"), PhysicsLayers::kGround);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Humanoid"), PhysicsLayers::kHumanoid);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("IgnoreRaycast"), 2);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Nothing"), -1);
+    EXPECT_EQ(PhysicsLayers::NameToLayer(""), -1);
+    EXPECT_EQ(PhysicsLayers::LayerToName(4), "Water");
+    EXPECT_EQ(PhysicsLayers::LayerToName(31), "");
+    EXPECT_EQ(PhysicsLayers::LayerToName(32), "");
+    EXPECT_EQ(PhysicsLayers::GetMask({"Water", "Ground", "Nope"}), (1u << 4) | (1u << 8));
+    EXPECT_EQ(PhysicsLayers::kDefaultRaycastLayers & (1u << 2), 0u);
+}
+
+}  // namespace
+}  // namespace Testing
