@@ -14,6 +14,9 @@ test: deps
 	tools/with-display.sh ctest --preset asan -j $(JOBS)
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_scene_file
+	ctest --preset fuzz -L fuzz
 
 deps:
 	@tools/install-deps.sh
