@@ -1,0 +1,78 @@
+// Frame cost of drawing 2,000 boxes: the headless gather alone, and full frames with OpenGL
+// (software GL under Xvfb here). The CPU column is the main thread's time per frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/window/Window.h"
+
+using namespace Engine;
+
+namespace {
+
+void BuildBoxes(World& world, int count) {
+    Object* cam = world.CreateObject("Camera");
+    cam->GetTransform().SetPosition({0, 30, -60});
+    cam->GetTransform().LookAt({0, 0, 0});
+    cam->AddComponent<Camera>();
+    Object* sun = world.CreateObject("Sun");
+    sun->GetTransform().SetLocalEulerAngles({50, 30, 0});
+    sun->AddComponent<Light>();
+    Object* ground = world.CreateObject("Ground");
+    ground->GetTransform().SetLocalScale({120, 1, 120});
+    ground->AddComponent<MeshRenderer>()->shape = PrimitiveShape::Plane;
+    const int side = 45;
+    for (int i = 0; i < count; ++i) {
+        Object* o = world.CreateObject("Box");
+        o->GetTransform().SetPosition({(i % side - side / 2) * 1.5f,
+                                       0.5f + (i / (side * side)) * 1.1f,
+                                       ((i / side) % side - side / 2) * 1.5f});
+        o->GetTransform().SetLocalEulerAngles({0, static_cast<float>(i * 7 % 90), 0});
+        auto* m = o->AddComponent<MeshRenderer>();
+        m->color = {0.5f + (i % 5) * 0.1f, 0.4f, 0.3f, 1};
+        m->pattern = (i % 3) == 0 ? SurfacePattern::Checker : SurfacePattern::None;
+    }
+}
+
+void BM_HeadlessGather(benchmark::State& state) {
+    Log::SetStderr(false);
+    World world(1);
+    world.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    BuildBoxes(world, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60);
+    for (auto _ : state) world.Step(1.0f / 60);
+    state.counters["meshes"] = static_cast<double>(world.GetSubsystem<Renderer>()->Stats().meshes);
+}
+BENCHMARK(BM_HeadlessGather)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_GlFrame(benchmark::State& state) {
+    Log::SetStderr(false);
+    WindowSettings settings;
+    settings.vsync = false;
+    std::string error;
+    auto window = Window::Open(settings, error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    World world(1);
+    Window* w = world.AddSubsystem(std::move(window));
+    Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(w));
+    BuildBoxes(world, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60);
+    for (auto _ : state) world.Step(1.0f / 60);
+    state.counters["meshes"] = static_cast<double>(r->Stats().meshes);
+    state.counters["drawCalls"] = r->Stats().drawCalls;
+}
+BENCHMARK(BM_GlFrame)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
