@@ -11,6 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
+#include "platform/render/Camera.h"
 #include "platform/store/Store.h"
 
 namespace Engine {
@@ -250,9 +251,15 @@ void AudioSystem::FrameEnd(World& world) {
     }
     Vec3 listenerPos(0.0f);
     Quat listenerInverse = Identity();
-    if (AudioListener* l = ActiveListener()) {
-        listenerPos = l->GetTransform().Position();
-        listenerInverse = Inverse(l->GetTransform().Rotation());
+    // The ears: an enabled listener, else the camera that draws the scene.
+    Transform* ears = nullptr;
+    if (AudioListener* l = ActiveListener())
+        ears = &l->GetTransform();
+    else if (Camera* c = Camera::Current(world))
+        ears = &c->GetTransform();
+    if (ears) {
+        listenerPos = ears->Position();
+        listenerInverse = Inverse(ears->Rotation());
     }
     for (const auto& r : sources_)
         if (AudioSource* s = r.Get()) Sync(*s, listenerPos, listenerInverse);

@@ -80,7 +80,8 @@ public:
     /// The latest plays, oldest first (at most kHistory).
     std::vector<PlayRecord> RecentPlays() const;
     void ClearRecentPlays();
-    /// The listener 3D sounds are heard from, or null (then from the world origin).
+    /// The listener 3D sounds are heard from, or null (then from the drawing camera, or
+    /// without one from the world origin).
     AudioListener* ActiveListener() const;
 
     // ---- frame hooks ----

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Object.h"
+#include "platform/render/Camera.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -276,6 +277,25 @@ TEST_F(AudioTest, SpatialSoundFadesWithDistanceFromTheListener) {
     Frames(1);
     EXPECT_EQ(source->EffectiveGain(), 0.0f);
     EXPECT_TRUE(source->IsPlaying()) << "muting silences without stopping";
+}
+
+TEST_F(AudioTest, WithoutAListenerTheDrawingCameraHears) {
+    Object* low = Make("Low");
+    low->AddComponent<Camera>()->depth = 0;
+    Object* high = Make("High");
+    high->AddComponent<Camera>()->depth = 5;
+    high->GetTransform().SetPosition(Vec3(100, 0, 0));
+    source->clip = ClipOf(5.0);
+    source->spatialBlend = 1.0f;
+    source->minDistance = 1.0f;
+    source->GetTransform().SetPosition(Vec3(96, 0, 0));
+    source->Play();
+    Frames(1);
+    EXPECT_NEAR(source->EffectiveGain(), 0.25f, 1e-5);
+    Object* ears = Make("Ears");
+    ears->AddComponent<AudioListener>();
+    Frames(1);
+    EXPECT_NEAR(source->EffectiveGain(), 1.0f / 96.0f, 1e-5) << "a listener comes first";
 }
 
 TEST_F(AudioTest, RecentPlaysKeepTheLatest) {
