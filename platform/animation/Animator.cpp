@@ -620,7 +620,9 @@ void Animator::Advance(int layer, float dt) {
             run.next = -1;
         }
     }
+    const int before = run.state, beforeNext = run.next;
     CheckTransitions(layer);
+    if (run.state == before && run.next == beforeNext) return;  // the weights are current
     // A state entered just now starts with its weights for the pose below.
     const auto& st = L.states[run.state];
     const int base = stateLeafBase_[sbase + run.state];
@@ -765,13 +767,16 @@ void Animator::WritePose() {
         Object* o = bind.object.Get();
         if (!o) continue;
         Transform& t = o->GetTransform();
-        if (bind.position && bind.rotation)
+        // Unchanged values are not written: a write marks the whole subtree for recomputing.
+        const bool pos = bind.position && t.LocalPosition() != outPos_[b];
+        const bool rot = bind.rotation && t.LocalRotation() != outRot_[b];
+        if (pos && rot)
             t.SetLocalPositionAndRotation(outPos_[b], outRot_[b]);
-        else if (bind.position)
+        else if (pos)
             t.SetLocalPosition(outPos_[b]);
-        else if (bind.rotation)
+        else if (rot)
             t.SetLocalRotation(outRot_[b]);
-        if (bind.scale) t.SetLocalScale(outScale_[b]);
+        if (bind.scale && t.LocalScale() != outScale_[b]) t.SetLocalScale(outScale_[b]);
     }
     if (applyRootMotion) {
         Transform& self = GetTransform();
@@ -836,16 +841,31 @@ Transform* Animator::GetBoneTransform(HumanBone bone) const {
 }
 
 Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const {
-    return goals_[static_cast<int>(goal) & 3].position;
+    Goal& g = goals_[static_cast<int>(goal) & 3];
+    if (!g.positionKnown) {
+        const Transform* end = Bone(kChains[static_cast<int>(goal) & 3][2]);
+        g.position = end ? end->Position() : Vec3(0.0f);
+        g.positionKnown = true;
+    }
+    return g.position;
 }
 void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& p) {
-    goals_[static_cast<int>(goal) & 3].position = p;
+    Goal& g = goals_[static_cast<int>(goal) & 3];
+    g.position = p;
+    g.positionKnown = true;
 }
 Quat Animator::GetIKRotation(AvatarIKGoal goal) const {
-    return goals_[static_cast<int>(goal) & 3].rotation;
+    Goal& g = goals_[static_cast<int>(goal) & 3];
+    if (!g.rotationKnown) {
+        const Transform* end = Bone(kChains[static_cast<int>(goal) & 3][2]);
+        g.rotation = end ? end->Rotation() : Identity();
+        g.rotationKnown = true;
+    }
+    return g.rotation;
 }
 void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& r) {
     goals_[static_cast<int>(goal) & 3].rotation = NormalizedOr(r, Identity());
+    goals_[static_cast<int>(goal) & 3].rotationKnown = true;
 }
 float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
     return goals_[static_cast<int>(goal) & 3].positionWeight;
@@ -861,6 +881,7 @@ void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) {
 }
 void Animator::SetIKHintPosition(AvatarIKHint hint, const Vec3& p) {
     goals_[static_cast<int>(hint) & 3].hint = p;
+    goals_[static_cast<int>(hint) & 3].hintKnown = true;
 }
 void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float w) {
     goals_[static_cast<int>(hint) & 3].hintWeight = Clamp01(w);
@@ -876,7 +897,9 @@ void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
     lookClamp_ = Clamp01(clampWeight);
 }
 Vec3 Animator::BodyPosition() const {
-    return bodyPosition_;
+    if (bodyPositionSet_) return bodyPosition_;
+    const Transform* hips = Bone(HumanBone::Hips);
+    return hips ? hips->Position() : GetTransform().Position();
 }
 void Animator::SetBodyPosition(const Vec3& p) {
     bodyPosition_ = p;
@@ -893,19 +916,13 @@ void Animator::RunIK() {
         if (c->Steps() & Step::IK) anyHook = true;
     if (!anyHook) return;
 
-    // The goals start at the animated pose, with no weight, every evaluation.
-    for (int g = 0; g < 4; ++g) {
-        Goal& goal = goals_[g];
+    // The goals start at the animated pose (read when first asked for), with no weight.
+    for (Goal& goal : goals_) {
         goal.positionWeight = goal.rotationWeight = goal.hintWeight = 0.0f;
-        if (Transform* end = Bone(kChains[g][2])) {
-            goal.position = end->Position();
-            goal.rotation = end->Rotation();
-        }
-        if (Transform* mid = Bone(kChains[g][1])) goal.hint = mid->Position();
+        goal.positionKnown = goal.rotationKnown = goal.hintKnown = false;
     }
     lookAtWeight_ = 0.0f;
     Transform* hips = Bone(HumanBone::Hips);
-    bodyPosition_ = hips ? hips->Position() : GetTransform().Position();
     bodyPositionSet_ = false;
 
     inIK_ = true;
@@ -923,6 +940,11 @@ void Animator::RunIK() {
     }
     inIK_ = false;
 
+    // Goals weighted but not placed hold the animated pose, read before the solver moves it.
+    for (int g = 0; g < 4; ++g) {
+        if (goals_[g].positionWeight > 0.0f) GetIKPosition(static_cast<AvatarIKGoal>(g));
+        if (goals_[g].rotationWeight > 0.0f) GetIKRotation(static_cast<AvatarIKGoal>(g));
+    }
     if (bodyPositionSet_ && hips) hips->SetPosition(bodyPosition_);
     SolveLookAt();
     for (int g = 0; g < 4; ++g) SolveLimb(g);
@@ -942,7 +964,9 @@ void Animator::SolveLimb(int g) {
         const Vec3 fwd = GetTransform().Forward();
         const Vec3 fallback = pb + (g < 2 ? fwd : -fwd) - pa;
         Quat dA, dB;
-        TwoBoneIK::Solve(pa, pb, pc, target, goal.hint, goal.hintWeight > 0.0f, fallback, dA, dB);
+        const bool hint = goal.hintWeight > 0.0f && goal.hintKnown;
+        TwoBoneIK::Solve(pa, pb, pc, target, Lerp(pb, goal.hint, goal.hintWeight), hint, fallback,
+                         dA, dB);
         const Quat ra = a->Rotation(), rb = b->Rotation();
         a->SetRotation(dA * ra);
         b->SetRotation(dB * rb);

@@ -134,6 +134,8 @@ private:
         float positionWeight = 0.0f, rotationWeight = 0.0f;
         Vec3 hint{0.0f};
         float hintWeight = 0.0f;
+        // Position and rotation are read from the pose on first use in a pass.
+        bool positionKnown = false, rotationKnown = false, hintKnown = false;
     };
     struct PendingEvent {
         const AnimationClip* clip;
@@ -187,7 +189,7 @@ private:
     // Humanoid map and IK.
     std::array<Ref<Object>, kHumanBoneCount> bones_{};
     Vec3 headForward_{0, 0, 1};
-    std::array<Goal, 4> goals_{};
+    mutable std::array<Goal, 4> goals_{};
     Vec3 lookAtPosition_{0.0f};
     float lookAtWeight_ = 0.0f, lookBodyWeight_ = 0.3f, lookHeadWeight_ = 1.0f, lookClamp_ = 0.5f;
     Vec3 bodyPosition_{0.0f};
