@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/InputService.h"
+#include "platform/window/Window.h"
 
 namespace Engine {
 namespace {
@@ -142,11 +143,14 @@ Vec2 WindowPixels(Uint32 windowId) {
 
 struct SdlInput::Impl {
     InputService& input;
+    Window& window;
+    int listener = 0;
     std::vector<SDL_GameController*> controllers;
     bool padsStarted = false;
 };
 
-SdlInput::SdlInput(InputService& input) : impl_(std::make_unique<Impl>(Impl{input, {}, false})) {
+SdlInput::SdlInput(InputService& input, Window& window)
+    : impl_(std::make_unique<Impl>(Impl{input, window, 0, {}, false})) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         impl_->padsStarted = true;
     else
@@ -157,9 +161,11 @@ SdlInput::SdlInput(InputService& input) : impl_(std::make_unique<Impl>(Impl{inpu
         if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0)
             Log::Warning("[Input] relative mouse mode unavailable: ", SDL_GetError());
     });
+    impl_->listener = window.AddEventListener([this](const void* e) { HandleEvent(e); });
 }
 
 SdlInput::~SdlInput() {
+    impl_->window.RemoveEventListener(impl_->listener);
     impl_->input.SetCursorApplier(nullptr);
     for (SDL_GameController* c : impl_->controllers) SDL_GameControllerClose(c);
     if (impl_->padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -1,21 +1,25 @@
 // The bridge from SDL's events to the input service: keyboard, mouse, fingers and game
 // controllers (opened and closed as they are plugged in and out). It also applies the cursor
-// lock to the window through relative mouse mode. The window hands every event to
-// `HandleEvent`; SDL's types stay inside the source file.
+// lock to the window through relative mouse mode. It listens to the window's events while it
+// lives; SDL's types stay inside the source file. Install it after the input service, so that
+// it goes first when the world tears its subsystems down.
 #pragma once
 
 #include <memory>
 
+#include "platform/core/Subsystem.h"
+
 namespace Engine {
 
 class InputService;
+class Window;
 
-class SdlInput {
+class SdlInput final : public Subsystem {
 public:
-    /// Starts SDL's game-controller support and installs the cursor applier on `input`, which
-    /// must outlive this bridge.
-    explicit SdlInput(InputService& input);
-    ~SdlInput();
+    /// Starts SDL's game-controller support, listens to `window` and installs the cursor
+    /// applier on `input`; both must outlive this bridge.
+    SdlInput(InputService& input, Window& window);
+    ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
 

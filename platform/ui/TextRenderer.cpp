@@ -7,9 +7,12 @@ namespace Engine {
 
 TextRenderer::TextRenderer(Overlay2D* overlay) : overlay_(overlay) {}
 
-TextRenderer::~TextRenderer() {
+TextRenderer::~TextRenderer() = default;
+
+void TextRenderer::ReleaseTextures() {
     if (overlay_)
         for (const Atlas& a : atlases_) overlay_->DestroyTexture(a.texture);
+    atlases_.clear();
 }
 
 float TextRenderer::Advance(Font& font, std::string_view text, size_t begin, size_t end,

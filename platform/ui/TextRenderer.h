@@ -20,9 +20,12 @@ public:
         float width = 0;
     };
 
-    /// Draws into `overlay`, which must outlive the renderer (null: measure only).
+    /// Draws into `overlay` (null: measure only). Its textures stay with the overlay unless
+    /// released.
     explicit TextRenderer(Overlay2D* overlay);
     ~TextRenderer();
+    /// Frees the atlas textures it made in the overlay.
+    void ReleaseTextures();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 

@@ -69,10 +69,10 @@ UiSystem::UiSystem(InputService* input, Overlay2D* overlay, UiSettings settings)
         Log::Error("[Ui] ", error, "; texts without a font of their own are not drawn");
 }
 
+// Textures are left to the overlay: in the app the renderer that owns it may already be gone
+// when the UI system is torn down, and an overlay frees its textures when it goes.
 UiSystem::~UiSystem() {
     if (GuiPass::current == this) GuiPass::current = nullptr;
-    if (overlay_)
-        for (const SpriteTexture& s : spriteTextures_) overlay_->DestroyTexture(s.texture);
 }
 
 UiSystem* UiSystem::Find(const World& world) {
@@ -84,6 +84,7 @@ void UiSystem::SetOverlay(Overlay2D* overlay) {
     if (overlay_)
         for (const SpriteTexture& s : spriteTextures_) overlay_->DestroyTexture(s.texture);
     spriteTextures_.clear();
+    text_->ReleaseTextures();
     text_ = std::make_unique<TextRenderer>(overlay);
     overlay_ = overlay;
 }

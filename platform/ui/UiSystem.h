@@ -41,8 +41,9 @@ struct UiSettings {
 class UiSystem final : public Subsystem {
 public:
     /// Reads pointers from `input` and draws through `overlay`; either may be null (no
-    /// pointers, no drawing). Both must outlive the system. A font that cannot be read is an
-    /// error in the log, and text then draws nothing.
+    /// pointers, no drawing). Both must outlive the system's frames; the textures it makes
+    /// stay with the overlay. A font that cannot be read is an error in the log, and text
+    /// then draws nothing.
     UiSystem(InputService* input, Overlay2D* overlay, UiSettings settings = {});
     ~UiSystem() override;
 
