@@ -7,6 +7,7 @@
 
 #include "platform/assets/DataReaderState.h"
 #include "platform/core/AssetRegistry.h"
+#include "platform/core/Log.h"
 
 namespace Engine {
 
@@ -216,8 +217,8 @@ bool DataReader::GetEnum(const EnumInfo& info, int& value) {
     for (const auto& [name, v] : info.values) names += (names.empty() ? "" : ", ") + name;
     if (j.is_string()) {
         if (info.Parse(j.get<std::string>(), value)) return true;
-        Fail("\"" + j.get<std::string>() + "\" is not a value of " + info.typeName + " (" + names +
-             ")");
+        Fail(Log::Concat("\"", j.get<std::string>(), "\" is not a value of ", info.typeName, " (",
+                         names, ")"));
         return false;
     }
     if (j.is_number_integer()) {

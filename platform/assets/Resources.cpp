@@ -88,7 +88,7 @@ std::shared_ptr<const SceneFile> Resources::TemplateFile(std::string_view path,
     if (auto it = templates_.find(path); it != templates_.end() && it->second.file)
         return it->second.file;
     if (!ValidResourcePath(path)) {
-        error = "\"" + std::string(path) + "\" is not a resource path (names separated by \"/\")";
+        error = Log::Concat("\"", path, "\" is not a resource path (names separated by \"/\")");
         return nullptr;
     }
     for (const std::string& p : loading_)

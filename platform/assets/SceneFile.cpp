@@ -41,7 +41,6 @@ struct Value {
 struct Assign {
     const FieldInfo* field = nullptr;
     Value value;
-    std::string where;
 };
 
 struct Comp {
@@ -490,7 +489,6 @@ private:
             }
             Assign a;
             a.field = f;
-            a.where = w;
             bool ok = false;
             if (f->type.kind == FieldKind::List) {
                 ok = ParseList(*it, w, *f, a.value);
