@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "app/sandbox/Sandbox.h"
+#include "app/sounds/GameSounds.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -104,8 +107,19 @@ int main(int argc, char** argv) {
     if (!Log::SetFile(dataDir + "/sitework.log"))
         Log::Error("[App] cannot write the log file in ", dataDir);
 
+    // ---- the game's sounds as WAV files (--export-sounds), then quit ----
+    if (!options.exportSounds.empty()) {
+        if (!Sounds::ExportGameSounds(options.exportSounds, error)) {
+            Log::Error("[App] ", error);
+            return 1;
+        }
+        Log::Info("[App] wrote ", Sounds::Recipes().size(), " sounds to ", options.exportSounds);
+        return 0;
+    }
+
     // ---- component types of every facility ----
     RegisterRenderTypes();
+    RegisterAudioTypes();
 
     World world(options.seed);
 
@@ -131,6 +145,10 @@ int main(int argc, char** argv) {
     // ---- assets and store ----
 
     // ---- audio ----
+    // A device only with a window; headless runs keep the same playback state silently.
+    world.AddSubsystem(std::make_unique<AudioSystem>(window ? AudioSystem::Output::Device
+                                                            : AudioSystem::Output::Silent));
+    Sounds::PutGameSounds();  // the synthesised clips, as assets "sounds/<name>"
 
     // ---- animation ----
 
