@@ -190,6 +190,7 @@ struct Impl {
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     uint32_t matrix[PhysicsLayers::kCount];
+    bool anyLayerPairOff = false;  // lets the pair filter skip reading layers
     std::unordered_set<uint64_t> ignored;
 
     std::vector<PairState> pairs;

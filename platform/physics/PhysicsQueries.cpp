@@ -264,11 +264,18 @@ Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
 
 namespace {
 
+struct BtFrame {
+    btTransform w;
+    Vec3 ToLocal(const Vec3& p) const { return FromBt(w.invXform(ToBt(p))); }
+    Vec3 DirToLocal(const Vec3& v) const { return FromBt(ToBt(v) * w.getBasis()); }
+    Vec3 ToWorld(const Vec3& p) const { return FromBt(w * ToBt(p)); }
+    Vec3 DirToWorld(const Vec3& v) const { return FromBt(w.getBasis() * ToBt(v)); }
+};
+
 // Tests one collider against a cast up to tmax; fills hit when it is nearer.
-bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, float leafExit,
+bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, const btDbvtNode* leaf,
                   Hit& hit) {
-    const btTransform w = impl.ColliderWorld(rec);
-    const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
+    const BtFrame f{impl.ColliderWorld(rec)};
     const Vec3 lo = f.ToLocal(c.o), ld = f.DirToLocal(c.d);
     Hit h;
     bool ok = false;
@@ -302,6 +309,8 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, float
         }
         case Collider::ShapeKind::Mesh:
         case Collider::ShapeKind::HeightField: {
+            float tn, leafExit;
+            RayAabb(leaf->volume, c, tmax, tn, leafExit);
             const float len = std::min(tmax, leafExit + 1.0f);
             if (!(len > 0.0f)) return false;
             const btVector3 from = ToBt(c.o), to = ToBt(c.o + c.d * len);
@@ -309,7 +318,8 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, float
                 tt(btQuaternion::getIdentity(), to);
             if (c.radius <= 0.0f) {
                 btCollisionWorld::ClosestRayResultCallback cb(from, to);
-                btCollisionWorld::rayTestSingle(tf, tt, rec.body->bt.get(), rec.shape.get(), w, cb);
+                btCollisionWorld::rayTestSingle(tf, tt, rec.body->bt.get(), rec.shape.get(), f.w,
+                                                cb);
                 if (!cb.hasHit()) return false;
                 h.t = cb.m_closestHitFraction * len;
                 h.point = FromBt(cb.m_hitPointWorld);
@@ -318,18 +328,19 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, float
                 btSphereShape sphere(c.radius);
                 btCollisionWorld::ClosestConvexResultCallback cb(from, to);
                 btCollisionWorld::objectQuerySingle(&sphere, tf, tt, rec.body->bt.get(),
-                                                    rec.shape.get(), w, cb, 0.0f);
+                                                    rec.shape.get(), f.w, cb, 0.0f);
                 if (!cb.hasHit()) return false;
                 h.t = cb.m_closestHitFraction * len;
                 h.point = FromBt(cb.m_hitPointWorld);
                 h.normal = Normalized(FromBt(cb.m_hitNormalWorld));
             }
-            if (h.t >= tmax || h.t >= hit.t) return false;
+            if (h.t >= tmax || h.t >= hit.t || Filtered(rec, c)) return false;
             hit = h;
             return true;
         }
     }
-    if (!ok || h.t > tmax || h.t >= hit.t) return false;
+    // The layer is read only for a nearer hit: it lives on the object, away from the shape.
+    if (!ok || h.t > tmax || h.t >= hit.t || Filtered(rec, c)) return false;
     hit.t = h.t;
     hit.point = f.ToWorld(h.point);
     hit.normal = f.DirToWorld(h.normal);
@@ -368,11 +379,9 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* body = static_cast<BodyRec*>(co->getUserPointer());
         if (!body) return;
-        float tn, tf;
-        RayAabb(node->volume, c, tmax, tn, tf);
         for (ColliderRec* rec : body->colliders) {
-            if (Filtered(*rec, c)) continue;
-            if (TestCollider(impl, *rec, c, tmax, tf, best)) {
+            if (rec->trigger && !c.triggers) continue;
+            if (TestCollider(impl, *rec, c, tmax, node, best)) {
                 bestRec = rec;
                 tmax = best.t;
             }
@@ -434,12 +443,10 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* 
         auto* body = static_cast<BodyRec*>(
             static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
         if (!body) return;
-        float tn, tf;
-        RayAabb(node->volume, c, tmax, tn, tf);
         for (ColliderRec* rec : body->colliders) {
-            if (Filtered(*rec, c)) continue;
+            if (rec->trigger && !c.triggers) continue;
             Hit h;
-            if (TestCollider(impl, *rec, c, tmax, tf, h)) {
+            if (TestCollider(impl, *rec, c, tmax, node, h)) {
                 RayHit r;
                 Fill(*rec, h, r);
                 impl.hitScratch.push_back(r);
@@ -475,8 +482,7 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out
     c.triggers = triggers == QueryTriggers::Collide;
     int count = 0;
     auto test = [&](ColliderRec& rec) {
-        const btTransform w = impl.ColliderWorld(rec);
-        const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
+        const BtFrame f{impl.ColliderWorld(rec)};
         const Vec3 lc = f.ToLocal(center);
         switch (rec.kind) {
             case Collider::ShapeKind::Box:

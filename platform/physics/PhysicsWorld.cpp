@@ -101,6 +101,8 @@ bool Impl::PairAllowed(BodyRec* a, BodyRec* b) const {
         const bool body = a->kind != BodyRec::Kind::Static || b->kind != BodyRec::Kind::Static;
         if (!trig || !body) return false;
     }
+    if (a->colliders.empty() || b->colliders.empty()) return false;
+    if (!anyLayerPairOff && ignored.empty()) return true;
     for (const ColliderRec* ca : a->colliders)
         for (const ColliderRec* cb : b->colliders)
             if (LayersOk(*ca, *cb)) return true;
@@ -827,6 +829,14 @@ void Impl::CollectContacts() {
         auto* rb = static_cast<BodyRec*>(m->getBody1()->getUserPointer());
         if (!ra || !rb) continue;
         const bool awake = m->getBody0()->isActive() || m->getBody1()->isActive();
+        if (!ra->compound && !rb->compound) {
+            // One collider on each side: decide once for the whole manifold.
+            ColliderRec* ca = ra->colliders.empty() ? nullptr : ra->colliders[0];
+            ColliderRec* cb = rb->colliders.empty() ? nullptr : rb->colliders[0];
+            if (!ca || !cb) continue;
+            const uint32_t want = ca->trigger || cb->trigger ? Step::Trigger : Step::Collision;
+            if (!((ListenSteps(*ca) | ListenSteps(*cb)) & want)) continue;
+        }
         for (int p = 0; p < np; ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             ColliderRec* ca = ra->ColliderAt(pt.m_index0);
@@ -1069,6 +1079,8 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
         impl_->matrix[a] &= ~PhysicsLayers::Bit(b);
         impl_->matrix[b] &= ~PhysicsLayers::Bit(a);
     }
+    impl_->anyLayerPairOff = false;
+    for (uint32_t row : impl_->matrix) impl_->anyLayerPairOff |= row != PhysicsLayers::kAllLayers;
     if (before != collide) impl_->RefilterPairs(collide);
 }
 

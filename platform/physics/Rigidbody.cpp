@@ -55,6 +55,11 @@ void Rigidbody::SetMass(float kg) {
     if (rec_) rec_->impl->RebuildRigid(*rec_);
 }
 
+void Rigidbody::SetSleepThreshold(float speed) {
+    sleepThreshold = speed < 0.0f ? 0.0f : speed;
+    if (rec_) rec_->bt->setSleepingThresholds(sleepThreshold, sleepThreshold);
+}
+
 void Rigidbody::SetFreezeRotation(bool on) {
     SetFreezeRotation(on, on, on);
 }

@@ -44,6 +44,7 @@ public:
     void SetMass(float kg);
     void SetDrag(float d) { drag = d < 0.0f ? 0.0f : d; }
     void SetAngularDrag(float d) { angularDrag = d < 0.0f ? 0.0f : d; }
+    void SetSleepThreshold(float speed);
     /// Locks or frees rotation about all three axes.
     void SetFreezeRotation(bool on);
     void SetFreezeRotation(bool x, bool y, bool z);
