@@ -29,7 +29,7 @@ constexpr Color kDarkSteel{0.25f, 0.27f, 0.30f, 1};
 constexpr Color kEarth{0.56f, 0.42f, 0.30f, 1};
 constexpr Color kEarthDark{0.48f, 0.35f, 0.24f, 1};
 constexpr Color kLeaf{0.36f, 0.56f, 0.30f, 1};
-constexpr Color kHill{0.55f, 0.62f, 0.45f, 1};
+constexpr Color kHill{0.47f, 0.58f, 0.42f, 1};
 
 // A shape on a new object; `size` goes to the object's scale so that physics bodies added
 // later see the same extent.
@@ -84,8 +84,8 @@ void BuildSite(World& world, SandboxObjects& out) {
                                 {2.4f, 0.8f, 0.15f}, kWhite, barrier);
         Pattern(b, SurfacePattern::Stripes, kRed, 2.0f);
         for (float side : {-1.0f, 1.0f})
-            Shape(world, "Foot", PrimitiveShape::Box, {side * 0.95f, 0.08f, 0}, {0.14f, 0.16f, 0.6f},
-                  kDarkSteel, barrier);
+            Shape(world, "Foot", PrimitiveShape::Box, {side * 0.95f, 0.08f, 0},
+                  {0.14f, 0.16f, 0.6f}, kDarkSteel, barrier);
         out.props.push_back(barrier);
     }
 
@@ -125,7 +125,7 @@ void BuildSite(World& world, SandboxObjects& out) {
 
     // A tower crane behind the site.
     Object* crane = world.CreateObject("Tower Crane");
-    crane->GetTransform().SetLocalPosition({6, 0, 18});
+    crane->GetTransform().SetLocalPosition({3, 0, 36});
     crane->GetTransform().SetLocalEulerAngles({0, -25, 0});
     Shape(world, "Foot", PrimitiveShape::Box, {0, 0.4f, 0}, {2.4f, 0.8f, 2.4f}, kConcrete, crane);
     MeshRenderer* mast = Shape(world, "Mast", PrimitiveShape::Box, {0, 9, 0}, {0.9f, 17, 0.9f},
@@ -201,7 +201,7 @@ void BuildEffects(World& world) {
     dust->GetTransform().SetLocalPosition({10.5f, 1.2f, 5.5f});
     dust->GetTransform().SetLocalEulerAngles({-80, 0, 0});
     auto* p = dust->AddComponent<ParticleSystem>();
-    p->emissionRate = 5;
+    p->emissionRate = 8;
     p->lifetime = 4;
     p->speed = 0.7f;
     p->angle = 70;
@@ -210,7 +210,7 @@ void BuildEffects(World& world) {
     p->drag = 0.2f;
     p->startSize = 0.8f;
     p->endSize = 2.6f;
-    p->startColor = {0.78f, 0.68f, 0.54f, 0.45f};
+    p->startColor = {0.86f, 0.78f, 0.66f, 0.6f};
     p->endColor = {0.82f, 0.76f, 0.66f, 0.0f};
     p->maxParticles = 60;
 }

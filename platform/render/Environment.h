@@ -11,7 +11,7 @@ struct Environment {
     Color skyHorizon{0.80f, 0.87f, 0.93f, 1.0f};  // colour at the horizon
     Color skyGround{0.62f, 0.60f, 0.56f, 1.0f};   // colour below the horizon
     Color fogColor{0.80f, 0.86f, 0.92f, 1.0f};    // colour distant surfaces fade into
-    float fogDensity = 0.012f;                    // per metre; 0 switches fog off
+    float fogDensity = 0.010f;                    // per metre; 0 switches fog off
     float sunGlow = 1.0f;  // brightness of the sun disc and its halo in the sky
 };
 
