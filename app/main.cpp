@@ -15,15 +15,16 @@
 
 #include "app/sandbox/Sandbox.h"
 #include "app/sounds/GameSounds.h"
+#include "platform/assets/AppSettings.h"
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RegisterPhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/Store.h"
 #include "platform/window/Window.h"
 
 using namespace Engine;
@@ -122,7 +123,6 @@ int main(int argc, char** argv) {
     // ---- component types of every facility ----
     RegisterRenderTypes();
     RegisterAudioTypes();
-    RegisterPhysicsTypes();
 
     World world(options.seed);
 
@@ -144,9 +144,16 @@ int main(int argc, char** argv) {
     // ---- input and user interface ----
 
     // ---- physics ----
-    world.AddSubsystem(std::make_unique<PhysicsWorld>());
 
     // ---- assets and store ----
+    Settings settings;
+    if (!Settings::Load(options.settingsFile, settings, error)) {
+        Log::Error("[App] ", error);
+        return 2;
+    }
+    world.AddSubsystem(std::make_unique<AppSettings>(std::move(settings)));
+    world.AddSubsystem(Store::Open(Store::FileIn(dataDir)));
+    Resources::Install(world);  // scenes from assets/scenes/NAME.json, templates, data assets
 
     // ---- audio ----
     // A device only with a window; headless runs keep the same playback state silently.
