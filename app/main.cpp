@@ -22,6 +22,8 @@
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RegisterPhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Store.h"
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     // ---- component types of every facility ----
     RegisterRenderTypes();
     RegisterAudioTypes();
+    RegisterPhysicsTypes();
 
     World world(options.seed);
 
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
     // ---- input and user interface ----
 
     // ---- physics ----
+    world.AddSubsystem(std::make_unique<PhysicsWorld>());
 
     // ---- assets and store ----
     Settings settings;
