@@ -19,6 +19,8 @@ struct Font::Impl {
     // Shelf packing of the atlas: glyphs fill rows left to right, rows top to bottom.
     int penX = 1, penY = 1, rowHeight = 0;
     std::vector<unsigned char> scratch;
+    bool hasKerning = false;
+    std::unordered_map<uint32_t, int> kerning;  // font units by glyph pair
 };
 
 Font::Font() : impl_(std::make_unique<Impl>()) {}
@@ -45,6 +47,7 @@ std::shared_ptr<Font> Font::Load(const std::string& file, std::string& error) {
         return nullptr;
     }
     font->file_ = file;
+    font->impl_->hasKerning = font->impl_->info.kern != 0 || font->impl_->info.gpos != 0;
     font->atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
     for (size_t i = 0; i < font->atlas_.size(); i += 4)
         font->atlas_[i] = font->atlas_[i + 1] = font->atlas_[i + 2] = 255;
@@ -69,6 +72,20 @@ float Font::Kerning(uint32_t left, uint32_t right, int pixelSize) const {
            s;
 }
 
+float Font::GlyphKerning(int left, int right, int pixelSize) {
+    if (!impl_->hasKerning) return 0.0f;
+    // Pair lookups in the font's tables are slow (GPOS walks its lookup lists), and kerning in
+    // font units does not depend on the size, so each pair is looked up once.
+    const uint32_t key =
+        (static_cast<uint32_t>(left) << 16) | (static_cast<uint32_t>(right) & 0xFFFF);
+    auto& cache = impl_->kerning;
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, stbtt_GetGlyphKernAdvance(&impl_->info, left, right)).first;
+    const float s = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(pixelSize));
+    return static_cast<float>(it->second) * s;
+}
+
 const Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixelSize) {
     pixelSize = std::max(1, std::min(pixelSize, 512));
     const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
@@ -89,6 +106,7 @@ const Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixelSize) {
     g.offsetX = static_cast<float>(x0);
     g.offsetY = static_cast<float>(y0);
     g.advance = advance * s;
+    g.index = index;
 
     if (g.w > 0 && g.h > 0) {
         if (g.w + 2 > kAtlasSize || g.h + 2 > kAtlasSize) {

@@ -22,6 +22,7 @@ public:
         int x = 0, y = 0, w = 0, h = 0;  // atlas rectangle
         float offsetX = 0, offsetY = 0;  // top-left of the bitmap from the pen on the baseline
         float advance = 0;               // pen movement to the next glyph
+        int index = 0;                   // the font's glyph number, for kerning
     };
     /// Vertical measures of a pixel size: ascent above the baseline, line height.
     struct Metrics {
@@ -43,6 +44,8 @@ public:
     Metrics MetricsFor(int pixelSize) const;
     /// Extra pen movement between two code points, in pixels.
     float Kerning(uint32_t left, uint32_t right, int pixelSize) const;
+    /// Extra pen movement between two glyphs (by Glyph::index), in pixels.
+    float GlyphKerning(int left, int right, int pixelSize);
 
     /// The atlas pixels (kAtlasSize squared, RGBA8) and a number that grows when they change.
     const uint8_t* AtlasPixels() const { return atlas_.data(); }

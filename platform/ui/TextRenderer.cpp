@@ -18,12 +18,12 @@ void TextRenderer::ReleaseTextures() {
 float TextRenderer::Advance(Font& font, std::string_view text, size_t begin, size_t end,
                             int pixelSize) {
     float width = 0;
-    uint32_t prev = 0;
+    int prev = -1;
     for (size_t pos = begin; pos < end;) {
-        const uint32_t cp = NextCodepoint(text, pos);
-        if (prev) width += font.Kerning(prev, cp, pixelSize);
-        width += font.GlyphFor(cp, pixelSize).advance;
-        prev = cp;
+        const Font::Glyph& g = font.GlyphFor(NextCodepoint(text, pos), pixelSize);
+        if (prev >= 0) width += font.GlyphKerning(prev, g.index, pixelSize);
+        width += g.advance;
+        prev = g.index;
     }
     return width;
 }
@@ -34,7 +34,7 @@ const std::vector<TextRenderer::Line>& TextRenderer::LayOut(Font& font, std::str
     size_t lineStart = 0;
     size_t lastSpace = std::string_view::npos;
     float width = 0, widthAtSpace = 0;
-    uint32_t prev = 0;
+    int prev = -1;
     for (size_t pos = 0; pos < text.size();) {
         const size_t at = pos;
         const uint32_t cp = NextCodepoint(text, pos);
@@ -43,12 +43,13 @@ const std::vector<TextRenderer::Line>& TextRenderer::LayOut(Font& font, std::str
             lineStart = pos;
             width = 0;
             lastSpace = std::string_view::npos;
-            prev = 0;
+            prev = -1;
             continue;
         }
         if (cp == '\r') continue;
+        const Font::Glyph g = font.GlyphFor(cp, pixelSize);  // a copy: Advance may redraw the atlas
         const float advance =
-            font.GlyphFor(cp, pixelSize).advance + (prev ? font.Kerning(prev, cp, pixelSize) : 0);
+            g.advance + (prev >= 0 ? font.GlyphKerning(prev, g.index, pixelSize) : 0);
         if (wrapWidth > 0 && cp != ' ' && width + advance > wrapWidth && at > lineStart) {
             if (lastSpace != std::string_view::npos) {
                 // Break at the last space; the word in progress moves to the next line.
@@ -59,10 +60,10 @@ const std::vector<TextRenderer::Line>& TextRenderer::LayOut(Font& font, std::str
                 // One word wider than the box: break inside it.
                 lines_.push_back({lineStart, at, width});
                 lineStart = at;
-                width = font.GlyphFor(cp, pixelSize).advance;
+                width = g.advance;
             }
             lastSpace = std::string_view::npos;
-            prev = cp;
+            prev = g.index;
             continue;
         }
         if (cp == ' ') {
@@ -70,7 +71,7 @@ const std::vector<TextRenderer::Line>& TextRenderer::LayOut(Font& font, std::str
             widthAtSpace = width;
         }
         width += advance;
-        prev = cp;
+        prev = g.index;
     }
     lines_.push_back({lineStart, text.size(), width});
     return lines_;
@@ -134,12 +135,12 @@ int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
         // Whole pixels keep the glyphs sharp.
         pen = std::round(pen);
         const float baseline = std::round(top + m.lineHeight * static_cast<float>(i) + m.ascent);
-        uint32_t prev = 0;
+        int prev = -1;
         for (size_t pos = line.begin; pos < line.end;) {
             const uint32_t cp = NextCodepoint(text, pos);
             if (cp == '\r') continue;
-            if (prev) pen += font->Kerning(prev, cp, pixelSize);
             const Font::Glyph& g = font->GlyphFor(cp, pixelSize);
+            if (prev >= 0) pen += font->GlyphKerning(prev, g.index, pixelSize);
             if (g.w > 0 && g.h > 0) {
                 const PixelRect q{std::round(pen + g.offsetX), baseline + g.offsetY,
                                   static_cast<float>(g.w), static_cast<float>(g.h)};
@@ -149,7 +150,7 @@ int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
                 ++quads;
             }
             pen += g.advance;
-            prev = cp;
+            prev = g.index;
         }
     }
     return quads;

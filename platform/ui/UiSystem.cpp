@@ -33,16 +33,50 @@ bool Usable(const Component* c) {
 }
 
 // A UiButton counts only while it is switched on; pointer handlers on the object count too.
+bool IsHandler(const Component& c) {
+    return &c.Type() == &UiButton::StaticType() || dynamic_cast<const PointerDownHandler*>(&c) ||
+           dynamic_cast<const PointerUpHandler*>(&c) || dynamic_cast<const PointerDragHandler*>(&c);
+}
+
 bool HasHandlers(const Object& o) {
-    for (const auto& c : o.Components()) {
-        if (!Usable(c.get())) continue;
-        if (dynamic_cast<const UiButton*>(c.get()) ||
-            dynamic_cast<const PointerDownHandler*>(c.get()) ||
-            dynamic_cast<const PointerUpHandler*>(c.get()) ||
-            dynamic_cast<const PointerDragHandler*>(c.get()))
-            return true;
-    }
+    for (const auto& c : o.Components())
+        if (Usable(c.get()) && IsHandler(*c)) return true;
     return false;
+}
+
+// The UI parts of an object in one walk over its components. The UI classes are final, so
+// comparing type descriptions is enough for them; only other components need a cast.
+struct Parts {
+    UiRect* rect = nullptr;
+    UiImage* image = nullptr;
+    UiText* text = nullptr;
+    UiButton* button = nullptr;
+    bool canvas = false;
+    bool handler = false;
+};
+
+Parts PartsOf(const Object& o) {
+    Parts p;
+    for (const auto& ptr : o.Components()) {
+        Component* c = ptr.get();
+        if (c->DestroyPending()) continue;
+        const TypeInfo* t = &c->Type();
+        if (t == &UiRect::StaticType()) {
+            if (!p.rect) p.rect = static_cast<UiRect*>(c);
+        } else if (t == &UiImage::StaticType()) {
+            if (!p.image) p.image = static_cast<UiImage*>(c);
+        } else if (t == &UiText::StaticType()) {
+            if (!p.text) p.text = static_cast<UiText*>(c);
+        } else if (t == &UiCanvas::StaticType()) {
+            p.canvas = true;
+        } else if (t == &UiButton::StaticType()) {
+            if (!p.button) p.button = static_cast<UiButton*>(c);
+            p.handler = p.handler || Usable(c);
+        } else if (!p.handler && Usable(c) && IsHandler(*c)) {
+            p.handler = true;
+        }
+    }
+    return p;
 }
 
 template <class Handler, class Call>
@@ -122,13 +156,13 @@ void UiSystem::LayOut(World&) {
         if (!canvas->GetObject().ActiveInHierarchy() || canvas->DestroyPending()) continue;
         Object& root = canvas->GetObject();
         const float scale = canvas->ScaleFor(screen);
-        UiRect* rect = root.GetComponent<UiRect>();
-        if (rect) {
-            rect->screen_ = full;
-            rect->scale_ = {scale, scale};
+        const Parts parts = PartsOf(root);
+        if (parts.rect) {
+            parts.rect->screen_ = full;
+            parts.rect->scale_ = {scale, scale};
         }
-        elements_.push_back({rect, root.GetComponent<UiImage>(), root.GetComponent<UiText>(),
-                             root.GetComponent<UiButton>(), &root, HasHandlers(root)});
+        elements_.push_back(
+            {parts.rect, parts.image, parts.text, parts.button, &root, parts.handler});
         LayOutChildren(root, full, {scale, scale});
     }
 }
@@ -137,9 +171,10 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
     for (Transform* t : parent.GetTransform().Children()) {
         Object& o = t->GetObject();
         if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
+        const Parts parts = PartsOf(o);
         // A nested canvas lays out its own tree.
-        if (o.GetComponent<UiCanvas>()) continue;
-        UiRect* r = o.GetComponent<UiRect>();
+        if (parts.canvas) continue;
+        UiRect* r = parts.rect;
         PixelRect rect = p;
         Vec2 childScale = scale;
         if (r) {
@@ -157,8 +192,7 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
             r->screen_ = rect;
             r->scale_ = childScale;
         }
-        elements_.push_back({r, o.GetComponent<UiImage>(), o.GetComponent<UiText>(),
-                             o.GetComponent<UiButton>(), &o, HasHandlers(o)});
+        elements_.push_back({r, parts.image, parts.text, parts.button, &o, parts.handler});
         LayOutChildren(o, rect, childScale);
     }
 }
