@@ -15,6 +15,8 @@
 
 #include "app/sandbox/Sandbox.h"
 #include "app/sounds/GameSounds.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/AnimationTypes.h"
 #include "platform/assets/AppSettings.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
+    RegisterAnimationTypes();
+    RegisterAnimationLoaders();  // clips and controllers from JSON
 
     World world(options.seed);
 
@@ -166,6 +170,7 @@ int main(int argc, char** argv) {
     Sounds::PutGameSounds();  // the synthesised clips, as assets "sounds/<name>"
 
     // ---- animation ----
+    world.AddSubsystem(std::make_unique<AnimationSystem>());
 
     // ---- rendering (last: it draws what the others moved) ----
     Renderer* renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));

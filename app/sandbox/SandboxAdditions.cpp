@@ -6,11 +6,13 @@
 void AddSandboxDebugLines(Engine::World& world, SandboxObjects& objects);
 void AddSandboxUi(Engine::World& world, SandboxObjects& objects);
 void AddSandboxAudio(Engine::World& world, SandboxObjects& objects);
+void AddSandboxMannequin(Engine::World& world, SandboxObjects& objects);
 
 std::vector<SandboxAddition> SandboxAdditions() {
     return {
         AddSandboxDebugLines,
         AddSandboxUi,
         AddSandboxAudio,
+        AddSandboxMannequin,
     };
 }
