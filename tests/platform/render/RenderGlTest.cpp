@@ -67,7 +67,7 @@ protected:
         auto w = Window::Open(settings, error);
         ASSERT_TRUE(w) << error;
         window = world->AddSubsystem(std::move(w));
-        renderer = world->AddSubsystem(std::make_unique<Renderer>(window));
+        renderer = world->AddSubsystem(std::make_unique<Renderer>(window, shots.Path()));
         ASSERT_TRUE(renderer->Drawing());
     }
 
@@ -108,6 +108,14 @@ protected:
         return At(img, {s.x, s.y});
     }
 
+    static void PushKey(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+
+    Testing::TempDir shots;  // the data folder F12 writes into
     Window* window = nullptr;
     Renderer* renderer = nullptr;
 };
@@ -195,6 +203,34 @@ TEST_F(GlRenderTest, ScreenshotIsWrittenAsPng) {
     renderer->RequestScreenshot(dir.Path() + "/no/such/folder/frame.png");
     Frames(1);
     EXPECT_TRUE(log.ContainsError("no/such/folder/frame.png"));
+}
+
+TEST_F(GlRenderTest, EventsReachListenersAndFunctionKeysWork) {
+    MakeCamera("Cam", {0, 1, -4}, {0, 0, 0});
+    int keys = 0;
+    const int id = window->AddEventListener([&](const void* event) {
+        if (static_cast<const SDL_Event*>(event)->type == SDL_KEYDOWN) ++keys;
+    });
+    PushKey(SDLK_F3);
+    Frames(1);
+    EXPECT_TRUE(renderer->DebugOverlay());
+    EXPECT_GT(renderer->Stats().overlayQuads, 10u);  // the statistics text
+    PushKey(SDLK_F12);
+    Frames(1);
+    ASSERT_FALSE(renderer->LastScreenshot().empty());
+    EXPECT_EQ(std::filesystem::path(renderer->LastScreenshot()).parent_path(), shots.Path());
+    EXPECT_TRUE(std::filesystem::exists(renderer->LastScreenshot()));
+    window->RemoveEventListener(id);
+    PushKey(SDLK_F3);
+    Frames(1);
+    EXPECT_FALSE(renderer->DebugOverlay());
+    EXPECT_EQ(keys, 2);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Frames(1);
+    EXPECT_TRUE(world->QuitRequested());
 }
 
 TEST_F(GlRenderTest, ShadersCompileAsDesktopGlsl) {
