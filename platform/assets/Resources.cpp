@@ -80,6 +80,7 @@ SceneFileContext Resources::Context() {
         const AppSettings* s = world_.GetSubsystem<AppSettings>();
         return s ? s->Values().Find(key) : nullptr;
     };
+    c.layers = layerNames_;
     return c;
 }
 

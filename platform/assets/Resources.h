@@ -74,6 +74,10 @@ public:
     static std::string DataAssetPath(std::string_view path);
     /// True for a relative path of names that stays inside its folder.
     static bool ValidResourcePath(std::string_view path);
+    /// Lets scene files name layers ("layer": "Water"); without it layers are numbers only.
+    void SetLayerNames(std::function<int(std::string_view name)> nameToLayer) {
+        layerNames_ = std::move(nameToLayer);
+    }
     /// Resolves a scene name to its file; the World calls this through its scene source.
     bool FindScene(std::string_view name, SceneBuilder& out, std::string& error);
     /// What scene and template files draw on: templates and settings of this world.
@@ -88,6 +92,7 @@ private:
         Ref<Object> original;
     };
     World& world_;
+    std::function<int(std::string_view)> layerNames_;
     std::map<std::string, Template, std::less<>> templates_;
     std::vector<std::string> loading_;  // templates being parsed, to catch self-inclusion
 };

@@ -377,11 +377,19 @@ private:
                       std::string("expected a string, got ") + JsonTypeName(*v));
         }
         if (const auto v = j.find("layer"); v != j.end()) {
-            int layer = 0;
-            if (!v->is_number_integer() || !GetInt(*v, layer) || layer < 0 || layer > 31)
-                Error(Child(where, "layer"), "a layer is a whole number 0..31");
-            else
+            int layer = -1;
+            if (v->is_string()) {
+                layer = context_.layers ? context_.layers(v->get<std::string>()) : -1;
+                if (layer < 0 || layer > 31)
+                    Error(Child(where, "layer"),
+                          "there is no layer named " + Quoted(v->get<std::string>()));
+                else
+                    nodes_[n].layer = layer;
+            } else if (!v->is_number_integer() || !GetInt(*v, layer) || layer < 0 || layer > 31) {
+                Error(Child(where, "layer"), "a layer is a whole number 0..31 or a layer name");
+            } else {
                 nodes_[n].layer = layer;
+            }
         }
         if (const auto v = j.find("active"); v != j.end()) {
             if (v->is_boolean())

@@ -26,6 +26,8 @@ struct SceneFileContext {
         templates;
     /// The value of a setting by key, or null when there is no such setting.
     std::function<const std::string*(std::string_view key)> settings;
+    /// The number of a named layer, or -1 when no layer has that name.
+    std::function<int(std::string_view name)> layers;
 };
 
 class SceneFile {

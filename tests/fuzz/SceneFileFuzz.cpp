@@ -102,6 +102,7 @@ struct Fixture {
             auto it = settings.find(std::string(key));
             return it == settings.end() ? nullptr : &it->second;
         };
+        context.layers = [](std::string_view name) { return name == "Water" ? 4 : -1; };
         context.templates = [this](std::string_view path, std::string& error) {
             auto it = templates.find(std::string(path));
             if (it != templates.end()) return it->second;

@@ -89,6 +89,8 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
          "has no enabled switch"},
         {"layer out of range", R"({"objects": [{"layer": 40}]})",
          "/objects/0/layer: a layer is a whole number 0..31"},
+        {"unknown layer name", R"({"objects": [{"layer": "Lava"}]})",
+         "/objects/0/layer: there is no layer named \"Lava\""},
         {"bad transform", R"({"objects": [{"transform": {"position": [1, 2, "x"]}}]})",
          "/objects/0/transform/position/2: expected a number"},
         {"missing asset", One(R"({"type": "Probe", "fields": {"clip": "sounds/none.clip"}})"),
@@ -181,8 +183,9 @@ TEST_F(SceneFileTest, ValidFileLoadsEveryKindAndRoundTripsThroughACopy) {
     Settings settings;
     settings.myAdBannerID = "unit/banner";
     world->AddSubsystem(std::make_unique<AppSettings>(settings));
+    resources->SetLayerNames([](std::string_view name) { return name == "Water" ? 4 : -1; });
     Write("scenes/All.json", R"({"objects": [
-      {"id": "root", "name": "Root", "tag": "Player", "layer": 4,
+      {"id": "root", "name": "Root", "tag": "Player", "layer": "Water",
        "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
        "components": [
          {"type": "Probe", "id": "rootProbe", "fields": {
