@@ -24,6 +24,7 @@
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
     }
     world.AddSubsystem(std::make_unique<AppSettings>(std::move(settings)));
     world.AddSubsystem(Store::Open(Store::FileIn(dataDir)));
-    Resources::Install(world);  // scenes from assets/scenes/NAME.json, templates, data assets
+    // Scenes from assets/scenes/NAME.json, templates and data assets; layers by name.
+    Resources::Install(world).SetLayerNames(&PhysicsLayers::NameToLayer);
 
     // ---- audio ----
     // A device only with a window; headless runs keep the same playback state silently.
