@@ -1,0 +1,90 @@
+// The SDL bridge under a real (hidden) window: events pushed into SDL's queue come out of the
+// window's pump as keys, mouse buttons, touches and look movement of the input service.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/input/InputService.h"
+#include "platform/input/SdlInput.h"
+#include "platform/window/Window.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+class SdlInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Window::DisplayNamed()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+        WindowSettings settings;
+        settings.visible = false;
+        std::string error;
+        window = Window::Open(settings, error);
+        if (!window) GTEST_SKIP() << "no window here: " << error;
+        bridge = std::make_unique<SdlInput>(input, *window);
+    }
+    void Push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void Frame() {
+        window->PumpEvents();
+        input.BeginFrame(++frame, 1.0f / 60);
+    }
+
+    LogCapture log;
+    InputService input;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<SdlInput> bridge;
+    uint64_t frame = 0;
+};
+
+TEST_F(SdlInputTest, EventsBecomeKeysPointersAndLookMovement) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_W;
+    Push(key);
+    SDL_Event digit = key;
+    digit.key.keysym.scancode = SDL_SCANCODE_1;
+    Push(digit);
+    SDL_Event repeat = key;
+    repeat.key.repeat = 1;
+    Push(repeat);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    Push(finger);
+    SDL_Event synthetic{};  // the mouse copy SDL makes of a touch is not a second pointer
+    synthetic.type = SDL_MOUSEBUTTONDOWN;
+    synthetic.button.which = SDL_TOUCH_MOUSEID;
+    synthetic.button.button = SDL_BUTTON_LEFT;
+    Push(synthetic);
+    Frame();
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::W));
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Digit1));
+    EXPECT_FLOAT_EQ(input.GetAxisRaw("Vertical"), 1.0f);
+    ASSERT_EQ(input.PointerEvents().size(), 1u);
+    const Vec2 size = window->PixelSize();
+    EXPECT_EQ(input.PointerEvents()[0].position, Vec2(size.x * 0.5f, size.y * 0.25f));
+    EXPECT_FALSE(input.GetKey(KeyCode::Mouse0));
+
+    input.SetCursorLock(CursorLockMode::Locked);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = 0;
+    motion.motion.xrel = 10;
+    motion.motion.yrel = 0;
+    Push(motion);
+    SDL_Event up = key;
+    up.type = SDL_KEYUP;
+    Push(up);
+    Frame();
+    EXPECT_FLOAT_EQ(input.GetAxisRaw("Mouse X"), 1.0f);
+    EXPECT_TRUE(input.GetKeyUp(KeyCode::W));
+    input.SetCursorLock(CursorLockMode::None);
+}
+
+}  // namespace
