@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Generates the animation clips and controllers of assets/animations as JSON.
+"""Generates the animation clips and controllers of assets/animations as JSON, and the
+humanoid mannequin template assets/resources/Characters/Mannequin.json.
 
 The humanoid clips pose the mannequin's bones (named after the humanoid bone roles, standing on
 its origin and facing +Z) by local Euler rotations in degrees (applied Z, X, Y). For a bone
@@ -467,6 +468,51 @@ def prop_controllers():
     }
 
 
+# The mannequin template (the same skeleton as BuildMannequin in
+# platform/animation/content/Mannequin.cpp): name, parent index, local position, shape, size,
+# shape centre, colour.
+COLOURS = {"torso": "#336BBF", "limb": "#9EA3AD", "skin": "#EDC29E", "dark": "#38383F"}
+BONES = [
+    ("Hips", -1, (0, 0.95, 0), "Box", (0.30, 0.16, 0.18), (0, 0, 0), "dark"),
+    ("Spine", 0, (0, 0.10, 0), "Box", (0.27, 0.20, 0.16), (0, 0.10, 0), "torso"),
+    ("Chest", 1, (0, 0.20, 0), "Box", (0.36, 0.26, 0.20), (0, 0.12, 0), "torso"),
+    ("Neck", 2, (0, 0.27, 0), "Capsule", (0.08, 0.05, 0.08), (0, 0.04, 0), "skin"),
+    ("Head", 3, (0, 0.08, 0), "Sphere", (0.22, 0.24, 0.22), (0, 0.11, 0.01), "skin"),
+    ("LeftShoulder", 2, (-0.07, 0.22, 0), "Sphere", (0.10, 0.10, 0.10), (-0.08, 0, 0), "torso"),
+    ("LeftUpperArm", 5, (-0.12, 0, 0), "Capsule", (0.09, 0.14, 0.09), (0, -0.14, 0), "limb"),
+    ("LeftLowerArm", 6, (0, -0.28, 0), "Capsule", (0.08, 0.125, 0.08), (0, -0.125, 0), "limb"),
+    ("LeftHand", 7, (0, -0.25, 0), "Box", (0.06, 0.10, 0.08), (0, -0.05, 0), "skin"),
+    ("RightShoulder", 2, (0.07, 0.22, 0), "Sphere", (0.10, 0.10, 0.10), (0.08, 0, 0), "torso"),
+    ("RightUpperArm", 9, (0.12, 0, 0), "Capsule", (0.09, 0.14, 0.09), (0, -0.14, 0), "limb"),
+    ("RightLowerArm", 10, (0, -0.28, 0), "Capsule", (0.08, 0.125, 0.08), (0, -0.125, 0), "limb"),
+    ("RightHand", 11, (0, -0.25, 0), "Box", (0.06, 0.10, 0.08), (0, -0.05, 0), "skin"),
+    ("LeftUpperLeg", 0, (-0.10, -0.05, 0), "Capsule", (0.13, 0.21, 0.13), (0, -0.21, 0), "limb"),
+    ("LeftLowerLeg", 13, (0, -0.42, 0), "Capsule", (0.11, 0.20, 0.11), (0, -0.20, 0), "limb"),
+    ("LeftFoot", 14, (0, -0.40, 0), "Box", (0.10, 0.08, 0.16), (0, -0.04, 0.03), "dark"),
+    ("LeftToes", 15, (0, -0.05, 0.12), "Box", (0.10, 0.05, 0.07), (0, 0, 0.02), "dark"),
+    ("RightUpperLeg", 0, (0.10, -0.05, 0), "Capsule", (0.13, 0.21, 0.13), (0, -0.21, 0), "limb"),
+    ("RightLowerLeg", 17, (0, -0.42, 0), "Capsule", (0.11, 0.20, 0.11), (0, -0.20, 0), "limb"),
+    ("RightFoot", 18, (0, -0.40, 0), "Box", (0.10, 0.08, 0.16), (0, -0.04, 0.03), "dark"),
+    ("RightToes", 19, (0, -0.05, 0.12), "Box", (0.10, 0.05, 0.07), (0, 0, 0.02), "dark"),
+]
+
+
+def mannequin_template():
+    nodes = []
+    for name, parent, position, shape, size, centre, colour in BONES:
+        node = {"name": name, "transform": {"position": list(position)},
+                "components": [{"type": "MeshRenderer", "fields": {
+                    "shape": shape, "size": list(size), "offset": list(centre),
+                    "color": COLOURS[colour]}}]}
+        nodes.append(node)
+        if parent >= 0:
+            nodes[parent].setdefault("children", []).append(node)
+    root = {"name": "Mannequin",
+            "components": [{"type": "Animator", "fields": {"controller": "animations/Humanoid.controller.json"}}],
+            "children": [n for n, b in zip(nodes, BONES) if b[1] < 0]}
+    return {"objects": [root]}
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -485,6 +531,7 @@ def main():
     write(os.path.join(anim, "Humanoid.controller.json"), humanoid_controller())
     for name, ctl in prop_controllers().items():
         write(os.path.join(anim, name + ".controller.json"), ctl)
+    write(os.path.join(assets, "resources", "Characters", "Mannequin.json"), mannequin_template())
 
 
 if __name__ == "__main__":

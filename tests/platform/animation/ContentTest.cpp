@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "AnimTestSupport.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/animation/content/Mannequin.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Object.h"
+#include "platform/render/RenderTypes.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -94,6 +97,40 @@ TEST_F(AnimationContentTest, MannequinRunsItsClipsWithEventsAndFootCurves) {
                  !animator->IsInTransition(0));
     Frames(120);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+// The template file and the builder make the same skeleton, so that clips fit both.
+TEST_F(AnimationContentTest, MannequinTemplateMatchesTheBuilder) {
+    RegisterRenderTypes();
+    RegisterAnimationTypes();
+    world->AddSubsystem(std::make_unique<AnimationSystem>());
+    Resources::Install(*world);
+    Object* original = Resources::LoadTemplate(*world, "Characters/Mannequin");
+    ASSERT_TRUE(original);
+    Object* fromFile = world->Instantiate(*original, Vec3(2, 0, 0), Identity());
+    Object* built = BuildMannequin(*world, "Built");
+    std::vector<Transform*> a, b;
+    std::function<void(Transform&, std::vector<Transform*>&)> walk =
+        [&](Transform& t, std::vector<Transform*>& out) {
+            for (Transform* c : t.Children()) {
+                out.push_back(c);
+                walk(*c, out);
+            }
+        };
+    walk(fromFile->GetTransform(), a);
+    walk(built->GetTransform(), b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->GetObject().Name(), b[i]->GetObject().Name());
+        EXPECT_LT(Distance(a[i]->LocalPosition(), b[i]->LocalPosition()), 1e-6f)
+            << a[i]->GetObject().Name();
+    }
+    auto* animator = fromFile->GetComponent<Animator>();
+    ASSERT_TRUE(animator && animator->controller);
+    Frames(30);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+    EXPECT_TRUE(animator->GetBoneTransform(HumanBone::RightToes));
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
