@@ -4,15 +4,13 @@
 
 // ---- declarations of the additions ----
 void AddSandboxDebugLines(Engine::World& world, SandboxObjects& objects);
+void AddSandboxPhysics(Engine::World& world, SandboxObjects& objects);
 void AddSandboxUi(Engine::World& world, SandboxObjects& objects);
 void AddSandboxAudio(Engine::World& world, SandboxObjects& objects);
 void AddSandboxMannequin(Engine::World& world, SandboxObjects& objects);
 
 std::vector<SandboxAddition> SandboxAdditions() {
     return {
-        AddSandboxDebugLines,
-        AddSandboxUi,
-        AddSandboxAudio,
-        AddSandboxMannequin,
+        AddSandboxDebugLines, AddSandboxPhysics, AddSandboxUi, AddSandboxAudio, AddSandboxMannequin,
     };
 }
