@@ -10,7 +10,9 @@ void AddSandboxAudio(Engine::World& world, SandboxObjects& objects);
 void AddSandboxMannequin(Engine::World& world, SandboxObjects& objects);
 
 std::vector<SandboxAddition> SandboxAdditions() {
+    // clang-format off: one addition per line
     return {
         AddSandboxDebugLines, AddSandboxPhysics, AddSandboxUi, AddSandboxAudio, AddSandboxMannequin,
     };
+    // clang-format on
 }
