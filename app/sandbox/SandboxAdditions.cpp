@@ -10,9 +10,14 @@ void AddSandboxAudio(Engine::World& world, SandboxObjects& objects);
 void AddSandboxMannequin(Engine::World& world, SandboxObjects& objects);
 
 std::vector<SandboxAddition> SandboxAdditions() {
-    // clang-format off: one addition per line
+    // One addition per line.
+    // clang-format off
     return {
-        AddSandboxDebugLines, AddSandboxPhysics, AddSandboxUi, AddSandboxAudio, AddSandboxMannequin,
+        AddSandboxDebugLines,
+        AddSandboxPhysics,
+        AddSandboxUi,
+        AddSandboxAudio,
+        AddSandboxMannequin,
     };
     // clang-format on
 }
