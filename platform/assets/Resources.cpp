@@ -1,5 +1,6 @@
 #include "platform/assets/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -183,10 +184,18 @@ void Resources::RegisterDataLoader(const char* assetType, DataMaker make) {
             error = file + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
             return std::shared_ptr<void>();
         }
+        // A data asset that names itself (directly or through others) would load forever.
+        static std::vector<std::string> loading;
+        if (std::find(loading.begin(), loading.end(), file) != loading.end()) {
+            error = file + ": the data asset refers to itself";
+            return std::shared_ptr<void>();
+        }
         DataReader::State state;
         state.label = file;
         DataReader root(&state, &doc, "");
+        loading.push_back(file);
         std::shared_ptr<void> asset = make(root, path);
+        loading.pop_back();
         if (!state.errors.empty()) {
             error = state.errors.front();
             for (size_t i = 1; i < state.errors.size(); ++i)

@@ -92,7 +92,11 @@ struct Entry {
 struct Database {
     static constexpr const char* kAssetType = "TestDatabase";
     std::vector<std::shared_ptr<Entry>> entries;
-    void Read(Engine::DataReader& r) { r.Read("entries", entries); }
+    Engine::Asset<Database> next;  // another database, by asset path
+    void Read(Engine::DataReader& r) {
+        r.Read("entries", entries);
+        r.Read("next", next);
+    }
     void OnLoaded() {
         for (size_t k = 0; k < entries.size(); ++k) entries[k]->id = static_cast<int>(k);
     }

@@ -221,6 +221,8 @@ TEST_F(ResourcesTest, BadDataAssetsNameTheFileAndPlace) {
         {R"({"entries": [{"sound": "sounds/none.clip"}]})", "/entries/0/sound: "},
         {R"({"entries": [)", "Bad.json: not valid JSON"},
         {R"({"entries": [{"name": "A"}, null]})", "/entries/1: expected an object, got null"},
+        {R"({"next": "resources/Data/Bad.json"})",
+         "/next: " + File("resources/Data/Bad.json") + ": the data asset refers to itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
