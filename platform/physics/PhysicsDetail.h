@@ -78,7 +78,8 @@ struct BodyRec {
     std::vector<struct JointRec*> joints;  // joints that use this body
     uint32_t lastChange = 0;
     int depth = 0;
-    size_t listIndex = 0;  // index in the statics, movers or attachments list
+    size_t listIndex = 0;   // index in the statics, movers or attachments list
+    size_t ownedIndex = 0;  // index in Impl::owned
     bool inWorld = false;
 
     bool IsDynamic() const { return kind == Kind::Rigid && !rb->isKinematic; }

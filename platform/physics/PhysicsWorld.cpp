@@ -349,6 +349,7 @@ void Impl::MakeStatic(ColliderRec& rec) {
     PlaceStatic(*body);
     body->listIndex = statics.size();
     statics.push_back(body);
+    owner->ownedIndex = owned.size();
     owned.push_back(std::move(owner));
     AddToWorld(*body);
     if (rec.trigger) body->bt->setActivationState(DISABLE_DEACTIVATION);
@@ -370,17 +371,20 @@ void Impl::DestroyBody(BodyRec* body) {
             SwapRemove(attachments, body);
             break;
     }
-    for (size_t i = 0; i < owned.size(); ++i)
-        if (owned[i].get() == body) {
-            owned[i] = std::move(owned.back());
-            owned.pop_back();
-            break;
-        }
+    const size_t i = body->ownedIndex;
+    owned[i] = std::move(owned.back());
+    owned[i]->ownedIndex = i;
+    owned.pop_back();
 }
 
 void Impl::Home(ColliderRec& rec) {
-    BodyRec* rigid = NearestBody(rec.collider->GetObject());
     rec.rejectedBy = nullptr;
+    // A collider that is being destroyed, or on an object being switched off, is about to
+    // leave as well: it stays out of the world.
+    if (rec.collider->DestroyPending()) return;
+    for (const Transform* t = &rec.collider->GetObject().GetTransform(); t; t = t->Parent())
+        if (!t->GetObject().ActiveInHierarchy()) return;
+    BodyRec* rigid = NearestBody(rec.collider->GetObject());
     if (!rigid) {
         if (rec.shape) MakeStatic(rec);
         return;
@@ -419,6 +423,7 @@ void Impl::Home(ColliderRec& rec) {
         body->listIndex = attachments.size();
         attachments.push_back(body);
         rigid->attachments.push_back(body);
+        owner->ownedIndex = owned.size();
         owned.push_back(std::move(owner));
         PlaceAttachment(*body);
         AddToWorld(*body);
@@ -532,6 +537,7 @@ void Impl::AddBody(Rigidbody& rb) {
     body->listIndex = movers.size();
     movers.push_back(body);
     moversUnsorted = true;
+    owner->ownedIndex = owned.size();
     owned.push_back(std::move(owner));
 
     // Colliders of this object and below it whose nearest body is now this one move here.
@@ -695,6 +701,8 @@ bool Impl::BuildJoint(JointRec& j) {
     btTransform frameA(basis, pivot);
     const btTransform worldFrame = a->bt->getWorldTransform() * frameA;
     btTransform frameB = b ? b->bt->getWorldTransform().inverse() * worldFrame : worldFrame;
+    // Without a connected body the joint holds to Bullet's fixed body, its frame in the world.
+    btRigidBody& bodyB = b ? *b->bt : btTypedConstraint::getFixedBody();
     btTypedConstraint* c = nullptr;
     if (joint.JointKind() == Joint::Kind::Hinge) {
         auto& h = static_cast<HingeJoint&>(joint);
@@ -703,14 +711,12 @@ bool Impl::BuildJoint(JointRec& j) {
         frameA.setBasis(hb);
         const btTransform wf = a->bt->getWorldTransform() * frameA;
         frameB = b ? b->bt->getWorldTransform().inverse() * wf : wf;
-        btHingeConstraint* hc = b ? new btHingeConstraint(*a->bt, *b->bt, frameA, frameB)
-                                  : new btHingeConstraint(*a->bt, frameA);
+        btHingeConstraint* hc = new btHingeConstraint(*a->bt, bodyB, frameA, frameB);
         if (h.useLimits) hc->setLimit(h.minLimit * kDeg2Rad, h.maxLimit * kDeg2Rad);
         c = hc;
     } else {
         auto& ct = static_cast<ConeTwistJoint&>(joint);
-        btConeTwistConstraint* cc = b ? new btConeTwistConstraint(*a->bt, *b->bt, frameA, frameB)
-                                      : new btConeTwistConstraint(*a->bt, frameA);
+        btConeTwistConstraint* cc = new btConeTwistConstraint(*a->bt, bodyB, frameA, frameB);
         cc->setLimit(ct.swingLimit1 * kDeg2Rad, ct.swingLimit2 * kDeg2Rad,
                      ct.twistLimit * kDeg2Rad);
         c = cc;

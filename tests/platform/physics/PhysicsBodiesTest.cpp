@@ -2,6 +2,7 @@
 // removed while running, the collision matrix, materials, joints and determinism.
 #include <gtest/gtest.h>
 
+#include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
@@ -220,6 +221,65 @@ TEST(PhysicsDeterminismTest, SameInputsSameResults) {
     for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << i;
     ASSERT_NE(TypeRegistry::Find("BoxCollider"), nullptr);
     ASSERT_NE(TypeRegistry::Find("HingeJoint"), nullptr);
+}
+
+}  // namespace
+}  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// A ragdoll-like chain: three bodies nested in the hierarchy (each a child of the one above)
+// hang from a fixed point by cone-twist joints. The nested poses are written back parents
+// first, so each link stays where its body is.
+TEST_F(PhysicsTest, NestedBodiesOnConeTwistJointsHang) {
+    Object* parent = nullptr;
+    std::vector<Rigidbody*> links;
+    for (int i = 0; i < 3; ++i) {
+        Object* o = Make("Link" + std::to_string(i), parent);
+        o->GetTransform().SetPosition(Vec3(0.5f + i * 1.0f, 10, 0));
+        auto* cap = o->AddComponent<CapsuleCollider>();
+        cap->SetDirection(0);
+        cap->SetRadius(0.1f);
+        cap->SetHeight(0.8f);
+        links.push_back(Body(o));
+        auto* j = o->AddComponent<ConeTwistJoint>();
+        j->anchor = Vec3(-0.5f, 0, 0);
+        j->axis = Vec3(1, 0, 0);
+        j->swingLimit1 = j->swingLimit2 = 120.0f;
+        if (parent) j->connectedBody = parent->GetComponent<Rigidbody>();
+        parent = o;
+    }
+    float lowest = 10.0f;
+    for (int step = 0; step < 150; ++step) {
+        Steps(1);
+        lowest = std::min(lowest, links[2]->Position().y);
+        // The joints hold: the first pivot stays put and each link's start stays at the end
+        // of the link above (read from the transforms, so the write-back is checked too).
+        auto point = [&](int i, float x) {
+            return links[i]->GetTransform().TransformPoint(Vec3(x, 0, 0));
+        };
+        ASSERT_NEAR(Distance(point(0, -0.5f), Vec3(0, 10, 0)), 0.0f, 0.1f) << step;
+        ASSERT_NEAR(Distance(point(1, -0.5f), point(0, 0.5f)), 0.0f, 0.1f) << step;
+        ASSERT_NEAR(Distance(point(2, -0.5f), point(1, 0.5f)), 0.0f, 0.1f) << step;
+    }
+    EXPECT_LT(lowest, 8.0f);  // the chain swung down
+    for (size_t i = 0; i < links.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The transform shows the body's pose, even below a moving parent body.
+        EXPECT_NEAR(Distance(links[i]->GetTransform().Position(), links[i]->Position()), 0.0f,
+                    1e-4f);
+        EXPECT_TRUE(links[i]->GetComponent<ConeTwistJoint>()->IsActive());
+    }
+    // Each link's capsule belongs to its own body, not to the body above it.
+    EXPECT_EQ(links[2]->GetComponent<Collider>()->AttachedRigidbody(), links[2]);
+    // Switching the chain off and on again rebuilds bodies and joints.
+    links[0]->GetObject().SetActive(false);
+    EXPECT_EQ(physics->BodyCount(), 0);
+    links[0]->GetObject().SetActive(true);
+    Steps(1);
+    EXPECT_EQ(physics->BodyCount(), 3);
+    EXPECT_TRUE(links[2]->GetComponent<ConeTwistJoint>()->IsActive());
 }
 
 }  // namespace
