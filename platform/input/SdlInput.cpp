@@ -149,12 +149,14 @@ struct SdlInput::Impl {
     bool padsStarted = false;
 };
 
-SdlInput::SdlInput(InputService& input, Window& window)
+SdlInput::SdlInput(InputService& input, Window& window, bool controllers)
     : impl_(std::make_unique<Impl>(Impl{input, window, 0, {}, false})) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        impl_->padsStarted = true;
-    else
-        Log::Warning("[Input] game controllers unavailable: ", SDL_GetError());
+    if (controllers) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+            impl_->padsStarted = true;
+        else
+            Log::Warning("[Input] game controllers unavailable: ", SDL_GetError());
+    }
     input.SetCursorApplier([](CursorLockMode mode) {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
         const bool locked = mode == CursorLockMode::Locked;

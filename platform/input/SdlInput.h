@@ -16,9 +16,10 @@ class Window;
 
 class SdlInput final : public Subsystem {
 public:
-    /// Starts SDL's game-controller support, listens to `window` and installs the cursor
-    /// applier on `input`; both must outlive this bridge.
-    SdlInput(InputService& input, Window& window);
+    /// Listens to `window`, installs the cursor applier on `input` (both must outlive this
+    /// bridge) and, with `controllers` on, starts SDL's game-controller support so that
+    /// controllers plugged in now or later are opened.
+    SdlInput(InputService& input, Window& window, bool controllers = true);
     ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;

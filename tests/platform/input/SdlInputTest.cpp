@@ -1,6 +1,7 @@
 // The SDL bridge under a real (hidden) window: events pushed into SDL's queue come out of the
 // window's pump as keys, mouse buttons, touches and look movement of the input service.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/InputService.h"
@@ -10,7 +11,21 @@
 
 using namespace Engine;
 
+// The system's D-Bus, X and Mesa libraries keep a few allocations until exit; the drivers stay
+// mapped so that the leak checker can name them. Their leaks are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n"
+           "leak:libX11.so\n";
+}
+
 namespace {
+
+[[maybe_unused]] const bool kDriversPinned = [] {
+    for (const char* lib :
+         {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+    return true;
+}();
 
 class SdlInputTest : public ::testing::Test {
 protected:
@@ -21,7 +36,9 @@ protected:
         std::string error;
         window = Window::Open(settings, error);
         if (!window) GTEST_SKIP() << "no window here: " << error;
-        bridge = std::make_unique<SdlInput>(input, *window);
+        // Controller support stays off so that the host's devices play no part; controller
+        // events are pushed by hand instead.
+        bridge = std::make_unique<SdlInput>(input, *window, false);
     }
     void Push(SDL_Event e) {
         e.common.timestamp = SDL_GetTicks();
@@ -62,7 +79,20 @@ TEST_F(SdlInputTest, EventsBecomeKeysPointersAndLookMovement) {
     synthetic.button.which = SDL_TOUCH_MOUSEID;
     synthetic.button.button = SDL_BUTTON_LEFT;
     Push(synthetic);
+    SDL_Event stick{};
+    stick.type = SDL_CONTROLLERAXISMOTION;
+    stick.caxis.which = 5;
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    stick.caxis.value = -32767;
+    Push(stick);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.which = 5;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    Push(pad);
     Frame();
+    EXPECT_FLOAT_EQ(input.GetAxisRaw("Horizontal"), -1.0f);
+    EXPECT_TRUE(input.GetKeyDown(KeyCode::Space));
     EXPECT_TRUE(input.GetKeyDown(KeyCode::W));
     EXPECT_TRUE(input.GetKeyDown(KeyCode::Digit1));
     EXPECT_FLOAT_EQ(input.GetAxisRaw("Vertical"), 1.0f);
