@@ -1,5 +1,5 @@
-// Debug lines of the Sandbox, shown with the debug overlay (F3): the world axes at the origin
-// and the outline of every crate.
+// Debug lines of the Sandbox, shown with the debug overlay (F3): the world axes at the origin,
+// the outline of every crate and the physics debug draw of the colliders.
 #pragma once
 
 #include <vector>
