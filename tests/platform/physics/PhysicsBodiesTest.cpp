@@ -284,3 +284,54 @@ TEST_F(PhysicsTest, NestedBodiesOnConeTwistJointsHang) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// A template with two bodies and a hinge between them: each copy's joint binds the copy's own
+// bodies, and the dormant template takes no part in the simulation.
+TEST_F(PhysicsTest, JointsInTemplatesBindTheCopies) {
+    RegisterPhysicsTypes();
+    Object* tmpl = world->CreateDormant("Door");
+    tmpl->AddComponent<BoxCollider>()->size = Vec3(0.2f, 2, 0.2f);
+    Rigidbody* frame = tmpl->AddComponent<Rigidbody>();
+    frame->isKinematic = true;
+    Object* leaf = world->CreateDormant("Leaf", tmpl);
+    leaf->GetTransform().SetLocalPosition(Vec3(0.6f, 0, 0));
+    leaf->AddComponent<BoxCollider>()->size = Vec3(1, 2, 0.1f);
+    leaf->AddComponent<Rigidbody>();
+    auto* hinge = leaf->AddComponent<HingeJoint>();
+    hinge->connectedBody = frame;
+    hinge->anchor = Vec3(-0.5f, 0, 0);
+    hinge->axis = Vec3(0, 1, 0);
+    EXPECT_EQ(physics->BodyCount(), 0);
+    Object* a = world->Instantiate(*tmpl, Vec3(0, 5, 0), Identity());
+    Object* b = world->Instantiate(*tmpl, Vec3(10, 5, 0), Identity());
+    Steps(30);
+    EXPECT_EQ(physics->BodyCount(), 4);
+    for (Object* copy : {a, b}) {
+        Object* l = copy->FindChild("Leaf");
+        auto* j = l->GetComponent<HingeJoint>();
+        EXPECT_TRUE(j->IsActive());
+        EXPECT_EQ(j->connectedBody.Get(), copy->GetComponent<Rigidbody>());
+        // Held at its hinge: it neither fell nor left its frame.
+        EXPECT_NEAR(l->GetTransform().Position().y, 5.0f, 0.05f);
+        EXPECT_NEAR(Distance(l->GetTransform().Position(), copy->GetTransform().Position()), 0.6f,
+                    0.05f);
+    }
+}
+
+TEST_F(PhysicsTest, DebugLinesOutlineTheColliders) {
+    Box("Crate", Vec3(0, 0, 0));
+    int lines = 0;
+    bool nearCrate = true;
+    physics->DrawDebugLines([&](const Vec3& from, const Vec3& to, const Color&) {
+        ++lines;
+        nearCrate = nearCrate && Length(from) < 1.0f && Length(to) < 1.0f;
+    });
+    EXPECT_GE(lines, 12);  // at least the box's edges
+    EXPECT_TRUE(nearCrate);
+}
+
+}  // namespace
+}  // namespace Testing
