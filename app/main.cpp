@@ -24,12 +24,16 @@
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputService.h"
+#include "platform/input/SdlInput.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Store.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
 
 using namespace Engine;
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
 
     // ---- component types of every facility ----
     RegisterRenderTypes();
+    RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
@@ -150,6 +155,9 @@ int main(int argc, char** argv) {
     }
 
     // ---- input and user interface ----
+    InputService* input = world.AddSubsystem(std::make_unique<InputService>());
+    if (window) world.AddSubsystem(std::make_unique<SdlInput>(*input, *window));
+    UiSystem* ui = world.AddSubsystem(std::make_unique<UiSystem>(input, nullptr));
 
     // ---- physics ----
     world.AddSubsystem(std::make_unique<PhysicsWorld>());
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
 
     // ---- rendering (last: it draws what the others moved) ----
     Renderer* renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));
+    ui->SetOverlay(&renderer->Overlay());  // the UI draws into the renderer's overlay
 
     // ---- scenes ----
     RegisterSandboxScene(world);
