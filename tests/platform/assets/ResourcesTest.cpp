@@ -113,8 +113,12 @@ public:
         if (!next.empty()) GetWorld().LoadScene(next);
         next.clear();
     }
-    void OnLateFrame() override { lateSawScene = GetWorld().SceneName(); }
-    std::string lateSawScene;
+    void OnLateFrame() override { LateSawScene() = GetWorld().SceneName(); }
+    /// The scene the last late step of any switcher ran in.
+    static std::string& LateSawScene() {
+        static std::string scene;
+        return scene;
+    }
 };
 SW_REFLECT(SceneSwitcher) {
     type.Field("next", &SceneSwitcher::next);
@@ -168,10 +172,12 @@ TEST_F(ResourcesTest, SceneLoadRequestedInAFrameSeesTheOldSceneUntilTheFrameEnds
     ASSERT_TRUE(world->LoadSceneNow("One"));
     auto* watch = world->Find("Watch")->GetComponent<SceneSwitcher>();
     Frames(1);
+    SceneSwitcher::LateSawScene().clear();
     world->Find("Switch")->GetComponent<SceneSwitcher>()->next = "Two";
     Ref<SceneSwitcher> watchRef(watch);
     Frames(1);
     // Its late step ran in that frame, in scene One; afterwards it is gone.
+    EXPECT_EQ(SceneSwitcher::LateSawScene(), "One");
     EXPECT_FALSE(watchRef);
     EXPECT_EQ(world->SceneName(), "Two");
 }
