@@ -107,8 +107,10 @@ struct GlBackend::State {
     GLint lineVp = -1;
     GLint overlayScreen = -1, overlayTexture = -1;
 
-    GLuint meshVao[kPrimitiveShapeCount] = {}, meshVbo[kPrimitiveShapeCount] = {},
-           instanceVbo[kPrimitiveShapeCount] = {};
+    // Per shape: the mesh's vertices, and a vertex array with its instance buffer for the
+    // main pass (index 0) and for the shadow pass (index 1).
+    GLuint meshVbo[kPrimitiveShapeCount] = {};
+    GLuint meshVao[2][kPrimitiveShapeCount] = {}, instanceVbo[2][kPrimitiveShapeCount] = {};
     GLsizei meshVertices[kPrimitiveShapeCount] = {};
     GLuint shadowFbo = 0, shadowTexture = 0;
     GLuint emptyVao = 0;
@@ -123,9 +125,9 @@ struct GlBackend::State {
                              particleProgram, lineProgram,   overlayProgram};
         for (GLuint p : programs)
             if (p) glDeleteProgram(p);
-        glDeleteVertexArrays(kPrimitiveShapeCount, meshVao);
+        glDeleteVertexArrays(2 * kPrimitiveShapeCount, &meshVao[0][0]);
         glDeleteBuffers(kPrimitiveShapeCount, meshVbo);
-        glDeleteBuffers(kPrimitiveShapeCount, instanceVbo);
+        glDeleteBuffers(2 * kPrimitiveShapeCount, &instanceVbo[0][0]);
         GLuint vaos[] = {emptyVao, particleVao, lineVao, overlayVao};
         glDeleteVertexArrays(4, vaos);
         GLuint buffers[] = {particleCornerVbo, particleVbo, lineVbo, overlayVbo};
@@ -197,36 +199,39 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     s->overlayTexture = U(s->overlayProgram, "uTexture");
 
     // Meshes: per-vertex data in one buffer, per-instance data in a stream buffer.
-    glGenVertexArrays(kPrimitiveShapeCount, s->meshVao);
+    glGenVertexArrays(2 * kPrimitiveShapeCount, &s->meshVao[0][0]);
     glGenBuffers(kPrimitiveShapeCount, s->meshVbo);
-    glGenBuffers(kPrimitiveShapeCount, s->instanceVbo);
+    glGenBuffers(2 * kPrimitiveShapeCount, &s->instanceVbo[0][0]);
     for (int i = 0; i < kPrimitiveShapeCount; ++i) {
         const PrimitiveMesh mesh = PrimitiveMesh::Build(static_cast<PrimitiveShape>(i));
         s->meshVertices[i] = static_cast<GLsizei>(mesh.vertices.size());
-        glBindVertexArray(s->meshVao[i]);
         glBindBuffer(GL_ARRAY_BUFFER, s->meshVbo[i]);
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                      mesh.vertices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = sizeof(MeshVertex);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glBindBuffer(GL_ARRAY_BUFFER, s->instanceVbo[i]);
-        // 11 vec4 per instance: model (4), normal matrix (3), colour, pattern colour, params,
-        // scale, at locations 3..13.
-        static_assert(sizeof(MeshInstance) == 11 * 16, "instance layout");
-        for (int a = 0; a < 11; ++a) {
-            glEnableVertexAttribArray(3 + a);
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  reinterpret_cast<void*>(static_cast<size_t>(a) * 16));
-            glVertexAttribDivisor(3 + a, 1);
+        for (int pass = 0; pass < 2; ++pass) {
+            glBindVertexArray(s->meshVao[pass][i]);
+            glBindBuffer(GL_ARRAY_BUFFER, s->meshVbo[i]);
+            const GLsizei stride = sizeof(MeshVertex);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            glBindBuffer(GL_ARRAY_BUFFER, s->instanceVbo[pass][i]);
+            // 11 vec4 per instance: model (4), normal matrix (3), colour, pattern colour,
+            // params, scale, at locations 3..13.
+            static_assert(sizeof(MeshInstance) == 11 * 16, "instance layout");
+            for (int a = 0; a < 11; ++a) {
+                glEnableVertexAttribArray(3 + a);
+                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                      reinterpret_cast<void*>(static_cast<size_t>(a) * 16));
+                glVertexAttribDivisor(3 + a, 1);
+            }
         }
     }
 
@@ -319,13 +324,13 @@ std::string GlBackend::DriverName() const {
 void GlBackend::DrawScene(const RenderFrame& f) {
     State& s = *s_;
     drawCalls_ = 0;
-    for (int i = 0; i < kPrimitiveShapeCount; ++i)
-        if (!f.meshes[i].empty()) Stream(s.instanceVbo[i], f.meshes[i]);
+    for (int i = 0; i < kPrimitiveShapeCount; ++i) {
+        if (!f.meshes[i].empty()) Stream(s.instanceVbo[0][i], f.meshes[i]);
+        if (!f.casters[i].empty()) Stream(s.instanceVbo[1][i], f.casters[i]);
+    }
 
     // 1. Shadow map from the light's view, casters only.
-    size_t casters = 0;
-    for (size_t c : f.casters) casters += c;
-    const bool shadows = f.hasCamera && f.shadows && casters > 0;
+    const bool shadows = f.hasCamera && f.shadows && f.CasterCount() > 0;
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
@@ -339,10 +344,10 @@ void GlBackend::DrawScene(const RenderFrame& f) {
         glUseProgram(s.shadowProgram);
         SetMat4(s.shadowLvp, f.lightViewProjection);
         for (int i = 0; i < kPrimitiveShapeCount; ++i) {
-            if (!f.casters[i]) continue;
-            glBindVertexArray(s.meshVao[i]);
+            if (f.casters[i].empty()) continue;
+            glBindVertexArray(s.meshVao[1][i]);
             glDrawArraysInstanced(GL_TRIANGLES, 0, s.meshVertices[i],
-                                  static_cast<GLsizei>(f.casters[i]));
+                                  static_cast<GLsizei>(f.casters[i].size()));
             ++drawCalls_;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -406,7 +411,7 @@ void GlBackend::DrawScene(const RenderFrame& f) {
         if (f.meshes[i].empty()) continue;
         // Planes are seen from both sides.
         if (i == static_cast<int>(PrimitiveShape::Plane)) glDisable(GL_CULL_FACE);
-        glBindVertexArray(s.meshVao[i]);
+        glBindVertexArray(s.meshVao[0][i]);
         glDrawArraysInstanced(GL_TRIANGLES, 0, s.meshVertices[i],
                               static_cast<GLsizei>(f.meshes[i].size()));
         ++drawCalls_;

@@ -52,17 +52,21 @@ struct RenderFrame {
 
     Environment environment;
 
-    /// Per shape: instances that cast shadows first, then `casters[s]` marks where they end.
+    /// Per shape: the instances inside the camera's view, drawn in the main pass...
     std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> meshes;
-    std::array<size_t, kPrimitiveShapeCount> casters{};
-    std::vector<ParticleInstance> particles;               // alpha blended
-    std::vector<ParticleInstance> additiveParticles;       // added light
+    /// ...and the shadow casters inside the light's box, drawn into the shadow map (a caster
+    /// out of view can still throw its shadow into it).
+    std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> casters;
+    size_t culled = 0;                                // enabled renderers left out of the main pass
+    std::vector<ParticleInstance> particles;          // alpha blended
+    std::vector<ParticleInstance> additiveParticles;  // added light
     const std::vector<DebugLines::Line>* lines = nullptr;  // null: overlay off
 
     /// Empties the lists, keeping their storage.
     void Clear() {
         for (auto& m : meshes) m.clear();
-        casters.fill(0);
+        for (auto& c : casters) c.clear();
+        culled = 0;
         particles.clear();
         additiveParticles.clear();
         lines = nullptr;
@@ -71,6 +75,11 @@ struct RenderFrame {
     size_t MeshCount() const {
         size_t n = 0;
         for (const auto& m : meshes) n += m.size();
+        return n;
+    }
+    size_t CasterCount() const {
+        size_t n = 0;
+        for (const auto& c : casters) n += c.size();
         return n;
     }
 };

@@ -50,6 +50,41 @@ bool IsIdentity(const Vec3& v, float value) {
     return v.x == value && v.y == value && v.z == value;
 }
 
+// Radius of the sphere around each unit shape (see PrimitiveShape), for culling.
+constexpr float kShapeRadius[kPrimitiveShapeCount] = {
+    0.8661f,  // box: half the diagonal of the unit cube
+    0.5f,     // sphere
+    1.0f,     // capsule: height 2
+    1.1181f,  // cylinder: radius 0.5, half height 1
+    0.7072f,  // cone: base rim and tip from the centre
+    0.7072f,  // plane
+    0.8661f,  // wedge
+};
+
+// The six planes of a view volume from its view-projection matrix (OpenGL clip space),
+// each normalised so that distances are in metres.
+struct Frustum {
+    Vec4 planes[6];
+    void Set(const Mat4& m) {
+        const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const Vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        const Vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1,
+                             row3 - row1, row3 + row2, row3 - row2};
+        for (int i = 0; i < 6; ++i) {
+            const float len = glm::length(Vec3(raw[i]));
+            planes[i] = len > 0 ? raw[i] / len : Vec4(0, 0, 0, 1);
+        }
+    }
+    /// True unless the sphere lies wholly outside one plane.
+    bool Touches(const Vec3& c, float r) const {
+        for (const Vec4& p : planes)
+            if (Dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 Renderer::Renderer(Window* window, std::string screenshotDir)
@@ -233,10 +268,17 @@ void Renderer::Gather(World& world) {
         f.lightViewProjection = proj * lightView;
     }
 
-    // Meshes: casters first per shape, then the rest.
+    // Meshes: those in view for the main pass, casters in the light's box for the shadow map.
+    const Mat4 viewProjection = f.projection * f.view;
+    Frustum view, lightBox;
+    view.Set(viewProjection);
+    const bool castShadows = f.hasCamera && f.shadows;
+    if (castShadows) lightBox.Set(f.lightViewProjection);
     for (const Ref<MeshRenderer>& ref : meshes_) {
         const MeshRenderer* m = ref.Get();
         if (!m) continue;
+        const int s = static_cast<int>(m->shape);
+        if (s < 0 || s >= kPrimitiveShapeCount) continue;
         const Mat4& objectToWorld = m->GetTransform().LocalToWorld();
         MeshInstance inst;
         if (IsIdentity(m->offset, 0.0f) && IsIdentity(m->rotation, 0.0f)) {
@@ -245,6 +287,16 @@ void Renderer::Gather(World& world) {
             inst.model = objectToWorld * TRS(m->offset, Euler(m->rotation), m->size);
         }
         const glm::mat3 linear(inst.model);
+        inst.scale =
+            Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
+        // A bounding sphere of the unit shape, grown by the largest axis scale.
+        const Vec3 centre(inst.model[3]);
+        const float radius =
+            kShapeRadius[s] * std::max(inst.scale.x, std::max(inst.scale.y, inst.scale.z));
+        const bool inView = !f.hasCamera || view.Touches(centre, radius);
+        const bool inShadow = castShadows && m->castShadows && lightBox.Touches(centre, radius);
+        if (!inView) ++f.culled;
+        if (!inView && !inShadow) continue;
         const glm::mat3 normal = glm::inverseTranspose(linear);
         inst.normal[0] = Vec4(normal[0], 0.0f);
         inst.normal[1] = Vec4(normal[1], 0.0f);
@@ -253,21 +305,12 @@ void Renderer::Gather(World& world) {
         inst.patternColor = m->patternColor;
         inst.params = Vec4(static_cast<float>(m->pattern), m->patternScale,
                            m->receiveShadows ? 1.0f : 0.0f, m->unlit ? 1.0f : 0.0f);
-        inst.scale =
-            Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
-        const int s = static_cast<int>(m->shape);
-        if (s < 0 || s >= kPrimitiveShapeCount) continue;
-        std::vector<MeshInstance>& list = f.meshes[s];
-        if (m->castShadows) {
-            // Keep casters in front: move the first non-caster to the back.
-            list.push_back(inst);
-            const size_t at = f.casters[s]++;
-            if (at != list.size() - 1) std::swap(list[at], list.back());
-        } else {
-            list.push_back(inst);
-        }
+        if (inView) f.meshes[s].push_back(inst);
+        if (inShadow) f.casters[s].push_back(inst);
     }
     stats_.meshes = f.MeshCount();
+    stats_.culled = f.culled;
+    stats_.casters = f.CasterCount();
 
     for (const Ref<ParticleSystem>& ref : particles_) {
         const ParticleSystem* p = ref.Get();

@@ -32,7 +32,9 @@ struct RenderFrame;
 
 /// Counts of the last frame gathered.
 struct RenderStats {
-    size_t meshes = 0;     // mesh renderers drawn
+    size_t meshes = 0;     // mesh renderers drawn (in the camera's view)
+    size_t culled = 0;     // enabled mesh renderers outside the view
+    size_t casters = 0;    // mesh renderers drawn into the shadow map
     size_t particles = 0;  // particle billboards drawn
     size_t lines = 0;      // debug lines drawn
     size_t overlayQuads = 0;

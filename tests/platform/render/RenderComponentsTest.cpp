@@ -133,21 +133,42 @@ TEST_F(HeadlessRenderTest, ManyRenderersDetachInAnyOrder) {
     EXPECT_EQ(renderer->Stats().meshes, 50u - 7u);
 }
 
-TEST_F(HeadlessRenderTest, ShadowCastersComeFirstInEachShapeList) {
-    MakeCamera("Cam", 0);
-    for (int i = 0; i < 6; ++i) {
-        auto* m = Make("B" + std::to_string(i))->AddComponent<MeshRenderer>();
-        m->castShadows = (i % 2) == 1;
-        m->color = {static_cast<float>(i), 0, 0, 1};
+TEST_F(HeadlessRenderTest, ViewAndShadowListsAreCulledSeparately) {
+    Camera* cam = MakeCamera("Cam", 0);  // at the origin, looking along +Z
+    cam->farPlane = 100;
+    struct Case {
+        const char* name;
+        Vec3 position;
+        bool castShadows;
+        bool inView, inShadow;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 10}, true, true, true},
+        {"ahead, no shadow", {0, 0, 12}, false, true, false},
+        {"just behind, shadow reaches the view", {0, 0, -2}, true, false, true},
+        {"beyond the far plane and the shadow box", {0, 0, 400}, true, false, false},
+        {"far to the side", {300, 0, 10}, true, false, false},
+        {"edge overlapping the view", {0, 0, -0.5f}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Object* o = Make(c.name);
+        o->GetTransform().SetPosition(c.position);
+        o->AddComponent<MeshRenderer>()->castShadows = c.castShadows;
     }
     Frames(1);
     const RenderFrame& f = renderer->LastFrame();
     const int box = static_cast<int>(PrimitiveShape::Box);
-    ASSERT_EQ(f.casters[box], 3u);
-    for (size_t i = 0; i < f.meshes[box].size(); ++i) {
-        const bool caster = static_cast<int>(f.meshes[box][i].color.r) % 2 == 1;
-        EXPECT_EQ(caster, i < 3) << i;
+    auto has = [&](const std::vector<MeshInstance>& list, Vec3 p) {
+        for (const MeshInstance& m : list)
+            if (Distance(Vec3(m.model[3]), p) < 1e-4f) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(has(f.meshes[box], c.position), c.inView) << c.name;
+        EXPECT_EQ(has(f.casters[box], c.position), c.inShadow) << c.name;
     }
+    EXPECT_EQ(renderer->Stats().meshes, 3u);
+    EXPECT_EQ(renderer->Stats().culled, 3u);
 }
 
 TEST_F(HeadlessRenderTest, MeshPlacementCombinesObjectAndShapeOffsets) {
