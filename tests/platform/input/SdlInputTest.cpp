@@ -102,6 +102,7 @@ TEST_F(SdlInputTest, EventsBecomeKeysPointersAndLookMovement) {
     EXPECT_FALSE(input.GetKey(KeyCode::Mouse0));
 
     input.SetCursorLock(CursorLockMode::Locked);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = 0;
@@ -115,6 +116,7 @@ TEST_F(SdlInputTest, EventsBecomeKeysPointersAndLookMovement) {
     EXPECT_FLOAT_EQ(input.GetAxisRaw("Mouse X"), 1.0f);
     EXPECT_TRUE(input.GetKeyUp(KeyCode::W));
     input.SetCursorLock(CursorLockMode::None);
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
 }
 
 }  // namespace
