@@ -132,10 +132,6 @@ TEST_F(GlRenderTest, LitBoxOnAPlaneWithShadowAndAnOverlayQuad) {
     const Image& img = Draw();
     ASSERT_EQ(img.width, 320);
     ASSERT_EQ(img.height, 240);
-    std::string error;
-    img.WritePng((std::filesystem::temp_directory_path() / "sitework-render-test.png").string(),
-                 error);
-
     // The quad shows its colour where it stands.
     const Rgb quad = At(img, {30, 25});
     EXPECT_EQ(quad.r, 255);
