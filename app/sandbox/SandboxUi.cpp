@@ -154,7 +154,7 @@ void AddSandboxUi(World& world, SandboxObjects&) {
                                {0.5f, 0.5f}, {0, 0}, {64, 64});
         auto* img = icon->AddComponent<UiImage>();
         img->sprite = SpriteAt("ui/" + std::string(icons[i]) + ".png");
-        img->raycastTarget = false;
+        img->takesPointers = false;
         if (i == 5) {
             // The last one is locked, as a level button is until its level is done.
             slot->GetComponent<UiButton>()->SetInteractable(false);
@@ -170,7 +170,7 @@ void AddSandboxUi(World& world, SandboxObjects&) {
     Object* knob = Element(world, "Knob", stick, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {130, 130});
     auto* knobImage = knob->AddComponent<UiImage>();
     knobImage->sprite = SpriteAt("ui/joystick-knob.png");
-    knobImage->raycastTarget = false;
+    knobImage->takesPointers = false;
     auto* joystick = stick->AddComponent<TouchJoystick>();
     joystick->knob = knob->GetComponent<UiRect>();
     joystick->range = 110;

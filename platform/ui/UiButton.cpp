@@ -72,7 +72,7 @@ bool ParseArg(World& world, ArgKind kind, const std::string& text, OpArg& out) {
 
 SW_REFLECT(UiButton) {
     type.Field("interactable", &UiButton::interactable);
-    type.Field("targetGraphic", &UiButton::targetGraphic);
+    type.Field("stateImage", &UiButton::stateImage);
     type.Field("normalColor", &UiButton::normalColor);
     type.Field("pressedColor", &UiButton::pressedColor);
     type.Field("disabledColor", &UiButton::disabledColor);
@@ -104,7 +104,7 @@ void UiButton::AddClickListener(std::function<void()> listener) {
 }
 
 UiImage* UiButton::Graphic() const {
-    if (UiImage* g = targetGraphic.Get()) return g;
+    if (UiImage* g = stateImage.Get()) return g;
     return GetComponent<UiImage>();
 }
 

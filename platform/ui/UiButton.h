@@ -24,7 +24,7 @@ public:
 
     bool interactable = true;
     /// The image that shows the button's state; empty uses the image on this object.
-    Ref<UiImage> targetGraphic;
+    Ref<UiImage> stateImage;
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.75f, 0.75f, 0.75f, 1};
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};

@@ -8,19 +8,18 @@
 namespace Engine {
 
 SW_REFLECT(UiCanvas) {
-    type.Field("referenceResolution", &UiCanvas::referenceResolution);
-    type.Field("matchWidthOrHeight", &UiCanvas::matchWidthOrHeight);
-    type.Field("sortOrder", &UiCanvas::sortOrder);
+    type.Field("referenceSize", &UiCanvas::referenceSize);
+    type.Field("heightWeight", &UiCanvas::heightWeight);
+    type.Field("drawOrder", &UiCanvas::drawOrder);
 }
 
 float UiCanvas::ScaleFor(const Vec2& screen) const {
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
-        return 1.0f;
+    if (referenceSize.x <= 0 || referenceSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
     // Blending in log space keeps the scale symmetric: a screen twice as wide and half as
     // tall as the reference gives 1 at the midpoint, not 1.25.
-    const float m = Clamp01(matchWidthOrHeight);
-    const float w = std::log2(screen.x / referenceResolution.x);
-    const float h = std::log2(screen.y / referenceResolution.y);
+    const float m = Clamp01(heightWeight);
+    const float w = std::log2(screen.x / referenceSize.x);
+    const float h = std::log2(screen.y / referenceSize.y);
     return std::exp2(w + (h - w) * m);
 }
 

@@ -10,11 +10,11 @@ class UiCanvas final : public Component {
     SW_COMPONENT(UiCanvas, Component)
 public:
     /// The screen size the layout is authored for, in canvas units.
-    Vec2 referenceResolution{1920, 1080};
+    Vec2 referenceSize{1920, 1080};
     /// 0 scales with the screen width, 1 with its height, between blends the two.
-    float matchWidthOrHeight = 0.5f;
+    float heightWeight = 0.5f;
     /// Canvases with higher numbers draw later and take pointers first.
-    int sortOrder = 0;
+    int drawOrder = 0;
 
     /// Screen pixels per canvas unit for a screen size.
     float ScaleFor(const Vec2& screen) const;

@@ -5,8 +5,8 @@ namespace Engine {
 SW_REFLECT(UiImage) {
     type.Field("color", &UiImage::color);
     type.Field("sprite", &UiImage::sprite);
-    type.Field("raycastTarget", &UiImage::raycastTarget);
-    type.Field("preserveAspect", &UiImage::preserveAspect);
+    type.Field("takesPointers", &UiImage::takesPointers);
+    type.Field("keepAspect", &UiImage::keepAspect);
 }
 
 }  // namespace Engine

@@ -13,9 +13,9 @@ public:
     Color color{1, 1, 1, 1};
     Asset<Sprite> sprite;
     /// Takes pointers over its rectangle (and so blocks what lies below).
-    bool raycastTarget = true;
+    bool takesPointers = true;
     /// Keeps the sprite's aspect ratio inside the rectangle.
-    bool preserveAspect = false;
+    bool keepAspect = false;
 
 private:
     friend class UiSystem;

@@ -148,7 +148,7 @@ void UiSystem::LayOut(World&) {
     std::erase_if(canvases_, [](const Ref<UiCanvas>& c) { return !c; });
     std::stable_sort(
         canvases_.begin(), canvases_.end(),
-        [](const Ref<UiCanvas>& a, const Ref<UiCanvas>& b) { return a->sortOrder < b->sortOrder; });
+        [](const Ref<UiCanvas>& a, const Ref<UiCanvas>& b) { return a->drawOrder < b->drawOrder; });
     const Vec2 screen = ScreenSize();
     const PixelRect full{0, 0, screen.x, screen.y};
     for (const Ref<UiCanvas>& ref : canvases_) {
@@ -217,8 +217,8 @@ Object* UiSystem::TargetAt(const Vec2& point) {
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         const Element& e = *it;
         if (!e.rect || !e.rect->Contains(point)) continue;
-        const bool takes = (Usable(e.image) && e.image->raycastTarget) ||
-                           (Usable(e.text) && e.text->raycastTarget) || e.handler;
+        const bool takes = (Usable(e.image) && e.image->takesPointers) ||
+                           (Usable(e.text) && e.text->takesPointers) || e.handler;
         if (takes) return EventTarget(*e.object);
     }
     return nullptr;
@@ -391,7 +391,7 @@ void UiSystem::DrawImage(const Element& e) {
     if (!tex) return;
     if (!sprite->Sliced()) {
         PixelRect q = r;
-        if (img.preserveAspect && sprite->width > 0 && sprite->height > 0) {
+        if (img.keepAspect && sprite->width > 0 && sprite->height > 0) {
             const float aspect = static_cast<float>(sprite->width) / sprite->height;
             if (q.w / std::max(q.h, 1e-6f) > aspect) {
                 const float w = q.h * aspect;

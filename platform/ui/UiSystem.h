@@ -101,7 +101,7 @@ private:
     void Draw(World& world);
     void DrawImage(const Element& e);
     void DrawSprite(const PixelRect& rect, const Sprite& sprite, const Color& color,
-                    bool preserveAspect);
+                    bool keepAspect);
     TextureId TextureOf(const std::shared_ptr<Sprite>& sprite);
 
     InputService* input_;

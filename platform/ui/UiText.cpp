@@ -9,7 +9,7 @@ SW_REFLECT(UiText) {
     type.Field("alignment", &UiText::alignment);
     type.Field("color", &UiText::color);
     type.Field("wrap", &UiText::wrap);
-    type.Field("raycastTarget", &UiText::raycastTarget);
+    type.Field("takesPointers", &UiText::takesPointers);
 }
 
 }  // namespace Engine

@@ -21,7 +21,7 @@ public:
     TextAlignment alignment = TextAlignment::TopLeft;
     Color color{0, 0, 0, 1};
     bool wrap = false;
-    bool raycastTarget = false;
+    bool takesPointers = false;
 
     void SetText(std::string value) { text = std::move(value); }
 };

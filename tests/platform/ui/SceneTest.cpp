@@ -26,7 +26,7 @@ SW_REFLECT(LevelPicker) {
 const char* kScene = R"({"objects": [
   {"id": "list", "name": "LevelSelection", "components": [{"type": "LevelPicker"}]},
   {"id": "canvas", "name": "Canvas", "components": [
-     {"type": "UiCanvas", "fields": {"referenceResolution": [1920, 1080], "matchWidthOrHeight": 1}}]},
+     {"type": "UiCanvas", "fields": {"referenceSize": [1920, 1080], "heightWeight": 1}}]},
   {"name": "Level3", "parent": "canvas", "components": [
      {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
                                    "offset": [100, 100], "size": [300, 120]}},
