@@ -51,6 +51,11 @@ public:
     /// once all of them exist and every field is set.
     std::vector<Object*> Build(World& world, bool dormant) const;
 
+    /// The text of a scene file holding these objects with their children, components and
+    /// field values. References to objects outside them are written as null, assets by the
+    /// path they were loaded under (null for assets made in code and never put).
+    static std::string Write(const std::vector<const Object*>& roots);
+
     /// The label given at parse time (usually the file path).
     const std::string& Label() const;
     /// Number of objects the file builds, template instances included.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
 
 #include "platform/assets/AppSettings.h"
 #include "platform/core/World.h"
@@ -21,7 +23,33 @@ std::string One(const std::string& component) {
     return R"({"objects": [{"id": "a", "name": "A", "components": [)" + component + "]}]}";
 }
 
-class SceneFileTest : public AssetTest {};
+// Every field kind, references by id and path, lists, assets, settings and object properties.
+const char* const kAllKinds = R"({"objects": [
+      {"id": "root", "name": "Root", "tag": "Player", "layer": "Water",
+       "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+       "components": [
+         {"type": "Probe", "id": "rootProbe", "fields": {
+            "b": true, "i": -7, "f": 0.25, "s": {"setting": "myAdBannerID"}, "mood": "Sleepy",
+            "v2": [1, 2], "v3": [3, 4, 5], "q": [0, 0, 0.7071068, 0.7071068], "color": "#FF000080",
+            "object": {"path": "Root/Arm/Hand"}, "probe": {"ref": "hand"},
+            "clip": "sounds/horn.clip", "ints": [1, 2, 3],
+            "objects": [{"ref": "root"}, null, {"ref": "late"}], "names": ["x", "y"]}}],
+       "children": [
+         {"name": "Arm", "active": false, "children": [
+           {"id": "handObject", "name": "Hand", "components": [
+              {"type": "Probe", "id": "hand", "enabled": false, "fields": {"mood": 5, "color": [0, 1, 0]}}]}]}]},
+      {"id": "late", "name": "Late", "parent": "root", "components": [{"type": "Other", "fields": {"n": 9}}]}
+    ]})";
+
+class SceneFileTest : public AssetTest {
+protected:
+    void SetUp() override {
+        Settings settings;
+        settings.myAdBannerID = "unit/banner";
+        world->AddSubsystem(std::make_unique<AppSettings>(settings));
+        resources->SetLayerNames([](std::string_view name) { return name == "Water" ? 4 : -1; });
+    }
+};
 
 TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
     const std::string cases[][3] = {
@@ -180,26 +208,7 @@ TEST_F(SceneFileTest, WarningsDoNotStopTheLoad) {
 // Every field kind, references by id and path, lists, assets, settings and the object
 // properties: loaded, then copied with Instantiate and compared field by field.
 TEST_F(SceneFileTest, ValidFileLoadsEveryKindAndRoundTripsThroughACopy) {
-    Settings settings;
-    settings.myAdBannerID = "unit/banner";
-    world->AddSubsystem(std::make_unique<AppSettings>(settings));
-    resources->SetLayerNames([](std::string_view name) { return name == "Water" ? 4 : -1; });
-    Write("scenes/All.json", R"({"objects": [
-      {"id": "root", "name": "Root", "tag": "Player", "layer": "Water",
-       "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
-       "components": [
-         {"type": "Probe", "id": "rootProbe", "fields": {
-            "b": true, "i": -7, "f": 0.25, "s": {"setting": "myAdBannerID"}, "mood": "Sleepy",
-            "v2": [1, 2], "v3": [3, 4, 5], "q": [0, 0, 0.7071068, 0.7071068], "color": "#FF000080",
-            "object": {"path": "Root/Arm/Hand"}, "probe": {"ref": "hand"},
-            "clip": "sounds/horn.clip", "ints": [1, 2, 3],
-            "objects": [{"ref": "root"}, null, {"ref": "late"}], "names": ["x", "y"]}}],
-       "children": [
-         {"name": "Arm", "active": false, "children": [
-           {"id": "handObject", "name": "Hand", "components": [
-              {"type": "Probe", "id": "hand", "enabled": false, "fields": {"mood": 5, "color": [0, 1, 0]}}]}]}]},
-      {"id": "late", "name": "Late", "parent": "root", "components": [{"type": "Other", "fields": {"n": 9}}]}
-    ]})");
+    Write("scenes/All.json", kAllKinds);
     ASSERT_TRUE(world->LoadSceneNow("All"));
     EXPECT_EQ(log.ErrorCount(), 0u);
     Object* root = world->Find("Root");
@@ -268,6 +277,112 @@ TEST_F(SceneFileTest, ValidFileLoadsEveryKindAndRoundTripsThroughACopy) {
     EXPECT_EQ(cp->objects[2].Get(), copy->FindChild("Late"));
     EXPECT_EQ(copy->Tag(), root->Tag());
     EXPECT_EQ(copy->Layer(), root->Layer());
+}
+
+// Equal values of one field kind; references must point at corresponding objects.
+bool SameValue(const ValueType& t, const void* a, const void* b,
+               const std::map<Entity*, Entity*>& counterpart) {
+    auto same = [](const auto* x, const auto* y) { return std::memcmp(x, y, sizeof *x) == 0; };
+    switch (t.kind) {
+        case FieldKind::Bool:
+            return *static_cast<const bool*>(a) == *static_cast<const bool*>(b);
+        case FieldKind::Int:
+        case FieldKind::Enum:
+            return *static_cast<const int*>(a) == *static_cast<const int*>(b);
+        case FieldKind::Float:
+            return same(static_cast<const float*>(a), static_cast<const float*>(b));
+        case FieldKind::String:
+            return *static_cast<const std::string*>(a) == *static_cast<const std::string*>(b);
+        case FieldKind::Vec2:
+            return same(static_cast<const Vec2*>(a), static_cast<const Vec2*>(b));
+        case FieldKind::Vec3:
+            return same(static_cast<const Vec3*>(a), static_cast<const Vec3*>(b));
+        case FieldKind::Quat:
+            return same(static_cast<const Quat*>(a), static_cast<const Quat*>(b));
+        case FieldKind::Color:
+            return same(static_cast<const Color*>(a), static_cast<const Color*>(b));
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef: {
+            Entity* x = HandleTable::Resolve(*static_cast<const Handle*>(a));
+            Entity* y = HandleTable::Resolve(*static_cast<const Handle*>(b));
+            if (!x) return !y;
+            auto it = counterpart.find(x);
+            return it != counterpart.end() && it->second == y;
+        }
+        case FieldKind::Asset:
+            return t.getAsset(a) == t.getAsset(b);
+        case FieldKind::List:
+            return false;
+    }
+    return false;
+}
+
+// Walks two hierarchies side by side: same shape, properties and field values.
+void ExpectSameTree(const Object& a, const Object& b,
+                    const std::map<Entity*, Entity*>& counterpart) {
+    SCOPED_TRACE(a.Name());
+    EXPECT_EQ(a.Name(), b.Name());
+    EXPECT_EQ(a.Tag(), b.Tag());
+    EXPECT_EQ(a.Layer(), b.Layer());
+    EXPECT_EQ(a.ActiveSelf(), b.ActiveSelf());
+    EXPECT_EQ(a.GetTransform().LocalPosition(), b.GetTransform().LocalPosition());
+    EXPECT_EQ(a.GetTransform().LocalRotation(), b.GetTransform().LocalRotation());
+    EXPECT_EQ(a.GetTransform().LocalScale(), b.GetTransform().LocalScale());
+    ASSERT_EQ(a.Components().size(), b.Components().size());
+    for (size_t c = 0; c < a.Components().size(); ++c) {
+        const Component* ca = a.Components()[c].get();
+        const Component* cb = b.Components()[c].get();
+        ASSERT_EQ(&ca->Type(), &cb->Type());
+        EXPECT_EQ(ca->Enabled(), cb->Enabled());
+        ca->Type().ForEachField([&](const FieldInfo& f) {
+            SCOPED_TRACE(f.name);
+            const void* fa = f.Address(ca);
+            const void* fb = f.Address(cb);
+            if (f.type.kind != FieldKind::List) {
+                EXPECT_TRUE(SameValue(f.type, fa, fb, counterpart));
+                return;
+            }
+            const size_t n = f.list->size(fa);
+            ASSERT_EQ(n, f.list->size(fb));
+            for (size_t k = 0; k < n; ++k)
+                EXPECT_TRUE(SameValue(f.element, f.list->at(const_cast<void*>(fa), k),
+                                      f.list->at(const_cast<void*>(fb), k), counterpart));
+        });
+    }
+    ASSERT_EQ(a.GetTransform().ChildCount(), b.GetTransform().ChildCount());
+    for (size_t k = 0; k < a.GetTransform().ChildCount(); ++k)
+        ExpectSameTree(a.GetTransform().Child(k)->GetObject(),
+                       b.GetTransform().Child(k)->GetObject(), counterpart);
+}
+
+void MapTree(Object& a, Object& b, std::map<Entity*, Entity*>& counterpart) {
+    counterpart[&a] = &b;
+    for (size_t c = 0; c < a.Components().size() && c < b.Components().size(); ++c)
+        counterpart[a.Components()[c].get()] = b.Components()[c].get();
+    for (size_t k = 0; k < a.GetTransform().ChildCount() && k < b.GetTransform().ChildCount(); ++k)
+        MapTree(a.GetTransform().Child(k)->GetObject(), b.GetTransform().Child(k)->GetObject(),
+                counterpart);
+}
+
+// Load, write, load again: the second copy equals the first in every field, bit for bit.
+TEST_F(SceneFileTest, WrittenFilesReadBackEqual) {
+    Write("scenes/All.json", kAllKinds);
+    ASSERT_TRUE(world->LoadSceneNow("All"));
+    Object* root = world->Find("Root");
+    ASSERT_NE(root, nullptr);
+    const std::string text = SceneFile::Write({root});
+    std::vector<std::string> errors;
+    auto again = SceneFile::Parse(text, "written.json", resources->Context(), errors);
+    ASSERT_TRUE(again) << (errors.empty() ? "" : errors.front()) << "\n" << text;
+    EXPECT_EQ(again->ObjectCount(), 4u);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    EXPECT_FALSE(log.Contains("written.json"));  // not even a warning
+    Object* copy = again->Build(*world, true).front();
+    std::map<Entity*, Entity*> counterpart;
+    MapTree(*root, *copy, counterpart);
+    ExpectSameTree(*root, *copy, counterpart);
+    // Written again, the copy gives the same text.
+    EXPECT_EQ(SceneFile::Write({copy}), text);
 }
 
 TEST_F(SceneFileTest, ObjectsComeToLifeTogetherAfterEveryFieldIsSet) {
