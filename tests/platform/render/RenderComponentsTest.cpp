@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/assets/SceneFile.h"
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
@@ -538,6 +539,46 @@ TEST(RenderTypesTest, ComponentsAreRegisteredWithTheirFields) {
     EXPECT_NE(TypeRegistry::Find("Camera")->FindField("fieldOfView"), nullptr);
     EXPECT_NE(TypeRegistry::Find("ParticleSystem")->FindOp("Clear"), nullptr);
     EXPECT_NE(TypeRegistry::Find("ParticleSystem")->FindField("bursts"), nullptr);
+}
+
+TEST_F(HeadlessRenderTest, SceneFilesCarryTheRenderingComponents) {
+    RegisterRenderTypes();
+    Object* o = Make("Effect");
+    auto* m = o->AddComponent<MeshRenderer>();
+    m->shape = PrimitiveShape::Wedge;
+    m->pattern = SurfacePattern::Stripes;
+    m->color = {0.1f, 0.2f, 0.3f, 1};
+    m->castShadows = false;
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->bursts = {{0.5f, 12}};
+    p->emitShape = EmitShape::Sphere;
+    o->AddComponent<Camera>()->depth = 3;
+    o->AddComponent<Light>()->shadowDistance = 25;
+    const std::string text = SceneFile::Write({o});
+
+    std::vector<std::string> errors;
+    auto file = SceneFile::Parse(text, "effect.json", {}, errors);
+    ASSERT_TRUE(file) << (errors.empty() ? text : errors[0]);
+    World other(1);
+    other.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    const std::vector<Object*> roots = file->Build(other, false);
+    ASSERT_EQ(roots.size(), 1u);
+    const auto* m2 = roots[0]->GetComponent<MeshRenderer>();
+    ASSERT_NE(m2, nullptr);
+    EXPECT_EQ(m2->shape, PrimitiveShape::Wedge);
+    EXPECT_EQ(m2->pattern, SurfacePattern::Stripes);
+    EXPECT_EQ(m2->color, m->color);
+    EXPECT_FALSE(m2->castShadows);
+    const auto* p2 = roots[0]->GetComponent<ParticleSystem>();
+    ASSERT_NE(p2, nullptr);
+    ASSERT_EQ(p2->bursts.size(), 1u);
+    EXPECT_EQ(p2->bursts[0], Vec2(0.5f, 12));
+    EXPECT_EQ(p2->emitShape, EmitShape::Sphere);
+    EXPECT_FLOAT_EQ(roots[0]->GetComponent<Camera>()->depth, 3);
+    EXPECT_FLOAT_EQ(roots[0]->GetComponent<Light>()->shadowDistance, 25);
+    // Built objects attach to the renderer like objects made in code.
+    other.Step(1.0f / 60);
+    EXPECT_EQ(other.GetSubsystem<Renderer>()->LastCamera(), roots[0]->GetComponent<Camera>());
 }
 
 }  // namespace
