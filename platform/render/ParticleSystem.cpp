@@ -1,6 +1,7 @@
 #include "platform/render/ParticleSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -53,7 +54,17 @@ std::vector<ParticleSystem*> Family(const Object& root) {
 }  // namespace
 
 void ParticleSystem::OnCreate() {
-    random_.Seed(seed != 0 ? static_cast<uint64_t>(seed) : HashName(GetObject().Name()));
+    if (seed != 0) {
+        random_.Seed(static_cast<uint64_t>(seed));
+    } else {
+        // Copies of one template spawned in different places should not puff in step.
+        const Vec3 p = GetTransform().Position();
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof(bits));
+        uint64_t h = HashName(GetObject().Name());
+        for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+        random_.Seed(h);
+    }
     particles_.reserve(static_cast<size_t>(std::clamp(maxParticles, 0, 100000)));
 }
 

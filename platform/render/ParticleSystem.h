@@ -51,7 +51,7 @@ public:
     Color startColor{1.0f, 1.0f, 1.0f, 0.8f};  // colour at birth
     Color endColor{1.0f, 1.0f, 1.0f, 0.0f};    // colour at the end of life
     bool additive = false;  // light-adding blend (flashes, sparks) instead of alpha blend
-    int seed = 0;           // random seed; 0 derives one from the object's name
+    int seed = 0;           // random seed; 0 derives one from the object's name and start position
 
     /// Starts emitting (from the start of a cycle) on this system and its children's.
     void Play();
