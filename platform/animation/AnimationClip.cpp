@@ -21,13 +21,21 @@ size_t Segment(const std::vector<float>& times, float t) {
     return std::min(i, times.size() - 2);
 }
 
+// Catmull-Rom tangents, computed once: ease in and out at the ends, except where a looping
+// channel ends where it starts, so that play runs through the seam without a hitch.
 template <class V>
-V Tangent(const AnimationClip::Channel<V>& c, size_t i) {
+void ComputeTangents(AnimationClip::Channel<V>& c, bool loop) {
     const size_t n = c.times.size();
-    if (i == 0 || i + 1 >= n) return V(0.0f);  // ease in and out at the ends
-    const float dt = c.times[i + 1] - c.times[i - 1];
-    if (dt <= 0.0f) return V(0.0f);
-    return (c.values[i + 1] - c.values[i - 1]) / dt;
+    c.tangents.assign(n, V(0.0f));
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const float dt = c.times[i + 1] - c.times[i - 1];
+        if (dt > 0.0f) c.tangents[i] = (c.values[i + 1] - c.values[i - 1]) / dt;
+    }
+    if (loop && n >= 3 && c.values.front() == c.values.back()) {
+        const float dt = (c.times[1] - c.times[0]) + (c.times[n - 1] - c.times[n - 2]);
+        if (dt > 0.0f)
+            c.tangents.front() = c.tangents.back() = (c.values[1] - c.values[n - 2]) / dt;
+    }
 }
 
 template <class V>
@@ -46,7 +54,7 @@ V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, float t)
     const float s2 = s * s, s3 = s2 * s;
     const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s;
     const float h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return p0 * h00 + Tangent(c, i) * (h10 * span) + p1 * h01 + Tangent(c, i + 1) * (h11 * span);
+    return p0 * h00 + c.tangents[i] * (h10 * span) + p1 * h01 + c.tangents[i + 1] * (h11 * span);
 }
 
 bool ReadInterpolation(Reader& r, const Json& obj, const std::string& path, Interpolation& out) {
@@ -170,6 +178,11 @@ bool ParseClip(Reader& r, const Json& root, AnimationClip& clip) {
                 any = true;
             }
             if (!any) return r.Fail(p, "a track needs position, rotation or scale keys");
+            if (track.interpolation == Interpolation::Smooth) {
+                ComputeTangents(track.position, clip.loop);
+                ComputeTangents(track.rotation, clip.loop);
+                ComputeTangents(track.scale, clip.loop);
+            }
             clip.tracks.push_back(std::move(track));
         }
     }
@@ -189,6 +202,8 @@ bool ParseClip(Reader& r, const Json& root, AnimationClip& clip) {
             if (k == c.end()) return r.Fail(p + "/keys", "missing");
             if (!ReadKeys<float, 1>(r, *k, p + "/keys", curve.keys, MakeFloat)) return false;
             curve.hash = NameHash(curve.name);
+            if (curve.interpolation == Interpolation::Smooth)
+                ComputeTangents(curve.keys, clip.loop);
             clip.curves.push_back(std::move(curve));
         }
     }
@@ -264,6 +279,10 @@ Quat AnimationClip::SampleRotation(const Track& track, float t) {
     if (len < 1e-8f) return Identity();
     q /= len;
     return QuatXYZW(q.x, q.y, q.z, q.w);
+}
+
+Vec3 AnimationClip::SampleScale(const Track& track, float t) {
+    return SampleChannel(track.scale, track.interpolation, t);
 }
 
 void AnimationClip::Sample(const Track& track, float t, Vec3& position, Quat& rotation,

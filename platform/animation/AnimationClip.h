@@ -25,6 +25,7 @@ public:
     struct Channel {
         std::vector<float> times;
         std::vector<V> values;
+        std::vector<V> tangents;  // per key, value change per second (smooth keys only)
         bool Empty() const { return times.empty(); }
     };
 
@@ -80,6 +81,7 @@ public:
     static void Sample(const Track& track, float t, Vec3& position, Quat& rotation, Vec3& scale);
     static Vec3 SamplePosition(const Track& track, float t);
     static Quat SampleRotation(const Track& track, float t);
+    static Vec3 SampleScale(const Track& track, float t);
     static float SampleCurve(const Curve& curve, float t);
 
     /// The track for a path, or null.

@@ -216,6 +216,45 @@ bool Animator::Bind() {
     }
 
     const size_t n = bindings_.size();
+    // Flat copies of what sampling reads for every track, so that it stays in cache.
+    trackFlat_.clear();
+    trackStart_.clear();
+    for (const auto& tmap : trackMap_) {
+        trackStart_.push_back(static_cast<int32_t>(trackFlat_.size()));
+        trackFlat_.insert(trackFlat_.end(), tmap.begin(), tmap.end());
+    }
+    restPos_.resize(n);
+    restRot_.resize(n);
+    restScale_.resize(n);
+    rootBinding_ = -1;
+    parentBinding_.assign(n, -2);
+    for (size_t b = 0; b < n; ++b) {
+        Object* o = bindings_[b].object.Get();
+        const Transform* parent = o ? o->GetTransform().Parent() : nullptr;
+        if (parent == &self.GetTransform()) parentBinding_[b] = -1;
+        for (size_t q = 0; q < n && parent; ++q)
+            if (bindings_[q].object.Get() == &parent->GetObject())
+                parentBinding_[b] = static_cast<int32_t>(q);
+    }
+    flatChains_ = true;
+    for (int r = 0; r < kHumanBoneCount; ++r) {
+        boneBinding_[r] = -1;
+        for (size_t q = 0; q < n; ++q)
+            if (bones_[r] && bindings_[q].object.Get() == bones_[r].Get())
+                boneBinding_[r] = static_cast<int32_t>(q);
+        int depth = 0;
+        for (int i = boneBinding_[r]; i >= 0 && flatChains_; i = parentBinding_[i], ++depth) {
+            if (parentBinding_[i] == -2 || depth > 32 || bindings_[i].scale ||
+                bindings_[i].restScale != Vec3(1.0f))
+                flatChains_ = false;
+        }
+    }
+    for (size_t b = 0; b < n; ++b) {
+        restPos_[b] = bindings_[b].restPosition;
+        restRot_[b] = bindings_[b].restRotation;
+        restScale_[b] = bindings_[b].restScale;
+        if (bindings_[b].root) rootBinding_ = static_cast<int>(b);
+    }
     accPos_.assign(n, Vec3(0.0f));
     accScale_.assign(n, Vec3(0.0f));
     accRot_.assign(n, Quat(0, 0, 0, 0));
@@ -649,13 +688,12 @@ void Animator::AccumulateState(int layer, int state, double time, float weight, 
         if (w <= kMinWeight) continue;
         const AnimationClip& clip = *L.motions[st.leaves[i]].clip;
         const float t = clip.LocalTime(time * clip.length);
-        const auto& tmap = trackMap_[base + i];
+        const int32_t* tmap = trackFlat_.data() + trackStart_[base + i];
         for (size_t k = 0; k < clip.tracks.size(); ++k) {
             const int b = tmap[k];
             if (b < 0) continue;
             const auto& track = clip.tracks[k];
-            const Binding& bind = bindings_[b];
-            if (bind.root && applyRootMotion) {
+            if (b == rootBinding_ && applyRootMotion) {
                 // Root motion: the change of the root track since the last frame, in the
                 // root's own axes, with the loop seam crossed as often as play wrapped.
                 if (!track.position.Empty() && time > prevTime) {
@@ -682,19 +720,16 @@ void Animator::AccumulateState(int layer, int state, double time, float weight, 
                 }
                 continue;
             }
-            Vec3 p = bind.restPosition, s = bind.restScale;
-            Quat r = bind.restRotation;
-            AnimationClip::Sample(track, t, p, r, s);
             if (!track.position.Empty()) {
-                accPos_[b] += w * p;
+                accPos_[b] += w * AnimationClip::SamplePosition(track, t);
                 wPos_[b] += w;
             }
             if (!track.rotation.Empty()) {
-                accRot_[b] += w * AlignTo(r, bind.restRotation);
+                accRot_[b] += w * AlignTo(AnimationClip::SampleRotation(track, t), restRot_[b]);
                 wRot_[b] += w;
             }
             if (!track.scale.Empty()) {
-                accScale_[b] += w * s;
+                accScale_[b] += w * AnimationClip::SampleScale(track, t);
                 wScale_[b] += w;
             }
         }
@@ -731,12 +766,10 @@ void Animator::ComposePose() {
         if (l == 0) {
             // The base layer: channels a clip leaves out keep the rest pose in its share.
             for (size_t b = 0; b < n; ++b) {
-                const Binding& bind = bindings_[b];
-                outPos_[b] = accPos_[b] + bind.restPosition * std::max(0.0f, 1.0f - wPos_[b]);
-                outScale_[b] = accScale_[b] + bind.restScale * std::max(0.0f, 1.0f - wScale_[b]);
-                outRot_[b] =
-                    NormalizedOr(accRot_[b] + bind.restRotation * std::max(0.0f, 1.0f - wRot_[b]),
-                                 bind.restRotation);
+                outPos_[b] = accPos_[b] + restPos_[b] * std::max(0.0f, 1.0f - wPos_[b]);
+                outScale_[b] = accScale_[b] + restScale_[b] * std::max(0.0f, 1.0f - wScale_[b]);
+                outRot_[b] = NormalizedOr(
+                    accRot_[b] + restRot_[b] * std::max(0.0f, 1.0f - wRot_[b]), restRot_[b]);
             }
             for (size_t p = 0; p < values_.size(); ++p)
                 if (curveDriven_[p]) values_[p] = curveAcc_[p];
@@ -760,10 +793,24 @@ void Animator::ComposePose() {
     }
 }
 
+void Animator::ApplyRootMotion() {
+    if (applyRootMotion) {
+        Transform& self = GetTransform();
+        deltaPosition_ = self.Rotation() * rootLocalDelta_;
+        deltaRotation_ = NormalizedOr(rootDeltaRotation_, Identity());
+        if (!IsZero(deltaPosition_)) self.SetPosition(self.Position() + deltaPosition_);
+        if (Angle(deltaRotation_, Identity()) > 1e-4f)
+            self.SetRotation(self.Rotation() * deltaRotation_);
+    } else {
+        deltaPosition_ = Vec3(0.0f);
+        deltaRotation_ = Identity();
+    }
+}
+
 void Animator::WritePose() {
     for (size_t b = 0; b < bindings_.size(); ++b) {
         const Binding& bind = bindings_[b];
-        if (bind.root && applyRootMotion) continue;
+        if (static_cast<int>(b) == rootBinding_ && applyRootMotion) continue;
         Object* o = bind.object.Get();
         if (!o) continue;
         Transform& t = o->GetTransform();
@@ -778,17 +825,6 @@ void Animator::WritePose() {
             t.SetLocalRotation(outRot_[b]);
         if (bind.scale && t.LocalScale() != outScale_[b]) t.SetLocalScale(outScale_[b]);
     }
-    if (applyRootMotion) {
-        Transform& self = GetTransform();
-        deltaPosition_ = self.Rotation() * rootLocalDelta_;
-        deltaRotation_ = NormalizedOr(rootDeltaRotation_, Identity());
-        if (!IsZero(deltaPosition_)) self.SetPosition(self.Position() + deltaPosition_);
-        if (Angle(deltaRotation_, Identity()) > 1e-4f)
-            self.SetRotation(self.Rotation() * deltaRotation_);
-    } else {
-        deltaPosition_ = Vec3(0.0f);
-        deltaRotation_ = Identity();
-    }
 }
 
 // ---- evaluation ------------------------------------------------------------------------------
@@ -802,8 +838,15 @@ void Animator::Evaluate(float dt) {
     rootDeltaRotation_ = Identity();
     for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);
     ComposePose();
-    WritePose();
-    RunIK();
+    ApplyRootMotion();
+    // With every chain in the flat pose the IK pass and the solver work on it and the bones
+    // are written once, after them; otherwise the solver needs the bones written first.
+    const bool ik = HasIKPass();
+    const Vec3 rootScale = GetTransform().LossyScale();
+    const bool flat = ik && flatChains_ && Length(rootScale - Vec3(1.0f)) < 1e-5f;
+    if (!flat) WritePose();
+    if (ik) RunIK(flat);
+    if (flat) WritePose();
     DispatchEvents();
 }
 
@@ -843,8 +886,9 @@ Transform* Animator::GetBoneTransform(HumanBone bone) const {
 Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const {
     Goal& g = goals_[static_cast<int>(goal) & 3];
     if (!g.positionKnown) {
-        const Transform* end = Bone(kChains[static_cast<int>(goal) & 3][2]);
-        g.position = end ? end->Position() : Vec3(0.0f);
+        Quat r;
+        if (!BoneWorld(kChains[static_cast<int>(goal) & 3][2], g.position, r))
+            g.position = Vec3(0.0f);
         g.positionKnown = true;
     }
     return g.position;
@@ -857,8 +901,9 @@ void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& p) {
 Quat Animator::GetIKRotation(AvatarIKGoal goal) const {
     Goal& g = goals_[static_cast<int>(goal) & 3];
     if (!g.rotationKnown) {
-        const Transform* end = Bone(kChains[static_cast<int>(goal) & 3][2]);
-        g.rotation = end ? end->Rotation() : Identity();
+        Vec3 p;
+        if (!BoneWorld(kChains[static_cast<int>(goal) & 3][2], p, g.rotation))
+            g.rotation = Identity();
         g.rotationKnown = true;
     }
     return g.rotation;
@@ -898,23 +943,87 @@ void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
 }
 Vec3 Animator::BodyPosition() const {
     if (bodyPositionSet_) return bodyPosition_;
-    const Transform* hips = Bone(HumanBone::Hips);
-    return hips ? hips->Position() : GetTransform().Position();
+    Vec3 p;
+    Quat r;
+    return BoneWorld(HumanBone::Hips, p, r) ? p : GetTransform().Position();
 }
 void Animator::SetBodyPosition(const Vec3& p) {
     bodyPosition_ = p;
     bodyPositionSet_ = true;
 }
 
-void Animator::RunIK() {
-    Object& self = GetObject();
+bool Animator::BoneWorld(HumanBone bone, Vec3& position, Quat& rotation) const {
+    const int role = static_cast<int>(bone);
+    if (flatIK_ && boneBinding_[role] >= 0) {
+        int chain[34];
+        int n = 0;
+        for (int i = boneBinding_[role]; i >= 0 && n < 34; i = parentBinding_[i]) chain[n++] = i;
+        position = rootPos_;
+        rotation = rootRot_;
+        for (int k = n - 1; k >= 0; --k) {
+            position += rotation * outPos_[chain[k]];
+            rotation = rotation * outRot_[chain[k]];
+        }
+        return true;
+    }
+    const Transform* t = Bone(bone);
+    if (!t) return false;
+    position = t->Position();
+    rotation = t->Rotation();
+    return true;
+}
+
+void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation) {
+    const int role = static_cast<int>(bone);
+    if (flatIK_ && boneBinding_[role] >= 0) {
+        const int b = boneBinding_[role];
+        const int parent = parentBinding_[b];
+        // The parent's world rotation from the chain above this bone.
+        Quat parentRot = rootRot_;
+        int chain[34];
+        int n = 0;
+        for (int i = parent; i >= 0 && n < 34; i = parentBinding_[i]) chain[n++] = i;
+        for (int k = n - 1; k >= 0; --k) parentRot = parentRot * outRot_[chain[k]];
+        outRot_[b] = NormalizedOr(Inverse(parentRot) * rotation, outRot_[b]);
+        return;
+    }
+    if (Transform* t = Bone(bone)) t->SetRotation(rotation);
+}
+
+void Animator::SetBoneWorldPosition(HumanBone bone, const Vec3& position) {
+    const int role = static_cast<int>(bone);
+    if (flatIK_ && boneBinding_[role] >= 0) {
+        const int b = boneBinding_[role];
+        Vec3 parentPos = rootPos_;
+        Quat parentRot = rootRot_;
+        int chain[34];
+        int n = 0;
+        for (int i = parentBinding_[b]; i >= 0 && n < 34; i = parentBinding_[i]) chain[n++] = i;
+        for (int k = n - 1; k >= 0; --k) {
+            parentPos += parentRot * outPos_[chain[k]];
+            parentRot = parentRot * outRot_[chain[k]];
+        }
+        outPos_[b] = Inverse(parentRot) * (position - parentPos);
+        return;
+    }
+    if (Transform* t = Bone(bone)) t->SetPosition(position);
+}
+
+bool Animator::HasIKPass() const {
     bool anyPass = false;
     for (const auto& L : bound_->layers) anyPass = anyPass || L.ikPass;
-    if (!anyPass) return;
-    bool anyHook = false;
-    for (const auto& c : self.Components())
-        if (c->Steps() & Step::IK) anyHook = true;
-    if (!anyHook) return;
+    if (!anyPass) return false;
+    for (const auto& c : GetObject().Components())
+        if (c->Steps() & Step::IK) return true;
+    return false;
+}
+
+void Animator::RunIK(bool flat) {
+    Object& self = GetObject();
+    const Transform& root = GetTransform();
+    flatIK_ = flat;
+    rootPos_ = root.Position();
+    rootRot_ = root.Rotation();
 
     // The goals start at the animated pose (read when first asked for), with no weight.
     for (Goal& goal : goals_) {
@@ -922,7 +1031,6 @@ void Animator::RunIK() {
         goal.positionKnown = goal.rotationKnown = goal.hintKnown = false;
     }
     lookAtWeight_ = 0.0f;
-    Transform* hips = Bone(HumanBone::Hips);
     bodyPositionSet_ = false;
 
     inIK_ = true;
@@ -935,6 +1043,7 @@ void Animator::RunIK() {
         }
         if (!IsActiveAndEnabled() || bound_ != controller.get()) {
             inIK_ = false;
+            flatIK_ = false;
             return;
         }
     }
@@ -945,57 +1054,62 @@ void Animator::RunIK() {
         if (goals_[g].positionWeight > 0.0f) GetIKPosition(static_cast<AvatarIKGoal>(g));
         if (goals_[g].rotationWeight > 0.0f) GetIKRotation(static_cast<AvatarIKGoal>(g));
     }
-    if (bodyPositionSet_ && hips) hips->SetPosition(bodyPosition_);
+    if (bodyPositionSet_) SetBoneWorldPosition(HumanBone::Hips, bodyPosition_);
     SolveLookAt();
     for (int g = 0; g < 4; ++g) SolveLimb(g);
+
+    flatIK_ = false;
 }
 
 void Animator::SolveLimb(int g) {
     const Goal& goal = goals_[g];
     if (goal.positionWeight <= 0.0f && goal.rotationWeight <= 0.0f) return;
-    Transform* a = Bone(kChains[g][0]);
-    Transform* b = Bone(kChains[g][1]);
-    Transform* c = Bone(kChains[g][2]);
-    if (!a || !b || !c) return;
+    const HumanBone ra = kChains[g][0], rb = kChains[g][1], rc = kChains[g][2];
+    Vec3 pa, pb, pc;
+    Quat qa, qb, qc;
+    if (!BoneWorld(ra, pa, qa) || !BoneWorld(rb, pb, qb) || !BoneWorld(rc, pc, qc)) return;
     if (goal.positionWeight > 0.0f) {
-        const Vec3 pa = a->Position(), pb = b->Position(), pc = c->Position();
         const Vec3 target = Lerp(pc, goal.position, goal.positionWeight);
         // Knees bend forward and elbows backward when the limb is straight.
-        const Vec3 fwd = GetTransform().Forward();
+        const Vec3 fwd = rootRot_ * Axis::Forward;
         const Vec3 fallback = pb + (g < 2 ? fwd : -fwd) - pa;
         Quat dA, dB;
         const bool hint = goal.hintWeight > 0.0f && goal.hintKnown;
         TwoBoneIK::Solve(pa, pb, pc, target, Lerp(pb, goal.hint, goal.hintWeight), hint, fallback,
                          dA, dB);
-        const Quat ra = a->Rotation(), rb = b->Rotation();
-        a->SetRotation(dA * ra);
-        b->SetRotation(dB * rb);
+        SetBoneWorldRotation(ra, dA * qa);
+        SetBoneWorldRotation(rb, dB * qb);
+        qc = dB * qc;  // the end bone turns with the middle one
     }
     if (goal.rotationWeight > 0.0f)
-        c->SetRotation(
-            Lerp(c->Rotation(), AlignTo(goal.rotation, c->Rotation()), goal.rotationWeight));
+        SetBoneWorldRotation(rc, Lerp(qc, AlignTo(goal.rotation, qc), goal.rotationWeight));
 }
 
 void Animator::SolveLookAt() {
     if (lookAtWeight_ <= 0.0f) return;
-    Transform* head = Bone(HumanBone::Head);
-    if (!head) return;
+    Vec3 hp;
+    Quat hr;
+    if (!BoneWorld(HumanBone::Head, hp, hr)) return;
     const float maxAngle = (1.0f - lookClamp_) * 180.0f;
-    auto turnToward = [&](Transform& bone, float share) {
-        if (share <= 0.0f) return;
-        const Vec3 fwd = head->Rotation() * headForward_;
-        const Vec3 dir = Normalized(lookAtPosition_ - head->Position());
+    auto turnToward = [&](HumanBone bone, float share) {
+        Vec3 bp, headPos;
+        Quat br, headRot;
+        if (share <= 0.0f || !BoneWorld(bone, bp, br) ||
+            !BoneWorld(HumanBone::Head, headPos, headRot))
+            return;
+        const Vec3 fwd = headRot * headForward_;
+        const Vec3 dir = Normalized(lookAtPosition_ - headPos);
         if (IsZero(dir)) return;
         Quat delta = FromToRotation(fwd, dir);
         const float ang = Angle(fwd, dir);
         if (ang > maxAngle && ang > 0.0f) delta = Slerp(Identity(), delta, maxAngle / ang);
-        bone.SetRotation(Slerp(Identity(), delta, share) * bone.Rotation());
+        SetBoneWorldRotation(bone, Slerp(Identity(), delta, share) * br);
     };
     // The spine and chest take the body's share of the turn, the head the rest.
     const float body = lookAtWeight_ * lookBodyWeight_;
-    if (Transform* spine = Bone(HumanBone::Spine)) turnToward(*spine, body * 0.5f);
-    if (Transform* chest = Bone(HumanBone::Chest)) turnToward(*chest, body * 0.5f);
-    turnToward(*head, lookAtWeight_ * lookHeadWeight_);
+    turnToward(HumanBone::Spine, body * 0.5f);
+    turnToward(HumanBone::Chest, body * 0.5f);
+    turnToward(HumanBone::Head, lookAtWeight_ * lookHeadWeight_);
 }
 
 }  // namespace Engine

@@ -157,12 +157,18 @@ private:
                          double prevTime);
     void ComposePose();
     void WritePose();
-    void RunIK();
+    bool HasIKPass() const;
+    void RunIK(bool flat);
+    void ApplyRootMotion();
     void SolveLimb(int goal);
     void SolveLookAt();
     void DispatchEvents();
     AnimatorStateInfo InfoOf(int layer, int state, double time) const;
     Transform* Bone(HumanBone b) const;
+    // World placement of a mapped bone, from the flat pose where its chain is bound.
+    bool BoneWorld(HumanBone b, Vec3& position, Quat& rotation) const;
+    void SetBoneWorldRotation(HumanBone b, const Quat& rotation);
+    void SetBoneWorldPosition(HumanBone b, const Vec3& position);
 
     // Bound runtime; rebuilt when the controller changes.
     const AnimatorController* bound_ = nullptr;
@@ -176,6 +182,17 @@ private:
     std::vector<int> stateLeafBase_;  // per layer, per state: first global leaf id
     std::vector<int> layerStateBase_;
     std::vector<std::vector<int>> trackMap_;  // per leaf: binding of each track or -1
+    std::vector<int32_t> trackFlat_;          // trackMap_ in one array, by trackStart_
+    std::vector<int32_t> trackStart_;         // per leaf: first entry in trackFlat_
+    std::vector<Vec3> restPos_, restScale_;   // rest pose per binding (flat copies)
+    std::vector<Quat> restRot_;
+    int rootBinding_ = -1;                // the binding of the animator's own object
+    std::vector<int32_t> parentBinding_;  // per binding: parent binding, -1 the root, -2 unbound
+    std::array<int32_t, kHumanBoneCount> boneBinding_{};  // per role: its binding or -1
+    bool flatChains_ = false;  // every mapped bone's chain is bound, scale 1
+    bool flatIK_ = false;      // this pass solves on the flat pose
+    Vec3 rootPos_{0.0f};
+    Quat rootRot_ = Identity();
     std::vector<std::vector<int>> curveMap_;  // per leaf: parameter of each curve
     std::vector<float> leafWeights_;
     // Flat pose buffers: the layer being accumulated and the composed result.

@@ -131,6 +131,18 @@ TEST_F(AnimatorIKTest, FootGoalIsReachedAndReadsTheAnimatedPositionFirst) {
     EXPECT_LT(Distance(foot->GetTransform().Position(), animated), 1e-5f);
 }
 
+TEST_F(AnimatorIKTest, ScaledCharacterReachesItsGoalToo) {
+    model->GetTransform().SetLocalScale(Vec3(2.0f));  // solved on the transforms, not the flat pose
+    Frames(1);
+    const Vec3 target = foot->GetTransform().Position() + Vec3(0.1f, 0.5f, 0.2f);
+    probe->onIK = [&](Animator& a, int) {
+        a.SetIKPosition(AvatarIKGoal::LeftFoot, target);
+        a.SetIKPositionWeight(AvatarIKGoal::LeftFoot, 1);
+    };
+    Frames(1);
+    EXPECT_LT(Distance(foot->GetTransform().Position(), target), 1e-3f);
+}
+
 TEST_F(AnimatorIKTest, WeightZeroLeavesTheAnimatedPose) {
     Frames(1);
     const Vec3 animated = foot->GetTransform().Position();
