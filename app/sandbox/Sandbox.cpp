@@ -55,7 +55,7 @@ void Pattern(MeshRenderer* m, SurfacePattern pattern, Color second, float scale)
 void BuildSite(World& world, SandboxObjects& out) {
     // Ground and the concrete pad the crates stand on.
     MeshRenderer* ground =
-        Shape(world, "Ground", PrimitiveShape::Plane, {0, 0, 0}, {200, 1, 200}, kSand);
+        Shape(world, "Ground", PrimitiveShape::Plane, {0, 0, 0}, {600, 1, 600}, kSand);
     Pattern(ground, SurfacePattern::Noise, kSandDark, 0.35f);
     out.ground = &ground->GetObject();
     MeshRenderer* pad =

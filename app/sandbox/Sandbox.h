@@ -14,7 +14,7 @@ class World;
 
 /// The objects of the base scene, for additions to build on. Valid while the scene builds.
 struct SandboxObjects {
-    Engine::Object* ground = nullptr;     // the site's ground, 80 x 80 m at y = 0
+    Engine::Object* ground = nullptr;     // the site's ground, 600 x 600 m at y = 0
     Engine::Object* camera = nullptr;     // the orbit camera's object
     Engine::Object* sun = nullptr;        // the directional light
     std::vector<Engine::Object*> crates;  // 1 m crates: a stack at rest and some above it
