@@ -1,6 +1,7 @@
 // libFuzzer target for the scene and template loader: any bytes are parsed as a scene file
 // that may use two templates and settings; a file that passes validation is built into a
-// world, copied and stepped. Nothing may crash, leak or trip the sanitizers.
+// world, written back out and read again, copied and stepped. Nothing may crash, leak or trip the
+// sanitizers.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -132,6 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World world(1);
     std::vector<Object*> roots = scene->Build(world, false);
     if (roots.size() != scene->RootCount()) __builtin_trap();
+    // What was built, written out, must read back as a valid file of the same objects.
+    const std::string written =
+        SceneFile::Write(std::vector<const Object*>(roots.begin(), roots.end()));
+    std::vector<std::string> again;
+    auto reread = SceneFile::Parse(written, "written.json", fixture.context, again);
+    if (!reread || reread->ObjectCount() != scene->ObjectCount()) __builtin_trap();
     std::vector<Object*> originals = scene->Build(world, true);
     for (Object* o : originals) world.Instantiate(*o);
     world.RunFrames(2, 1.0f / 60.0f);
