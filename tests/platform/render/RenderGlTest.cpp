@@ -229,6 +229,34 @@ TEST_F(GlRenderTest, EventsReachListenersAndFunctionKeysWork) {
     EXPECT_TRUE(world->QuitRequested());
 }
 
+TEST_F(GlRenderTest, PointerSummaryAndResizedDrawable) {
+    MakeCamera("Cam", {0, 1, -4}, {0, 0, 0});
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&down);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.xrel = 7;
+    move.motion.yrel = -3;
+    SDL_PushEvent(&move);
+    Frames(1);
+    const float scale = window->DrawableScale();
+    EXPECT_TRUE(window->Pointer().left);
+    EXPECT_EQ(window->Pointer().delta, Vec2(7, -3) * scale);
+    Frames(1);  // movement is per pump
+    EXPECT_EQ(window->Pointer().delta, Vec2(0, 0));
+
+    // The drawable follows the window's size; the overlay and captures use it.
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 400, 200);
+    Frames(2);
+    const Image& img = Draw();
+    EXPECT_EQ(img.width, static_cast<int>(window->PixelSize().x));
+    EXPECT_EQ(img.height, static_cast<int>(window->PixelSize().y));
+    EXPECT_EQ(renderer->Overlay().ScreenSize(), window->PixelSize());
+    EXPECT_EQ(window->PixelSize(), window->PointSize() * scale);
+}
+
 TEST_F(GlRenderTest, ShadersCompileAsDesktopGlsl) {
     std::string error;
     EXPECT_TRUE(GlBackend::CheckShaders(ShaderDialect::Desktop, error)) << error;
