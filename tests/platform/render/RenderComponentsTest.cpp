@@ -115,6 +115,27 @@ TEST_F(HeadlessRenderTest, VisibilityFollowsObjectActiveStateAndRendererSwitch) 
     }
 }
 
+TEST_F(HeadlessRenderTest, LoadingAnotherSceneEmptiesTheDrawLists) {
+    world->RegisterScene("Three", [](World& w) {
+        w.CreateObject("Cam")->AddComponent<Camera>();
+        for (int i = 0; i < 3; ++i) w.CreateObject("Box")->AddComponent<MeshRenderer>();
+        w.CreateObject("Dust")->AddComponent<ParticleSystem>();
+    });
+    world->RegisterScene("Empty", [](World&) {});
+    ASSERT_TRUE(world->LoadSceneNow("Three"));
+    Frames(10);
+    EXPECT_EQ(renderer->Stats().meshes, 3u);
+    EXPECT_GT(renderer->Stats().particles, 0u);
+    ASSERT_TRUE(world->LoadSceneNow("Empty"));
+    Frames(1);
+    EXPECT_EQ(renderer->Stats().meshes, 0u);
+    EXPECT_EQ(renderer->Stats().particles, 0u);
+    EXPECT_EQ(renderer->LastCamera(), nullptr);
+    ASSERT_TRUE(world->LoadSceneNow("Three"));
+    Frames(1);
+    EXPECT_EQ(renderer->Stats().meshes, 3u);
+}
+
 TEST_F(HeadlessRenderTest, ManyRenderersDetachInAnyOrder) {
     std::vector<Object*> objects;
     for (int i = 0; i < 50; ++i) {
