@@ -36,19 +36,44 @@ inline Quat FromBt(const btQuaternion& q) {
 struct Impl;
 struct BodyRec;
 
+/// The authored values a shape was built from, to notice direct field writes.
+struct ShapeValues {
+    Vec3 center{0.0f}, dims{0.0f};
+    int direction = 0;
+    bool trigger = false;
+    float dynamicFriction = 0.0f, staticFriction = 0.0f, bounciness = 0.0f;
+    bool SameShape(const ShapeValues& o) const {
+        return center == o.center && dims == o.dims && direction == o.direction &&
+               trigger == o.trigger;
+    }
+    bool SameMaterial(const ShapeValues& o) const {
+        return dynamicFriction == o.dynamicFriction && staticFriction == o.staticFriction &&
+               bounciness == o.bounciness;
+    }
+};
+
+/// The rigid-body values a body was built from.
+struct BodyValues {
+    float mass = 0.0f, sleepThreshold = 0.0f;
+    bool kinematic = false, gravity = false, freezeX = false, freezeY = false, freezeZ = false;
+    bool operator==(const BodyValues&) const = default;
+};
+
 /// One collider in the simulation: its Bullet shape and where it sits in its body.
 struct ColliderRec {
     Impl* impl = nullptr;
-    Collider* collider = nullptr;   // unregisters itself before it goes
-    BodyRec* body = nullptr;        // null while it cannot be simulated (concave on a body)
-    BodyRec* rejectedBy = nullptr;  // the rigid body that could not take it
-    int child = 0;                  // index in the body's compound shape
+    Collider* collider = nullptr;    // unregisters itself before it goes
+    const Object* object = nullptr;  // the collider's object
+    BodyRec* body = nullptr;         // null while it cannot be simulated (concave on a body)
+    BodyRec* rejectedBy = nullptr;   // the rigid body that could not take it
+    int child = 0;                   // index in the body's compound shape
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     std::vector<float> heights;                      // the height field keeps a pointer into this
     btTransform local = btTransform::getIdentity();  // pose in the body (static: identity)
     Vec3 scale{1.0f};
     Collider::ShapeKind kind = Collider::ShapeKind::Box;
+    ShapeValues built;  // the values the shape was built from
     // Analytic query data in the shape's own frame, scaled.
     Vec3 halfExtents{0.5f};
     float radius = 0.5f;
@@ -77,16 +102,17 @@ struct BodyRec {
     std::vector<ColliderRec*> rejected;    // Rigid: colliders it cannot simulate
     std::vector<struct JointRec*> joints;  // joints that use this body
     uint32_t lastChange = 0;
+    BodyValues built;  // Rigid: the values the body was built from
     int depth = 0;
     size_t listIndex = 0;   // index in the statics, movers or attachments list
     size_t ownedIndex = 0;  // index in Impl::owned
     bool inWorld = false;
 
-    bool IsDynamic() const { return kind == Kind::Rigid && !rb->isKinematic; }
-    bool IsTrigger() const {
-        return kind == Kind::Attachment ||
-               (kind == Kind::Static && !colliders.empty() && colliders[0]->trigger);
-    }
+    // Cached when the body is built, so that the broadphase filter reads only this record.
+    bool dynamic = false;
+    bool trigger = false;
+    bool IsDynamic() const { return dynamic; }
+    bool IsTrigger() const { return trigger; }
     BodyRec* Owner() { return kind == Kind::Rigid ? this : owner; }
     ColliderRec* ColliderAt(int index) const {
         if (colliders.empty()) return nullptr;
@@ -151,6 +177,10 @@ struct Impl {
 
     // ---- helpers ----
     bool BuildShape(ColliderRec& rec);
+    static ShapeValues ValuesOf(const Collider& c, Collider::ShapeKind kind);
+    static BodyValues ValuesOf(const Rigidbody& rb);
+    void PickUpFieldWrites(BodyRec& body);
+    void ApplyChangedColliders();
     BodyRec* NearestBody(const Object& o) const;
     void Home(ColliderRec& rec);
     void Detach(ColliderRec& rec);
@@ -203,6 +233,7 @@ struct Impl {
     // Query scratch, reused so that queries do not allocate once warm.
     mutable std::vector<std::pair<const btDbvtNode*, float>> stack;
     mutable std::vector<RayHit> hitScratch;
+    std::vector<ColliderRec*> changedScratch;
 };
 
 /// Key of an unordered pair of colliders.

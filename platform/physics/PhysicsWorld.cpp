@@ -142,8 +142,76 @@ void Impl::RefilterPairs(bool readdMovers) {
 
 // ---- shapes ----------------------------------------------------------------------------
 
+ShapeValues Impl::ValuesOf(const Collider& c, Collider::ShapeKind kind) {
+    ShapeValues v;
+    v.trigger = c.isTrigger;
+    v.dynamicFriction = c.dynamicFriction;
+    v.staticFriction = c.staticFriction;
+    v.bounciness = c.bounciness;
+    switch (kind) {
+        case Collider::ShapeKind::Box: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            v.center = b.center;
+            v.dims = b.size;
+            break;
+        }
+        case Collider::ShapeKind::Sphere: {
+            const auto& sp = static_cast<const SphereCollider&>(c);
+            v.center = sp.center;
+            v.dims = Vec3(sp.radius);
+            break;
+        }
+        case Collider::ShapeKind::Capsule: {
+            const auto& cp = static_cast<const CapsuleCollider&>(c);
+            v.center = cp.center;
+            v.dims = Vec3(cp.radius, cp.height, 0.0f);
+            v.direction = cp.direction;
+            break;
+        }
+        default:
+            break;  // meshes and height fields change only through their setters
+    }
+    return v;
+}
+
+BodyValues Impl::ValuesOf(const Rigidbody& rb) {
+    BodyValues v;
+    v.mass = rb.mass;
+    v.sleepThreshold = rb.sleepThreshold;
+    v.kinematic = rb.isKinematic;
+    v.gravity = rb.useGravity;
+    v.freezeX = rb.freezeRotationX;
+    v.freezeY = rb.freezeRotationY;
+    v.freezeZ = rb.freezeRotationZ;
+    return v;
+}
+
+// Fields of moving bodies and their colliders may be written directly while the game runs
+// (a crouching capsule, a body made kinematic): such writes are taken in before each step.
+void Impl::PickUpFieldWrites(BodyRec& b) {
+    if (!(ValuesOf(*b.rb) == b.built)) RebuildRigid(b);
+    // Capsules are the shapes characters resize as they move (crouching); other shapes of a
+    // running body change through their setters, which keeps this pass off their memory.
+    for (ColliderRec* c : b.colliders) {
+        if (c->kind != Collider::ShapeKind::Capsule) continue;
+        const ShapeValues now = ValuesOf(*c->collider, c->kind);
+        if (!c->built.SameShape(now) || !c->built.SameMaterial(now)) changedScratch.push_back(c);
+    }
+}
+
+void Impl::ApplyChangedColliders() {
+    for (ColliderRec* c : changedScratch) {
+        if (c->built.SameShape(ValuesOf(*c->collider, c->kind)))
+            MaterialChanged(*c);
+        else
+            RebuildCollider(*c);
+    }
+    changedScratch.clear();
+}
+
 bool Impl::BuildShape(ColliderRec& rec) {
     Collider& c = *rec.collider;
+    rec.built = ValuesOf(c, c.Kind());
     const Vec3 s = c.GetObject().GetTransform().LossyScale();
     rec.scale = s;
     rec.kind = c.Kind();
@@ -328,6 +396,7 @@ void Impl::MakeStatic(ColliderRec& rec) {
     BodyRec* body = owner.get();
     body->impl = this;
     body->kind = BodyRec::Kind::Static;
+    body->trigger = rec.trigger;
     body->object = &rec.collider->GetObject();
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, rec.shape.get());
     info.m_friction = rec.collider->dynamicFriction;
@@ -408,6 +477,7 @@ void Impl::Home(ColliderRec& rec) {
         BodyRec* body = owner.get();
         body->impl = this;
         body->kind = BodyRec::Kind::Attachment;
+        body->trigger = true;
         body->owner = rigid;
         body->object = &rec.collider->GetObject();
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, rec.shape.get());
@@ -501,6 +571,8 @@ void Impl::RebuildRigid(BodyRec& body) {
         body.bt->activate(true);
     }
     body.bt->updateInertiaTensor();
+    body.built = ValuesOf(rb);
+    body.dynamic = !rb.isKinematic;
     const btVector3 freeze(rb.freezeRotationX ? 0.0f : 1.0f, rb.freezeRotationY ? 0.0f : 1.0f,
                            rb.freezeRotationZ ? 0.0f : 1.0f);
     body.bt->setAngularFactor(freeze);
@@ -593,6 +665,7 @@ void Impl::AddCollider(Collider& c) {
     ColliderRec* rec = owner.get();
     rec->impl = this;
     rec->collider = &c;
+    rec->object = &c.GetObject();
     c.rec_ = rec;
     colliderRecs.push_back(std::move(owner));
     BuildShape(*rec);
@@ -619,6 +692,7 @@ void Impl::RebuildCollider(ColliderRec& rec) {
 }
 
 void Impl::MaterialChanged(ColliderRec& rec) {
+    rec.built = ValuesOf(*rec.collider, rec.kind);
     BodyRec* body = rec.body;
     if (!body) return;
     if (body->colliders.empty() || body->colliders[0] != &rec) return;
@@ -627,7 +701,7 @@ void Impl::MaterialChanged(ColliderRec& rec) {
 }
 
 uint32_t Impl::ListenSteps(ColliderRec& rec) {
-    const Object& own = rec.collider->GetObject();
+    const Object& own = *rec.object;
     const Object* bodyObj = rec.bodyObject && rec.bodyObject != &own ? rec.bodyObject : nullptr;
     const size_t n = own.Components().size();
     const size_t m = bodyObj ? bodyObj->Components().size() : 0;
@@ -748,8 +822,9 @@ void Impl::Step(float dt) {
         const Transform& t = b->object->GetTransform();
         if (t.ChangeCount() == b->lastChange) continue;
         ColliderRec& rec = *b->colliders[0];
-        // Rescaled, or moved under a rigid body: the collider is made anew.
-        if (t.LossyScale() != rec.scale || NearestBody(*b->object)) {
+        // Rescaled, reshaped, or moved under a rigid body: the collider is made anew.
+        if (t.LossyScale() != rec.scale || NearestBody(*b->object) ||
+            !rec.built.SameShape(ValuesOf(*rec.collider, rec.kind))) {
             RebuildCollider(rec);  // replaces this entry of the list
             --i;
             continue;
@@ -768,6 +843,7 @@ void Impl::Step(float dt) {
     }
     bool anyActive = !attachments.empty();
     for (BodyRec* b : movers) {
+        PickUpFieldWrites(*b);
         btRigidBody& bt = *b->bt;
         const Transform& t = b->object->GetTransform();
         const bool kinematic = b->rb->isKinematic;
@@ -799,22 +875,22 @@ void Impl::Step(float dt) {
         if (rb.angularDrag > 0.0f)
             bt.setAngularVelocity(bt.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
     }
+    ApplyChangedColliders();
     for (BodyRec* a : attachments) PlaceAttachment(*a);
 
     const bool run = anyActive || structureChanged;
     structureChanged = false;
     if (run) {
         dyn.stepSimulation(dt, 0, dt);
-        // Dynamic bodies write their pose out, parents before children.
+        // Dynamic bodies write their pose out, parents before children: a child's change
+        // count is read after its parent's write has moved it.
         for (BodyRec* b : movers) {
             if (b->rb->isKinematic || !b->bt->isActive()) continue;
             const btTransform& w = b->bt->getWorldTransform();
-            b->object->GetTransform().SetPositionAndRotation(FromBt(w.getOrigin()),
-                                                             FromBt(w.getRotation()));
+            Transform& t = b->object->GetTransform();
+            t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
+            b->lastChange = t.ChangeCount();
         }
-        for (BodyRec* b : movers)
-            if (!b->rb->isKinematic && b->bt->isActive())
-                b->lastChange = b->object->GetTransform().ChangeCount();
         for (BodyRec* a : attachments) PlaceAttachment(*a);
     }
     ++stepCount;

@@ -48,6 +48,7 @@ void Rigidbody::SetUseGravity(bool on) {
                    : bt.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     bt.setGravity(on ? ToBt(rec_->impl->gravity) : btVector3(0, 0, 0));
     bt.activate(true);
+    rec_->built = Impl::ValuesOf(*this);
 }
 
 void Rigidbody::SetMass(float kg) {
@@ -57,7 +58,9 @@ void Rigidbody::SetMass(float kg) {
 
 void Rigidbody::SetSleepThreshold(float speed) {
     sleepThreshold = speed < 0.0f ? 0.0f : speed;
-    if (rec_) rec_->bt->setSleepingThresholds(sleepThreshold, sleepThreshold);
+    if (!rec_) return;
+    rec_->bt->setSleepingThresholds(sleepThreshold, sleepThreshold);
+    rec_->built = Impl::ValuesOf(*this);
 }
 
 void Rigidbody::SetFreezeRotation(bool on) {
@@ -68,8 +71,9 @@ void Rigidbody::SetFreezeRotation(bool x, bool y, bool z) {
     freezeRotationX = x;
     freezeRotationY = y;
     freezeRotationZ = z;
-    if (rec_)
-        rec_->bt->setAngularFactor(btVector3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f));
+    if (!rec_) return;
+    rec_->bt->setAngularFactor(btVector3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f));
+    rec_->built = Impl::ValuesOf(*this);
 }
 
 Vec3 Rigidbody::Velocity() const {

@@ -335,3 +335,37 @@ TEST_F(PhysicsTest, DebugLinesOutlineTheColliders) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// Fields written directly on a running body or its capsule act from the next step.
+TEST_F(PhysicsTest, DirectFieldWritesOnMovingBodiesAreTakenIn) {
+    Object* man = Make("Man");
+    man->GetTransform().SetPosition(Vec3(0, 10, 0));
+    auto* capsule = man->AddComponent<CapsuleCollider>();
+    Rigidbody* rb = Body(man);
+    Steps(5);
+    EXPECT_LT(man->GetTransform().Position().y, 10.0f);
+    rb->isKinematic = true;  // held in place from now on
+    Steps(1);
+    const float y = man->GetTransform().Position().y;
+    Steps(10);
+    EXPECT_EQ(man->GetTransform().Position().y, y);
+    EXPECT_TRUE(rb->IsKinematic());
+    capsule->height = 4.0f;  // tips now 2 m from the centre
+    capsule->radius = 0.25f;
+    Steps(1);
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(0, y + 10, 0), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, y + 2.0f, 1e-4f);
+    capsule->bounciness = 0.5f;
+    rb->useGravity = false;
+    rb->isKinematic = false;
+    Steps(10);
+    EXPECT_NEAR(man->GetTransform().Position().y, y, 1e-4f);  // no gravity, so it floats
+    EXPECT_EQ(capsule->Material().Bounciness(), 0.5f);
+}
+
+}  // namespace
+}  // namespace Testing
