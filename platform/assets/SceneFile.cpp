@@ -1170,11 +1170,11 @@ public:
 
 private:
     void Number(const Object& o) {
-        const size_t n = ids_.size();
-        ids_[Key(o.GetHandle())] = "o" + std::to_string(n);
+        const size_t n = objects_++;
+        ids_[Key(o.GetHandle())] = Log::Concat("o", n);
         size_t c = 0;
         for (const auto& comp : o.Components())
-            ids_[Key(comp->GetHandle())] = "o" + std::to_string(n) + "c" + std::to_string(c++);
+            ids_[Key(comp->GetHandle())] = Log::Concat("o", n, "c", c++);
         for (const Transform* child : o.GetTransform().Children()) Number(child->GetObject());
     }
     static uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.generation) << 32) | h.index; }
@@ -1281,6 +1281,7 @@ private:
     }
 
     std::unordered_map<uint64_t, std::string> ids_;
+    size_t objects_ = 0;
 };
 
 }  // namespace
