@@ -81,6 +81,7 @@ int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptio
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool requested = false;
+    int stalled = 0;  // screenshot frames in a row in which game time did not advance
     for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) {
         float dt = static_cast<float>(options.frameTime);
         if (!screenshot) {
@@ -92,8 +93,15 @@ int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptio
             requested = renderer.RequestScreenshot(options.screenshot);
             if (!requested) return 1;
         }
+        const double before = world.GetTime().time;
         world.Step(dt);
         if (requested) return renderer.LastScreenshot() == options.screenshot ? 0 : 1;
+        stalled = world.GetTime().time > before ? 0 : stalled + 1;
+        if (screenshot && stalled > 600) {
+            Log::Error("[App] game time stands still (time scale 0): no screenshot at ",
+                       options.screenshotAt, " s");
+            return 1;
+        }
     }
     if (screenshot && !requested) {
         Log::Error("[App] the run ended before the screenshot time ", options.screenshotAt, " s");
