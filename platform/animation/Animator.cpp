@@ -223,18 +223,15 @@ bool Animator::Bind() {
         trackStart_.push_back(static_cast<int32_t>(trackFlat_.size()));
         trackFlat_.insert(trackFlat_.end(), tmap.begin(), tmap.end());
     }
-    restPos_.resize(n);
-    restRot_.resize(n);
-    restScale_.resize(n);
+    pose_.assign(n, PoseBone{});
     rootBinding_ = -1;
-    parentBinding_.assign(n, -2);
     for (size_t b = 0; b < n; ++b) {
         Object* o = bindings_[b].object.Get();
         const Transform* parent = o ? o->GetTransform().Parent() : nullptr;
-        if (parent == &self.GetTransform()) parentBinding_[b] = -1;
+        if (parent == &self.GetTransform()) pose_[b].parent = -1;
         for (size_t q = 0; q < n && parent; ++q)
             if (bindings_[q].object.Get() == &parent->GetObject())
-                parentBinding_[b] = static_cast<int32_t>(q);
+                pose_[b].parent = static_cast<int32_t>(q);
     }
     flatChains_ = true;
     for (int r = 0; r < kHumanBoneCount; ++r) {
@@ -243,27 +240,18 @@ bool Animator::Bind() {
             if (bones_[r] && bindings_[q].object.Get() == bones_[r].Get())
                 boneBinding_[r] = static_cast<int32_t>(q);
         int depth = 0;
-        for (int i = boneBinding_[r]; i >= 0 && flatChains_; i = parentBinding_[i], ++depth) {
-            if (parentBinding_[i] == -2 || depth > 32 || bindings_[i].scale ||
+        for (int i = boneBinding_[r]; i >= 0 && flatChains_; i = pose_[i].parent, ++depth) {
+            if (pose_[i].parent == -2 || depth > 32 || bindings_[i].scale ||
                 bindings_[i].restScale != Vec3(1.0f))
                 flatChains_ = false;
         }
     }
     for (size_t b = 0; b < n; ++b) {
-        restPos_[b] = bindings_[b].restPosition;
-        restRot_[b] = bindings_[b].restRotation;
-        restScale_[b] = bindings_[b].restScale;
+        pose_[b].restPos = bindings_[b].restPosition;
+        pose_[b].restRot = bindings_[b].restRotation;
+        pose_[b].restScale = bindings_[b].restScale;
         if (bindings_[b].root) rootBinding_ = static_cast<int>(b);
     }
-    accPos_.assign(n, Vec3(0.0f));
-    accScale_.assign(n, Vec3(0.0f));
-    accRot_.assign(n, Quat(0, 0, 0, 0));
-    outPos_.assign(n, Vec3(0.0f));
-    outScale_.assign(n, Vec3(1.0f));
-    outRot_.assign(n, Identity());
-    wPos_.assign(n, 0.0f);
-    wRot_.assign(n, 0.0f);
-    wScale_.assign(n, 0.0f);
     curveAcc_.assign(values_.size(), 0.0f);
     curveW_.assign(values_.size(), 0.0f);
     leafWeights_.assign(c.leafCount, 0.0f);
@@ -721,16 +709,17 @@ void Animator::AccumulateState(int layer, int state, double time, float weight, 
                 continue;
             }
             if (!track.position.Empty()) {
-                accPos_[b] += w * AnimationClip::SamplePosition(track, t);
-                wPos_[b] += w;
+                pose_[b].acc.pos += w * AnimationClip::SamplePosition(track, t);
+                pose_[b].acc.wPos += w;
             }
             if (!track.rotation.Empty()) {
-                accRot_[b] += w * AlignTo(AnimationClip::SampleRotation(track, t), restRot_[b]);
-                wRot_[b] += w;
+                pose_[b].acc.rot +=
+                    w * AlignTo(AnimationClip::SampleRotation(track, t), pose_[b].restRot);
+                pose_[b].acc.wRot += w;
             }
             if (!track.scale.Empty()) {
-                accScale_[b] += w * AnimationClip::SampleScale(track, t);
-                wScale_[b] += w;
+                pose_[b].acc.scale += w * AnimationClip::SampleScale(track, t);
+                pose_[b].acc.wScale += w;
             }
         }
         const auto& cmap = curveMap_[base + i];
@@ -747,12 +736,7 @@ void Animator::ComposePose() {
     const size_t n = bindings_.size();
     for (size_t l = 0; l < layers_.size(); ++l) {
         LayerRun& run = layers_[l];
-        std::fill(accPos_.begin(), accPos_.end(), Vec3(0.0f));
-        std::fill(accScale_.begin(), accScale_.end(), Vec3(0.0f));
-        std::fill(accRot_.begin(), accRot_.end(), Quat(0, 0, 0, 0));
-        std::fill(wPos_.begin(), wPos_.end(), 0.0f);
-        std::fill(wRot_.begin(), wRot_.end(), 0.0f);
-        std::fill(wScale_.begin(), wScale_.end(), 0.0f);
+        for (PoseBone& p : pose_) p.acc = Accumulator{};
         std::fill(curveAcc_.begin(), curveAcc_.end(), 0.0f);
         std::fill(curveW_.begin(), curveW_.end(), 0.0f);
         float fade = 0.0f;
@@ -766,10 +750,13 @@ void Animator::ComposePose() {
         if (l == 0) {
             // The base layer: channels a clip leaves out keep the rest pose in its share.
             for (size_t b = 0; b < n; ++b) {
-                outPos_[b] = accPos_[b] + restPos_[b] * std::max(0.0f, 1.0f - wPos_[b]);
-                outScale_[b] = accScale_[b] + restScale_[b] * std::max(0.0f, 1.0f - wScale_[b]);
-                outRot_[b] = NormalizedOr(
-                    accRot_[b] + restRot_[b] * std::max(0.0f, 1.0f - wRot_[b]), restRot_[b]);
+                pose_[b].outPos =
+                    pose_[b].acc.pos + pose_[b].restPos * std::max(0.0f, 1.0f - pose_[b].acc.wPos);
+                pose_[b].outScale = pose_[b].acc.scale +
+                                    pose_[b].restScale * std::max(0.0f, 1.0f - pose_[b].acc.wScale);
+                pose_[b].outRot = NormalizedOr(
+                    pose_[b].acc.rot + pose_[b].restRot * std::max(0.0f, 1.0f - pose_[b].acc.wRot),
+                    pose_[b].restRot);
             }
             for (size_t p = 0; p < values_.size(); ++p)
                 if (curveDriven_[p]) values_[p] = curveAcc_[p];
@@ -780,12 +767,15 @@ void Animator::ComposePose() {
         if (lw <= 0.0f) continue;
         for (size_t b = 0; b < n; ++b) {
             if (!run.mask[b]) continue;
-            if (wPos_[b] > kMinWeight) outPos_[b] = Lerp(outPos_[b], accPos_[b] / wPos_[b], lw);
-            if (wScale_[b] > kMinWeight)
-                outScale_[b] = Lerp(outScale_[b], accScale_[b] / wScale_[b], lw);
-            if (wRot_[b] > kMinWeight)
-                outRot_[b] =
-                    Lerp(outRot_[b], AlignTo(NormalizedOr(accRot_[b], outRot_[b]), outRot_[b]), lw);
+            if (pose_[b].acc.wPos > kMinWeight)
+                pose_[b].outPos = Lerp(pose_[b].outPos, pose_[b].acc.pos / pose_[b].acc.wPos, lw);
+            if (pose_[b].acc.wScale > kMinWeight)
+                pose_[b].outScale =
+                    Lerp(pose_[b].outScale, pose_[b].acc.scale / pose_[b].acc.wScale, lw);
+            if (pose_[b].acc.wRot > kMinWeight)
+                pose_[b].outRot = Lerp(
+                    pose_[b].outRot,
+                    AlignTo(NormalizedOr(pose_[b].acc.rot, pose_[b].outRot), pose_[b].outRot), lw);
         }
         for (size_t p = 0; p < values_.size(); ++p)
             if (curveDriven_[p] && curveW_[p] > kMinWeight)
@@ -815,15 +805,15 @@ void Animator::WritePose() {
         if (!o) continue;
         Transform& t = o->GetTransform();
         // Unchanged values are not written: a write marks the whole subtree for recomputing.
-        const bool pos = bind.position && t.LocalPosition() != outPos_[b];
-        const bool rot = bind.rotation && t.LocalRotation() != outRot_[b];
+        const bool pos = bind.position && t.LocalPosition() != pose_[b].outPos;
+        const bool rot = bind.rotation && t.LocalRotation() != pose_[b].outRot;
         if (pos && rot)
-            t.SetLocalPositionAndRotation(outPos_[b], outRot_[b]);
+            t.SetLocalPositionAndRotation(pose_[b].outPos, pose_[b].outRot);
         else if (pos)
-            t.SetLocalPosition(outPos_[b]);
+            t.SetLocalPosition(pose_[b].outPos);
         else if (rot)
-            t.SetLocalRotation(outRot_[b]);
-        if (bind.scale && t.LocalScale() != outScale_[b]) t.SetLocalScale(outScale_[b]);
+            t.SetLocalRotation(pose_[b].outRot);
+        if (bind.scale && t.LocalScale() != pose_[b].outScale) t.SetLocalScale(pose_[b].outScale);
     }
 }
 
@@ -957,12 +947,12 @@ bool Animator::BoneWorld(HumanBone bone, Vec3& position, Quat& rotation) const {
     if (flatIK_ && boneBinding_[role] >= 0) {
         int chain[34];
         int n = 0;
-        for (int i = boneBinding_[role]; i >= 0 && n < 34; i = parentBinding_[i]) chain[n++] = i;
+        for (int i = boneBinding_[role]; i >= 0 && n < 34; i = pose_[i].parent) chain[n++] = i;
         position = rootPos_;
         rotation = rootRot_;
         for (int k = n - 1; k >= 0; --k) {
-            position += rotation * outPos_[chain[k]];
-            rotation = rotation * outRot_[chain[k]];
+            position += rotation * pose_[chain[k]].outPos;
+            rotation = rotation * pose_[chain[k]].outRot;
         }
         return true;
     }
@@ -977,14 +967,14 @@ void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation) {
     const int role = static_cast<int>(bone);
     if (flatIK_ && boneBinding_[role] >= 0) {
         const int b = boneBinding_[role];
-        const int parent = parentBinding_[b];
+        const int parent = pose_[b].parent;
         // The parent's world rotation from the chain above this bone.
         Quat parentRot = rootRot_;
         int chain[34];
         int n = 0;
-        for (int i = parent; i >= 0 && n < 34; i = parentBinding_[i]) chain[n++] = i;
-        for (int k = n - 1; k >= 0; --k) parentRot = parentRot * outRot_[chain[k]];
-        outRot_[b] = NormalizedOr(Inverse(parentRot) * rotation, outRot_[b]);
+        for (int i = parent; i >= 0 && n < 34; i = pose_[i].parent) chain[n++] = i;
+        for (int k = n - 1; k >= 0; --k) parentRot = parentRot * pose_[chain[k]].outRot;
+        pose_[b].outRot = NormalizedOr(Inverse(parentRot) * rotation, pose_[b].outRot);
         return;
     }
     if (Transform* t = Bone(bone)) t->SetRotation(rotation);
@@ -998,12 +988,12 @@ void Animator::SetBoneWorldPosition(HumanBone bone, const Vec3& position) {
         Quat parentRot = rootRot_;
         int chain[34];
         int n = 0;
-        for (int i = parentBinding_[b]; i >= 0 && n < 34; i = parentBinding_[i]) chain[n++] = i;
+        for (int i = pose_[b].parent; i >= 0 && n < 34; i = pose_[i].parent) chain[n++] = i;
         for (int k = n - 1; k >= 0; --k) {
-            parentPos += parentRot * outPos_[chain[k]];
-            parentRot = parentRot * outRot_[chain[k]];
+            parentPos += parentRot * pose_[chain[k]].outPos;
+            parentRot = parentRot * pose_[chain[k]].outRot;
         }
-        outPos_[b] = Inverse(parentRot) * (position - parentPos);
+        pose_[b].outPos = Inverse(parentRot) * (position - parentPos);
         return;
     }
     if (Transform* t = Bone(bone)) t->SetPosition(position);

@@ -184,10 +184,7 @@ private:
     std::vector<std::vector<int>> trackMap_;  // per leaf: binding of each track or -1
     std::vector<int32_t> trackFlat_;          // trackMap_ in one array, by trackStart_
     std::vector<int32_t> trackStart_;         // per leaf: first entry in trackFlat_
-    std::vector<Vec3> restPos_, restScale_;   // rest pose per binding (flat copies)
-    std::vector<Quat> restRot_;
-    int rootBinding_ = -1;                // the binding of the animator's own object
-    std::vector<int32_t> parentBinding_;  // per binding: parent binding, -1 the root, -2 unbound
+    int rootBinding_ = -1;                    // the binding of the animator's own object
     std::array<int32_t, kHumanBoneCount> boneBinding_{};  // per role: its binding or -1
     bool flatChains_ = false;  // every mapped bone's chain is bound, scale 1
     bool flatIK_ = false;      // this pass solves on the flat pose
@@ -196,9 +193,26 @@ private:
     std::vector<std::vector<int>> curveMap_;  // per leaf: parameter of each curve
     std::vector<float> leafWeights_;
     // Flat pose buffers: the layer being accumulated and the composed result.
-    std::vector<Vec3> accPos_, accScale_, outPos_, outScale_;
-    std::vector<Quat> accRot_, outRot_;
-    std::vector<float> wPos_, wRot_, wScale_;
+    struct Accumulator {
+        Quat rot{0, 0, 0, 0};  // weighted sum, neighbours aligned to the rest rotation
+        Vec3 pos{0.0f};
+        float wPos = 0.0f;
+        Vec3 scale{0.0f};
+        float wScale = 0.0f;
+        float wRot = 0.0f;
+    };
+    // Everything the per-frame passes read and write about one bound bone, side by side.
+    struct PoseBone {
+        Accumulator acc;           // the layer being blended
+        Quat outRot = Identity();  // the composed pose
+        Vec3 outPos{0.0f};
+        Vec3 outScale{1.0f};
+        Quat restRot = Identity();  // the rest pose
+        Vec3 restPos{0.0f};
+        Vec3 restScale{1.0f};
+        int32_t parent = -2;  // parent binding, -1 the animator's object, -2 unbound
+    };
+    std::vector<PoseBone> pose_;
     std::vector<float> curveAcc_, curveW_;
     std::vector<PendingEvent> events_;
     bool needsReset_ = true;
