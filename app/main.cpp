@@ -71,6 +71,21 @@ int RunHeadless(World& world, const AppOptions& options) {
     return 0;
 }
 
+// Feeds the physics debug draw (every collider's outline) into the renderer's debug lines
+// while the debug overlay is on. It runs in the animation hook, after the physics steps and
+// before drawing.
+class PhysicsDebugDraw final : public Subsystem {
+public:
+    void Animate(World& world) override {
+        Renderer* renderer = world.GetSubsystem<Renderer>();
+        const PhysicsWorld* physics = PhysicsWorld::Of(world);
+        if (!renderer || !physics || !renderer->DebugOverlay()) return;
+        DebugLines& lines = renderer->Debug();
+        physics->DrawDebugLines(
+            [&](const Vec3& from, const Vec3& to, const Color& c) { lines.Add(from, to, c); });
+    }
+};
+
 // The windowed loop. Frames last as long as they really take (at most 0.1 s each), except
 // for a screenshot run, which steps the fixed frame time up to the requested game time so
 // that the picture is the same every run.
@@ -193,6 +208,7 @@ int main(int argc, char** argv) {
     // ---- rendering (last: it draws what the others moved) ----
     Renderer* renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));
     ui->SetOverlay(&renderer->Overlay());  // the UI draws into the renderer's overlay
+    world.AddSubsystem(std::make_unique<PhysicsDebugDraw>());
 
     // ---- scenes ----
     RegisterSandboxScene(world);

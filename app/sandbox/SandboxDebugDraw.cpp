@@ -3,7 +3,6 @@
 #include "app/sandbox/Sandbox.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 
 using namespace Engine;
@@ -20,10 +19,6 @@ void SandboxDebugDraw::OnLateFrame() {
     lines.Add(o, o + Axis::Right * 2.0f, {1, 0.2f, 0.2f, 1});
     lines.Add(o, o + Axis::Up * 2.0f, {0.2f, 1, 0.2f, 1});
     lines.Add(o, o + Axis::Forward * 2.0f, {0.3f, 0.5f, 1, 1});
-    // The physics debug draw: every collider's outline.
-    if (const PhysicsWorld* physics = PhysicsWorld::Of(GetWorld()))
-        physics->DrawDebugLines(
-            [&](const Vec3& from, const Vec3& to, const Color& c) { lines.Add(from, to, c); });
     for (const Ref<Object>& ref : outlined)
         if (Object* obj = ref.Get(); obj && obj->ActiveInHierarchy()) {
             const Transform& t = obj->GetTransform();

@@ -1,5 +1,5 @@
-// Debug lines of the Sandbox, shown with the debug overlay (F3): the world axes at the origin,
-// the outline of every crate and the physics debug draw of the colliders.
+// Debug lines of the Sandbox, shown with the debug overlay (F3): the world axes at the origin
+// and the outline of every crate (the app adds the physics debug draw in every scene).
 #pragma once
 
 #include <vector>
