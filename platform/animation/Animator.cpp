@@ -1057,7 +1057,20 @@ void Animator::SolveLimb(int g) {
     const HumanBone ra = kChains[g][0], rb = kChains[g][1], rc = kChains[g][2];
     Vec3 pa, pb, pc;
     Quat qa, qb, qc;
-    if (!BoneWorld(ra, pa, qa) || !BoneWorld(rb, pb, qb) || !BoneWorld(rc, pc, qc)) return;
+    const int ia = boneBinding_[static_cast<int>(ra)], ib = boneBinding_[static_cast<int>(rb)],
+              ic = boneBinding_[static_cast<int>(rc)];
+    const bool direct = flatIK_ && ia >= 0 && ib >= 0 && ic >= 0 && pose_[ib].parent == ia &&
+                        pose_[ic].parent == ib;
+    if (direct) {
+        // A parent-child chain: the middle and end follow from the root's placement.
+        if (!BoneWorld(ra, pa, qa)) return;
+        pb = pa + qa * pose_[ib].outPos;
+        qb = qa * pose_[ib].outRot;
+        pc = pb + qb * pose_[ic].outPos;
+        qc = qb * pose_[ic].outRot;
+    } else if (!BoneWorld(ra, pa, qa) || !BoneWorld(rb, pb, qb) || !BoneWorld(rc, pc, qc)) {
+        return;
+    }
     if (goal.positionWeight > 0.0f) {
         const Vec3 target = Lerp(pc, goal.position, goal.positionWeight);
         // Knees bend forward and elbows backward when the limb is straight.
@@ -1068,11 +1081,18 @@ void Animator::SolveLimb(int g) {
         TwoBoneIK::Solve(pa, pb, pc, target, Lerp(pb, goal.hint, goal.hintWeight), hint, fallback,
                          dA, dB);
         SetBoneWorldRotation(ra, dA * qa);
-        SetBoneWorldRotation(rb, dB * qb);
+        if (direct)
+            pose_[ib].outRot = NormalizedOr(Inverse(dA * qa) * (dB * qb), pose_[ib].outRot);
+        else
+            SetBoneWorldRotation(rb, dB * qb);
         qc = dB * qc;  // the end bone turns with the middle one
     }
-    if (goal.rotationWeight > 0.0f)
-        SetBoneWorldRotation(rc, Lerp(qc, AlignTo(goal.rotation, qc), goal.rotationWeight));
+    if (goal.rotationWeight <= 0.0f) return;
+    const Quat end = Lerp(qc, AlignTo(goal.rotation, qc), goal.rotationWeight);
+    if (direct)
+        pose_[ic].outRot = NormalizedOr(Inverse(qc * Inverse(pose_[ic].outRot)) * end, pose_[ic].outRot);
+    else
+        SetBoneWorldRotation(rc, end);
 }
 
 void Animator::SolveLookAt() {
