@@ -34,6 +34,8 @@ AudioSystem* AudioSource::System() const {
 }
 
 void AudioSource::Play() {
+    // A switched-off source is not advanced by the system; it stays silent.
+    if (!IsActiveAndEnabled()) return;
     if (!clip || clip->FrameCount() == 0) {
         StopMain();
         return;
@@ -63,7 +65,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale) {
-    if (!oneShotClip || oneShotClip->FrameCount() == 0) return;
+    if (!oneShotClip || oneShotClip->FrameCount() == 0 || !IsActiveAndEnabled()) return;
     if (oneShots_.size() >= kMaxOneShots) {
         RetireOneShot(oneShots_.front());
         oneShots_.erase(oneShots_.begin());

@@ -53,7 +53,7 @@ public:
 
     // ---- playback ----
     /// Starts `clip` from its beginning (a running pass restarts); also resumes paused
-    /// one-shots. An unset clip plays nothing.
+    /// one-shots. An unset clip, or a source that is switched off, plays nothing.
     void Play();
     /// Holds the clip and the one-shots where they are.
     void Pause();

@@ -239,6 +239,9 @@ TEST_F(AudioTest, PlayOnAwakeAndDisabling) {
     o->SetActive(false);
     EXPECT_FALSE(music->IsPlaying());
     EXPECT_EQ(audio->LiveVoices(), 0u) << "a disabled source frees its voices at once";
+    music->Play();
+    music->PlayOneShot(music->clip);
+    EXPECT_FALSE(music->IsPlaying()) << "a switched-off source stays silent";
     o->SetActive(true);
     EXPECT_TRUE(music->IsPlaying());
     Frames(1);
