@@ -152,11 +152,14 @@ TEST_F(StoreTest, ReportedWritesSurviveSigkill) {
             }
         }
         close(fds[1]);
-        const auto killAt = std::chrono::steady_clock::now() +
-                            std::chrono::milliseconds(std::uniform_int_distribution(30, 300)(rng));
         int reported = 0;
         int value = 0;
-        // Reading blocks only until the next report; the child writes steadily.
+        // The first report comes once the child has opened the store and written; the kill
+        // falls at a random moment after it. Reading blocks only until the next report.
+        ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+        reported = value;
+        const auto killAt = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(std::uniform_int_distribution(5, 250)(rng));
         while (std::chrono::steady_clock::now() < killAt &&
                read(fds[0], &value, sizeof value) == sizeof value)
             reported = value;
