@@ -566,6 +566,15 @@ void Impl::RebuildRigid(BodyRec& body) {
         btVector3 inertia(mass / 6.0f, mass / 6.0f, mass / 6.0f);
         if (!body.colliders.empty()) shape->calculateLocalInertia(mass, inertia);
         body.bt->setMassProps(mass, inertia);
+        // Fast small bodies (shells, rockets) would step through thin walls: a body that moves
+        // more than half its smallest extent in a step is swept as a sphere that fits inside.
+        btVector3 mn, mx;
+        shape->getAabb(btTransform::getIdentity(), mn, mx);
+        const btVector3 ext = mx - mn;
+        const float smallest =
+            body.colliders.empty() ? 0.0f : std::min(ext.x(), std::min(ext.y(), ext.z()));
+        body.bt->setCcdMotionThreshold(smallest * 0.5f);
+        body.bt->setCcdSweptSphereRadius(smallest * 0.4f);
         if (body.bt->getActivationState() == DISABLE_DEACTIVATION)
             body.bt->forceActivationState(ACTIVE_TAG);
         body.bt->activate(true);

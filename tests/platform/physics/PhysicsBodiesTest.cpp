@@ -369,3 +369,21 @@ TEST_F(PhysicsTest, DirectFieldWritesOnMovingBodiesAreTakenIn) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// A 10 cm ball at 200 m/s covers 4 m per step: it still stops at a 10 cm wall.
+TEST_F(PhysicsTest, FastSmallBodiesDoNotPassThinWalls) {
+    Object* wall = Box("Wall", Vec3(0, 0, 10), Vec3(4, 4, 0.1f));
+    Record(wall);
+    Object* shot = Sphere("Shot", Vec3(0, 0, 0), 0.05f);
+    Rigidbody* rb = Body(shot, 0.1f, false);
+    rb->SetVelocity(Vec3(0, 0, 200));
+    Steps(10);
+    EXPECT_LT(shot->GetTransform().Position().z, 10.0f);
+    EXPECT_EQ(Count("Wall>Collision:Enter:Shot"), 1u);
+}
+
+}  // namespace
+}  // namespace Testing
