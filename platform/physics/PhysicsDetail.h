@@ -114,6 +114,11 @@ struct BodyRec {
     bool IsDynamic() const { return dynamic; }
     bool IsTrigger() const { return trigger; }
     BodyRec* Owner() { return kind == Kind::Rigid ? this : owner; }
+    /// Linear velocity at the start of the last step (zero for static colliders).
+    btVector3 VelocityBefore() const {
+        return kind == Kind::Rigid ? velocityBefore : btVector3(0, 0, 0);
+    }
+    btVector3 velocityBefore{0, 0, 0};
     ColliderRec* ColliderAt(int index) const {
         if (colliders.empty()) return nullptr;
         if (!compound) return colliders[0];

@@ -874,15 +874,20 @@ void Impl::Step(float dt) {
         }
         if (kinematic) {
             anyActive = true;
+            b->velocityBefore = bt.getLinearVelocity();
             continue;
         }
-        if (!bt.isActive()) continue;
+        if (!bt.isActive()) {
+            b->velocityBefore.setZero();
+            continue;
+        }
         anyActive = true;
         const Rigidbody& rb = *b->rb;
         if (rb.drag > 0.0f)
             bt.setLinearVelocity(bt.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
         if (rb.angularDrag > 0.0f)
             bt.setAngularVelocity(bt.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
+        b->velocityBefore = bt.getLinearVelocity();  // contacts report the approach speed
     }
     ApplyChangedColliders();
     for (BodyRec* a : attachments) PlaceAttachment(*a);
@@ -985,10 +990,8 @@ void Impl::CollectContacts() {
             ev->count = 0;
             ev->impulse = 0.0f;
             if (!trigger) {
-                ev->velocityA =
-                    FromBt(static_cast<const btRigidBody*>(m->getBody0())->getLinearVelocity());
-                ev->velocityB =
-                    FromBt(static_cast<const btRigidBody*>(m->getBody1())->getLinearVelocity());
+                ev->velocityA = FromBt(ra->VelocityBefore());
+                ev->velocityB = FromBt(rb->VelocityBefore());
                 ContactPoint& cp = ev->points[ev->count++];
                 cp.point = FromBt(pt.getPositionWorldOnB());
                 cp.normal = FromBt(pt.m_normalWorldOnB);

@@ -122,6 +122,7 @@ TEST_F(PhysicsTest, CollisionEnterStayExitWithContactPoints) {
     EXPECT_NEAR(rec->last.contacts[0].normal.y, 1.0f, 1e-3f);  // from the ground toward the crate
     EXPECT_NEAR(rec->last.contacts[0].point.y, 0.0f, 0.15f);
     EXPECT_GT(rec->last.impulse, 0.0f);
+    EXPECT_GT(rec->last.relativeVelocity.y, 3.0f);  // the ground meets the falling crate
     events.clear();
     Steps(5);
     EXPECT_EQ(Count("Crate>Collision:Stay:Ground"), 5u);
