@@ -209,7 +209,7 @@ Buffer FootGrass(int& channels) {
     SynthRandom rng(23);
     return Step(0.4f, 0.08f, [&](Buffer& b, float s, float a) {
         Thump(b, s, 0.15f * a, 60.0f, 20.0f);
-        Biquad hp = Filter(Kind::HighPass, 2500.0f), bp = Filter(Kind::BandPass, 4500.0f, 0.6f);
+        Biquad hp = Filter(Kind::HighPass, 1200.0f), bp = Filter(Kind::BandPass, 3000.0f, 0.7f);
         float flutter = 1.0f, target = 1.0f;
         AddVoice(b, s, 0.3f, [&](float t) {
             if (rng.Unit() < 0.005f) target = rng.Range(0.2f, 1.0f);  // blades brushing
@@ -239,13 +239,14 @@ Buffer FootStone(int& channels) {
     channels = 1;
     SynthRandom rng(25);
     return Step(0.25f, 0.045f, [&](Buffer& b, float s, float a) {
-        Biquad hp = Filter(Kind::HighPass, 1500.0f), bp = Filter(Kind::BandPass, 3500.0f, 1.0f);
+        Biquad crack = Filter(Kind::BandPass, 1400.0f, 0.9f),
+               grit = Filter(Kind::BandPass, 3200.0f, 1.2f);
         AddVoice(b, s, 0.2f, [&](float t) {
             const float n = rng.Signed();
-            return a * (0.7f * Decay(t, 70.0f) * hp.Process(n) +
-                        0.25f * Decay(t, 35.0f) * bp.Process(n));
+            return a * (0.7f * Decay(t, 70.0f) * crack.Process(n) +
+                        0.25f * Decay(t, 35.0f) * grit.Process(n));
         });
-        Thump(b, s, 0.3f * a, 120.0f, 45.0f);
+        Thump(b, s, 0.5f * a, 120.0f, 45.0f);
     });
 }
 
@@ -420,9 +421,9 @@ Buffer AimClick(int& channels) {
     SynthRandom rng(44);
     AddClick(b, rng, 0.004f, 1200.0f, 150.0f, 0.7f);
     AddClick(b, rng, 0.05f, 1600.0f, 180.0f, 0.4f);
-    Biquad hp = Filter(Kind::HighPass, 3000.0f);
+    Biquad swish = Filter(Kind::BandPass, 2000.0f, 0.8f);
     AddVoice(b, 0.0f, 0.12f, [&](float t) {
-        return 0.15f * std::sin(kPiF() * t / 0.12f) * hp.Process(rng.Signed());
+        return 0.15f * std::sin(kPiF() * t / 0.12f) * swish.Process(rng.Signed());
     });
     Normalize(b, 0.6f);
     FadeEdges(b, 1, 0.0f, 0.02f);
