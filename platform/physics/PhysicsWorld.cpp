@@ -977,10 +977,27 @@ void Impl::CollectContacts() {
                     continue;
                 }
                 s.seen = now;
-                if (!awake) continue;  // sleeping pairs stay, but report no stay
-                events.emplace_back();
-                ev = &events.back();
-                ev->type = ContactEvent::Type::Stay;
+                if (s.trigger != trigger) {
+                    // A collider became (or stopped being) a trigger while touching: the old
+                    // kind of contact ends and the new one begins.
+                    ContactEvent ended;
+                    ended.type = ContactEvent::Type::Exit;
+                    ended.trigger = s.trigger;
+                    ended.a = s.a;
+                    ended.b = s.b;
+                    ended.bodyObjectA = s.bodyObjectA;
+                    ended.bodyObjectB = s.bodyObjectB;
+                    events.push_back(ended);
+                    s.trigger = trigger;
+                    events.emplace_back();
+                    ev = &events.back();
+                    ev->type = ContactEvent::Type::Enter;
+                } else {
+                    if (!awake) continue;  // sleeping pairs stay, but report no stay
+                    events.emplace_back();
+                    ev = &events.back();
+                    ev->type = ContactEvent::Type::Stay;
+                }
             }
             ev->trigger = trigger;
             ev->a = ca->collider;

@@ -115,30 +115,23 @@ Quat Rigidbody::Rotation() const {
 void Rigidbody::SetPosition(const Vec3& p) {
     GetTransform().SetPosition(p);
     if (!rec_) return;
-    // The next step takes the new transform in as a teleport (kinematic bodies move to it).
-    if (!isKinematic) {
-        btTransform w = rec_->bt->getWorldTransform();
-        w.setOrigin(ToBt(p));
-        rec_->bt->setWorldTransform(w);
-        rec_->bt->setInterpolationWorldTransform(w);
-        rec_->bt->activate(true);
-        rec_->impl->dyn.updateSingleAabb(rec_->bt.get());
-        rec_->lastChange = GetTransform().ChangeCount();
-    }
+    // A teleport, kinematic bodies included: unlike a moved transform, it pushes nothing.
+    Teleport(p, Rotation());
+}
+
+void Rigidbody::Teleport(const Vec3& position, const Quat& rotation) {
+    const btTransform w(ToBt(rotation), ToBt(position));
+    rec_->bt->setWorldTransform(w);
+    rec_->bt->setInterpolationWorldTransform(w);
+    rec_->bt->activate(true);
+    rec_->impl->dyn.updateSingleAabb(rec_->bt.get());
+    rec_->lastChange = GetTransform().ChangeCount();
 }
 
 void Rigidbody::SetRotation(const Quat& r) {
     GetTransform().SetRotation(r);
     if (!rec_) return;
-    if (!isKinematic) {
-        btTransform w = rec_->bt->getWorldTransform();
-        w.setRotation(ToBt(r));
-        rec_->bt->setWorldTransform(w);
-        rec_->bt->setInterpolationWorldTransform(w);
-        rec_->bt->activate(true);
-        rec_->impl->dyn.updateSingleAabb(rec_->bt.get());
-        rec_->lastChange = GetTransform().ChangeCount();
-    }
+    Teleport(Position(), r);
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -61,7 +61,7 @@ public:
     /// World position and rotation of the body.
     Vec3 Position() const;
     Quat Rotation() const;
-    /// Teleports the body (and its transform).
+    /// Teleports the body (and its transform); a kinematic body so moved pushes nothing.
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& r);
     bool IsSleeping() const;
@@ -93,6 +93,7 @@ private:
     friend struct PhysicsDetail::BodyRec;
     void Apply(const Vec3& force, const Vec3* point, ForceMode mode);
     void ApplyTorque(const Vec3& torque, ForceMode mode);
+    void Teleport(const Vec3& position, const Quat& rotation);
     PhysicsDetail::BodyRec* rec_ = nullptr;
     // Motion kept while the body is not in a physics world.
     Vec3 velocity_{0.0f}, angularVelocity_{0.0f};

@@ -178,3 +178,27 @@ TEST_F(PhysicsTest, NoEventsWithoutListenersOrWhenIgnored) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// A resting crate whose collider becomes a trigger: the collision ends, a trigger contact
+// begins, and the crate sinks through the ground it no longer stands on.
+TEST_F(PhysicsTest, BecomingATriggerWhileTouchingSwitchesTheKindOfContact) {
+    Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    Object* crate = Box("Crate", Vec3(0, 0.5f, 0));
+    Body(crate);
+    Record(crate);
+    Steps(5);
+    ASSERT_EQ(Count("Crate>Collision:Enter:Ground"), 1u);
+    events.clear();
+    crate->GetComponent<Collider>()->SetTrigger(true);
+    Steps(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Crate>Collision:Exit:Ground",
+                                                "Crate>Trigger:Enter:Ground"}));
+    Steps(30);
+    EXPECT_LT(crate->GetTransform().Position().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace Testing
