@@ -12,7 +12,7 @@
 namespace Engine {
 namespace {
 
-struct BoneSpec {
+struct BoneLayout {
     const char* name;
     int parent;   // index into the table, -1 for the model object
     Vec3 offset;  // local position, metres
@@ -24,7 +24,7 @@ struct BoneSpec {
 };
 
 // Left is -X: the mannequin faces +Z with +X on its right.
-const BoneSpec kBones[] = {
+const BoneLayout kBones[] = {
     {"Hips", -1, {0, 0.95f, 0}, 1, {0.30f, 0.16f, 0.18f}, {0, 0, 0}, 3},
     {"Spine", 0, {0, 0.10f, 0}, 1, {0.27f, 0.20f, 0.16f}, {0, 0.10f, 0}, 0},
     {"Chest", 1, {0, 0.20f, 0}, 1, {0.36f, 0.26f, 0.20f}, {0, 0.12f, 0}, 0},
@@ -50,19 +50,19 @@ const BoneSpec kBones[] = {
 constexpr int kBoneCount = static_cast<int>(sizeof(kBones) / sizeof(kBones[0]));
 
 #ifdef SW_ANIMATION_WITH_RENDER
-void AddMesh(Object& bone, const BoneSpec& spec) {
-    if (spec.shape == 0) return;
+void AddMesh(Object& bone, const BoneLayout& bone) {
+    if (bone.shape == 0) return;
     static const Color kColours[] = {{0.20f, 0.42f, 0.75f, 1},
                                      {0.62f, 0.64f, 0.68f, 1},
                                      {0.93f, 0.76f, 0.62f, 1},
                                      {0.22f, 0.22f, 0.25f, 1}};
     auto* r = bone.AddComponent<MeshRenderer>();
-    r->shape = spec.shape == 1   ? PrimitiveShape::Box
-               : spec.shape == 2 ? PrimitiveShape::Sphere
+    r->shape = bone.shape == 1   ? PrimitiveShape::Box
+               : bone.shape == 2 ? PrimitiveShape::Sphere
                                  : PrimitiveShape::Capsule;
-    r->size = spec.size;
-    r->offset = spec.centre;
-    r->color = kColours[spec.colour];
+    r->size = bone.size;
+    r->offset = bone.centre;
+    r->color = kColours[bone.colour];
 }
 #endif
 
@@ -77,11 +77,11 @@ Object* BuildMannequin(World& world, const std::string& name, Object* parent,
     Object* model = world.CreateObject(name, parent);
     Object* made[kBoneCount] = {};
     for (int i = 0; i < kBoneCount; ++i) {
-        const BoneSpec& spec = kBones[i];
-        made[i] = world.CreateObject(spec.name, spec.parent < 0 ? model : made[spec.parent]);
-        made[i]->GetTransform().SetLocalPosition(spec.offset);
+        const BoneLayout& bone = kBones[i];
+        made[i] = world.CreateObject(bone.name, bone.parent < 0 ? model : made[bone.parent]);
+        made[i]->GetTransform().SetLocalPosition(bone.offset);
 #ifdef SW_ANIMATION_WITH_RENDER
-        AddMesh(*made[i], spec);
+        AddMesh(*made[i], bone);
 #endif
     }
     if (!controller) {
