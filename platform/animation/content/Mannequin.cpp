@@ -50,13 +50,13 @@ const BoneLayout kBones[] = {
 constexpr int kBoneCount = static_cast<int>(sizeof(kBones) / sizeof(kBones[0]));
 
 #ifdef SW_ANIMATION_WITH_RENDER
-void AddMesh(Object& bone, const BoneLayout& bone) {
+void AddMesh(Object& object, const BoneLayout& bone) {
     if (bone.shape == 0) return;
     static const Color kColours[] = {{0.20f, 0.42f, 0.75f, 1},
                                      {0.62f, 0.64f, 0.68f, 1},
                                      {0.93f, 0.76f, 0.62f, 1},
                                      {0.22f, 0.22f, 0.25f, 1}};
-    auto* r = bone.AddComponent<MeshRenderer>();
+    auto* r = object.AddComponent<MeshRenderer>();
     r->shape = bone.shape == 1   ? PrimitiveShape::Box
                : bone.shape == 2 ? PrimitiveShape::Sphere
                                  : PrimitiveShape::Capsule;
