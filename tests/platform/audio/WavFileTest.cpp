@@ -108,6 +108,41 @@ TEST(WavFile, MalformedFilesNameTheFileAndThePlace) {
     }
 }
 
+TEST(WavFile, DamagedFilesNeverReadOutOfBounds) {
+    // Every truncation and many byte changes of valid files: each either decodes or reports
+    // an error; the sanitizer build checks that no byte outside the image is read.
+    std::vector<std::vector<uint8_t>> originals = {
+        Wav(1, 2, 8000, 16, std::vector<uint8_t>(64, 7), true),
+        Wav(3, 1, 8000, 32, std::vector<uint8_t>(32, 0))};
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    size_t decoded = 0, rejected = 0;
+    for (const auto& original : originals) {
+        for (size_t n = 0; n < original.size(); ++n) {
+            std::string error;
+            std::vector<uint8_t> cut(original.begin(),
+                                     original.begin() + static_cast<std::ptrdiff_t>(n));
+            (WavFile::Decode(cut, "cut.wav", error) ? decoded : rejected)++;
+        }
+        for (int i = 0; i < 3000; ++i) {
+            std::vector<uint8_t> bent = original;
+            for (int k = 0; k < 3; ++k) bent[next() % bent.size()] = static_cast<uint8_t>(next());
+            std::string error;
+            if (WavFile::Decode(bent, "bent.wav", error)) {
+                ++decoded;
+            } else {
+                ++rejected;
+                EXPECT_EQ(error.rfind("bent.wav: ", 0), 0u) << error;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0u);
+    EXPECT_GT(rejected, 0u);
+}
+
 TEST(WavFile, WriteThenReadGivesTheSameClip) {
     Testing::TempDir dir;
     std::vector<int16_t> samples{0, 1000, -1000, 32767, -32768, 5};
