@@ -43,6 +43,12 @@ public:
     void Say(std::string s) { calls.push_back("Say " + s); }
     /// Switches the animator on its object off (an event that stops play).
     void StopAnimator();
+    /// The character's path and attack events, recorded; the attack reset also clears the
+    /// three attack flags of the animator, as the character's listener does.
+    void PlayPathMaker() { calls.push_back("PlayPathMaker"); }
+    void ResetPathMaker() { calls.push_back("ResetPathMaker"); }
+    void NextClimbState() { calls.push_back("NextClimbState"); }
+    void ResetAttackState();
     size_t CountOf(const std::string& call) const {
         size_t n = 0;
         for (const auto& c : calls) n += c == call;

@@ -131,6 +131,34 @@ TEST_F(AnimatorTest, TransitionsAndTriggersTable) {
     }
 }
 
+TEST_F(AnimatorTest, CrossFadeBlendsTheTwoStates) {
+    Frames(1);
+    animator->SetBool(kGrounded, false);  // to "Air" (the walk pose, x = 1) over 0.2 s
+    Frames(1, 0.1f);                      // the fade starts
+    Frames(1, 0.1f);                      // half way
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_NEAR(ArmPos().x, 0.5f, 1e-4f);
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Air"));
+}
+
+TEST_F(AnimatorTest, UpperLayerOverridesInsideItsMaskByItsWeight) {
+    AnimTest::PutClip("t/Wave.json", R"({"length": 1, "loop": true, "tracks": [
+        {"path": "Arm", "position": [[0, 9,9,9]]}, {"path": "Arm/Hand", "rotation": [[0, 0,90,0]]}]})");
+    animator->controller = AnimTest::MakeController(R"({"layers": [
+        {"name": "Base", "states": [{"name": "S", "motion": "t/Walk.json"}]},
+        {"name": "Upper", "weight": 0.5, "mask": ["Arm/Hand"], "states": [{"name": "W", "motion": "t/Wave.json"}]}]})");
+    Frames(1);
+    EXPECT_NEAR(ArmPos().x, 1.0f, 1e-5f);  // outside the mask: the base layer alone
+    EXPECT_NEAR(Angle(hand->GetTransform().LocalRotation(), Euler(0, 45, 0)), 0.0f, 0.05f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(1).IsName("Upper.W"));
+    animator->SetLayerWeight(1, 1.0f);
+    Frames(1);
+    EXPECT_NEAR(Angle(hand->GetTransform().LocalRotation(), Euler(0, 90, 0)), 0.0f, 0.05f);
+    animator->SetLayerWeight(1, 0.0f);
+    Frames(1);
+    EXPECT_NEAR(Angle(hand->GetTransform().LocalRotation(), Identity()), 0.0f, 0.05f);
+}
+
 TEST_F(AnimatorTest, TriggersAreConsumedOnlyByTheTransitionThatTestsThem) {
     Frames(1);
     animator->SetTrigger(kJump);

@@ -100,6 +100,40 @@ TEST_F(AnimationContentTest, MannequinRunsItsClipsWithEventsAndFootCurves) {
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
+TEST_F(AnimationContentTest, MeleeComboRunsThreeStagesAndClimbDrivesThePath) {
+    world->AddSubsystem(std::make_unique<AnimationSystem>());
+    Object* model = BuildMannequin(*world, "Man");
+    auto* rec = model->AddComponent<AnimTest::EventRecorder>();
+    auto* animator = model->GetComponent<Animator>();
+    auto is = [&](const char* s) { return animator->GetCurrentAnimatorStateInfo(0).IsName(s); };
+    Frames(2);
+    // Three presses in quick succession, as the character's attack command sets the flags.
+    animator->SetBool(Animator::StringToHash("CanAttack"), true);
+    Frames(10);
+    EXPECT_TRUE(is("Attack1") || animator->GetNextAnimatorStateInfo(0).IsName("Attack1"));
+    animator->SetBool(Animator::StringToHash("CanAttackCombo"), true);
+    animator->SetBool(Animator::StringToHash("CanAttackComboFinish"), true);
+    bool saw2 = false, saw3 = false;
+    for (int i = 0; i < 180; ++i) {
+        Frames(1);
+        saw2 = saw2 || is("Attack2");
+        saw3 = saw3 || is("Attack3");
+    }
+    EXPECT_TRUE(saw2);
+    EXPECT_TRUE(saw3);
+    EXPECT_TRUE(is("Grounded"));
+    EXPECT_EQ(rec->CountOf("ResetAttackState"), 1u);  // only the last stage ran to its end
+    EXPECT_FALSE(animator->GetBool(Animator::StringToHash("CanAttack")));
+
+    rec->calls.clear();
+    animator->SetTrigger(Animator::StringToHash("Climb"));
+    Frames(150);
+    EXPECT_EQ(rec->calls,
+              (std::vector<std::string>{"PlayPathMaker", "NextClimbState", "NextClimbState",
+                                        "NextClimbState", "ResetPathMaker"}));
+    EXPECT_TRUE(is("Grounded"));
+}
+
 // The template file and the builder make the same skeleton, so that clips fit both.
 TEST_F(AnimationContentTest, MannequinTemplateMatchesTheBuilder) {
     RegisterRenderTypes();
