@@ -4,6 +4,7 @@
 
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "tests/platform/physics/PhysicsFixture.h"
 
@@ -260,6 +261,34 @@ TEST(PhysicsLayersTest, NamesNumbersAndMasks) {
     EXPECT_EQ(PhysicsLayers::LayerToName(32), "");
     EXPECT_EQ(PhysicsLayers::GetMask({"Water", "Ground", "Nope"}), (1u << 4) | (1u << 8));
     EXPECT_EQ(PhysicsLayers::kDefaultRaycastLayers & (1u << 2), 0u);
+}
+
+}  // namespace
+}  // namespace Testing
+
+namespace Testing {
+namespace {
+
+TEST_F(PhysicsTest, FacadeForwardsAndIsSafeWithoutPhysics) {
+    Box("Target", Vec3(0, 0, 5));
+    RayHit hit;
+    EXPECT_TRUE(Physics::Raycast(*world, Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_EQ(hit.object->Name(), "Target");
+    EXPECT_TRUE(Physics::Linecast(*world, Vec3(0), Vec3(0, 0, 6)));
+    EXPECT_TRUE(Physics::SphereCast(*world, Vec3(0), 0.2f, Vec3(0, 0, 1), hit));
+    Collider* buf[2];
+    EXPECT_EQ(Physics::OverlapSphere(*world, Vec3(0, 0, 5), 0.1f, buf, 2), 1);
+    EXPECT_EQ(Physics::Gravity(*world), Vec3(0, -9.81f, 0));
+    World bare(1);
+    EXPECT_FALSE(Physics::Raycast(bare, Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_EQ(Physics::OverlapSphere(bare, Vec3(0), 1.0f, buf, 2), 0);
+    // Components on a world without physics keep their values and do nothing else.
+    Object* o = bare.CreateObject("Lonely");
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetVelocity(Vec3(1, 0, 0));
+    rb->AddForce(Vec3(5, 0, 0));
+    EXPECT_EQ(rb->Velocity(), Vec3(1, 0, 0));
+    EXPECT_EQ(o->AddComponent<BoxCollider>()->AttachedRigidbody(), nullptr);
 }
 
 }  // namespace
