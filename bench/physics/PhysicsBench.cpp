@@ -2,6 +2,8 @@
 // a building site of 2,000 static boxes (30 m lines of sight, 4 m ground probes, sphere
 // casts, the idle step) and 1,000 awake boxes stacked and stepped. Each benchmark times the
 // two sides separately and reports both figures (µs) and their ratio as counters.
+// `hit_mismatches` counts casts where one side hit and the other did not: casts that start
+// inside a box (or, for spheres, overlapping one) are reported by Bullet and skipped here.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
