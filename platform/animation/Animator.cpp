@@ -942,18 +942,24 @@ void Animator::SetBodyPosition(const Vec3& p) {
     bodyPositionSet_ = true;
 }
 
+void Animator::WorldOf(int binding, Vec3& position, Quat& rotation) const {
+    PoseBone& pb = pose_[binding];
+    if (pb.worldStamp != worldStamp_) {
+        Vec3 pp = rootPos_;
+        Quat pr = rootRot_;
+        if (pb.parent >= 0) WorldOf(pb.parent, pp, pr);
+        pb.worldPos = pp + pr * pb.outPos;
+        pb.worldRot = pr * pb.outRot;
+        pb.worldStamp = worldStamp_;
+    }
+    position = pb.worldPos;
+    rotation = pb.worldRot;
+}
+
 bool Animator::BoneWorld(HumanBone bone, Vec3& position, Quat& rotation) const {
     const int role = static_cast<int>(bone);
     if (flatIK_ && boneBinding_[role] >= 0) {
-        int chain[34];
-        int n = 0;
-        for (int i = boneBinding_[role]; i >= 0 && n < 34; i = pose_[i].parent) chain[n++] = i;
-        position = rootPos_;
-        rotation = rootRot_;
-        for (int k = n - 1; k >= 0; --k) {
-            position += rotation * pose_[chain[k]].outPos;
-            rotation = rotation * pose_[chain[k]].outRot;
-        }
+        WorldOf(boneBinding_[role], position, rotation);
         return true;
     }
     const Transform* t = Bone(bone);
@@ -967,14 +973,11 @@ void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation) {
     const int role = static_cast<int>(bone);
     if (flatIK_ && boneBinding_[role] >= 0) {
         const int b = boneBinding_[role];
-        const int parent = pose_[b].parent;
-        // The parent's world rotation from the chain above this bone.
+        Vec3 parentPos = rootPos_;
         Quat parentRot = rootRot_;
-        int chain[34];
-        int n = 0;
-        for (int i = parent; i >= 0 && n < 34; i = pose_[i].parent) chain[n++] = i;
-        for (int k = n - 1; k >= 0; --k) parentRot = parentRot * pose_[chain[k]].outRot;
+        if (pose_[b].parent >= 0) WorldOf(pose_[b].parent, parentPos, parentRot);
         pose_[b].outRot = NormalizedOr(Inverse(parentRot) * rotation, pose_[b].outRot);
+        ++worldStamp_;  // every cached placement below may have moved
         return;
     }
     if (Transform* t = Bone(bone)) t->SetRotation(rotation);
@@ -986,14 +989,9 @@ void Animator::SetBoneWorldPosition(HumanBone bone, const Vec3& position) {
         const int b = boneBinding_[role];
         Vec3 parentPos = rootPos_;
         Quat parentRot = rootRot_;
-        int chain[34];
-        int n = 0;
-        for (int i = pose_[b].parent; i >= 0 && n < 34; i = pose_[i].parent) chain[n++] = i;
-        for (int k = n - 1; k >= 0; --k) {
-            parentPos += parentRot * pose_[chain[k]].outPos;
-            parentRot = parentRot * pose_[chain[k]].outRot;
-        }
+        if (pose_[b].parent >= 0) WorldOf(pose_[b].parent, parentPos, parentRot);
         pose_[b].outPos = Inverse(parentRot) * (position - parentPos);
+        ++worldStamp_;
         return;
     }
     if (Transform* t = Bone(bone)) t->SetPosition(position);
@@ -1014,6 +1012,7 @@ void Animator::RunIK(bool flat) {
     flatIK_ = flat;
     rootPos_ = root.Position();
     rootRot_ = root.Rotation();
+    ++worldStamp_;  // a new pose: no cached placement is valid
 
     // The goals start at the animated pose (read when first asked for), with no weight.
     for (Goal& goal : goals_) {
@@ -1081,18 +1080,22 @@ void Animator::SolveLimb(int g) {
         TwoBoneIK::Solve(pa, pb, pc, target, Lerp(pb, goal.hint, goal.hintWeight), hint, fallback,
                          dA, dB);
         SetBoneWorldRotation(ra, dA * qa);
-        if (direct)
+        if (direct) {
             pose_[ib].outRot = NormalizedOr(Inverse(dA * qa) * (dB * qb), pose_[ib].outRot);
-        else
+            ++worldStamp_;
+        } else
             SetBoneWorldRotation(rb, dB * qb);
         qc = dB * qc;  // the end bone turns with the middle one
     }
     if (goal.rotationWeight <= 0.0f) return;
     const Quat end = Lerp(qc, AlignTo(goal.rotation, qc), goal.rotationWeight);
-    if (direct)
-        pose_[ic].outRot = NormalizedOr(Inverse(qc * Inverse(pose_[ic].outRot)) * end, pose_[ic].outRot);
-    else
+    if (direct) {
+        ++worldStamp_;
+        pose_[ic].outRot =
+            NormalizedOr(Inverse(qc * Inverse(pose_[ic].outRot)) * end, pose_[ic].outRot);
+    } else {
         SetBoneWorldRotation(rc, end);
+    }
 }
 
 void Animator::SolveLookAt() {

@@ -211,8 +211,15 @@ private:
         Vec3 restPos{0.0f};
         Vec3 restScale{1.0f};
         int32_t parent = -2;  // parent binding, -1 the animator's object, -2 unbound
+        // World placement during the IK pass, valid while worldStamp equals the animator's.
+        Vec3 worldPos{0.0f};
+        Quat worldRot = Identity();
+        uint32_t worldStamp = 0;
     };
-    std::vector<PoseBone> pose_;
+    // Mutable for the world placements the IK queries cache.
+    mutable std::vector<PoseBone> pose_;
+    mutable uint32_t worldStamp_ = 1;
+    void WorldOf(int binding, Vec3& position, Quat& rotation) const;
     std::vector<float> curveAcc_, curveW_;
     std::vector<PendingEvent> events_;
     bool needsReset_ = true;
