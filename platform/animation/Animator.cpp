@@ -1083,8 +1083,9 @@ void Animator::SolveLimb(int g) {
         if (direct) {
             pose_[ib].outRot = NormalizedOr(Inverse(dA * qa) * (dB * qb), pose_[ib].outRot);
             ++worldStamp_;
-        } else
+        } else {
             SetBoneWorldRotation(rb, dB * qb);
+        }
         qc = dB * qc;  // the end bone turns with the middle one
     }
     if (goal.rotationWeight <= 0.0f) return;
