@@ -103,10 +103,31 @@ void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& r) {
     MarkDirty();
 }
 
+namespace {
+// One clock for every transform: a change takes the next tick, so the newest tick along a
+// transform's chain of parents tells whether anything above it moved since it was read.
+uint64_t gChangeClock = 0;
+}  // namespace
+
+uint64_t Transform::ChangeCount() const {
+    uint64_t newest = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->stamp_);
+    return newest;
+}
+
 void Transform::MarkDirty() {
-    ++changeCount_;
+    stamp_ = ++gChangeClock;
+    // The descendants of a dirty transform are dirty too (cleaning goes from the root down),
+    // so the walk stops at the first one already marked.
+    if (dirty_) return;
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::UpdateWorld() const {

@@ -80,13 +80,15 @@ public:
     const Mat4& LocalToWorld() const;
     Mat4 WorldToLocal() const;
 
-    /// Grows whenever the world placement of this transform may have changed, so that
-    /// systems mirroring it (physics, rendering) can tell a move from none.
-    uint32_t ChangeCount() const { return changeCount_; }
+    /// Grows whenever the world placement of this transform may have changed (its own local
+    /// values, its parent, or any ancestor's), so that systems mirroring it (physics,
+    /// rendering) can tell a move from none. Costs a walk up to the root.
+    uint64_t ChangeCount() const;
 
 private:
     friend class World;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void UpdateWorld() const;
 
     Object& owner_;
@@ -101,7 +103,7 @@ private:
     mutable Quat worldRotation_ = Identity();
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 localToWorld_{1.0f};
-    uint32_t changeCount_ = 0;
+    uint64_t stamp_ = 0;  // value of the shared change clock at this transform's last change
 };
 
 }  // namespace Engine

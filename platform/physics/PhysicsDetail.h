@@ -101,7 +101,7 @@ struct BodyRec {
     std::vector<BodyRec*> attachments;     // Rigid: trigger colliders riding on it
     std::vector<ColliderRec*> rejected;    // Rigid: colliders it cannot simulate
     std::vector<struct JointRec*> joints;  // joints that use this body
-    uint32_t lastChange = 0;
+    uint64_t lastChange = 0;
     BodyValues built;  // Rigid: the values the body was built from
     int depth = 0;
     size_t listIndex = 0;   // index in the statics, movers or attachments list

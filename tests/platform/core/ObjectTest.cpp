@@ -96,6 +96,27 @@ TEST_F(Objects, WorldAndLocalPlacement) {
     EXPECT_EQ(&ct.Root(), &pt);
 }
 
+TEST_F(Objects, WorldPlacementFollowsEveryAncestorMove) {
+    Transform& root = Make("root")->GetTransform();
+    Transform& mid = Make("mid", &root.GetObject())->GetTransform();
+    Transform& leaf = Make("leaf", &mid.GetObject())->GetTransform();
+    leaf.SetLocalPosition({0, 1, 0});
+    ExpectNear(leaf.Position(), {0, 1, 0});
+    const uint64_t seen = leaf.ChangeCount();
+    EXPECT_EQ(leaf.ChangeCount(), seen);  // reading changes nothing
+
+    root.SetPosition({5, 0, 0});
+    EXPECT_GT(leaf.ChangeCount(), seen);
+    ExpectNear(mid.Position(), {5, 0, 0});  // cleans the chain above the leaf only
+    root.SetPosition({7, 0, 0});
+    mid.SetLocalRotation(Euler(0, 0, 90));
+    ExpectNear(leaf.Position(), {6, 0, 0});
+    const uint64_t later = leaf.ChangeCount();
+    leaf.SetParent(nullptr);
+    EXPECT_GT(leaf.ChangeCount(), later);
+    ExpectNear(leaf.Position(), {6, 0, 0});
+}
+
 TEST_F(Objects, ReparentingUnderAnInactiveParentSwitchesOff) {
     Object* off = Make("off");
     off->SetActive(false);
