@@ -3,17 +3,22 @@
 #include <vector>
 
 namespace Engine::HandleTable {
+
+Detail::Slot* Detail::gSlots = nullptr;
+uint32_t Detail::gSlotCount = 0;
+
 namespace {
 
-struct Slot {
-    Entity* entity = nullptr;
-    uint32_t generation = 1;
-};
+using Detail::Slot;
 
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
     std::vector<uint32_t> freeList;
     size_t live = 0;
+    ~Table() {
+        Detail::gSlots = nullptr;
+        Detail::gSlotCount = 0;
+    }
 };
 
 Table& T() {
@@ -32,6 +37,8 @@ Handle Acquire(Entity* entity) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
+        Detail::gSlots = t.slots.data();
+        Detail::gSlotCount = static_cast<uint32_t>(t.slots.size());
     }
     t.slots[index].entity = entity;
     ++t.live;
@@ -48,13 +55,6 @@ void Release(Handle h) {
     if (s.generation == 0) s.generation = 1;
     t.freeList.push_back(h.index);
     --t.live;
-}
-
-Entity* Resolve(Handle h) {
-    const Table& t = T();
-    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.entity : nullptr;
 }
 
 size_t LiveCount() {

@@ -23,9 +23,25 @@ class Entity;
 namespace HandleTable {
 Handle Acquire(Entity* entity);
 void Release(Handle handle);
-Entity* Resolve(Handle handle);
 /// Live entries, for leak checks in tests.
 size_t LiveCount();
+
+namespace Detail {
+struct Slot {
+    Entity* entity = nullptr;
+    uint32_t generation = 1;
+};
+// The slots, kept here so that resolving a handle is an inline bounds and generation check.
+extern Slot* gSlots;
+extern uint32_t gSlotCount;
+}  // namespace Detail
+
+/// The entity a handle names, or null once that entity is gone.
+inline Entity* Resolve(Handle h) {
+    if (h.index == 0 || h.index >= Detail::gSlotCount) return nullptr;
+    const Detail::Slot& s = Detail::gSlots[h.index];
+    return s.generation == h.generation ? s.entity : nullptr;
+}
 }  // namespace HandleTable
 
 /// Base of everything a Ref can point to.
