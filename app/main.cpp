@@ -1,11 +1,6 @@
-// The sitework executable: parses the command line, builds the engine and runs the game in a
-// window, or headless as a deterministic simulation. Without --headless it opens the window;
-// where no display exists it says so and runs the headless simulation instead.
-//
-// Each engine facility installs itself in its own block below: component types first, then
-// its subsystem. Subsystems run their frame hooks in the order they are added and are torn
-// down in reverse, so the window comes first (its events reach every later facility in the
-// same frame) and the renderer last (it draws what the others moved).
+// The sitework executable: parses the command line, builds the engine (app/Facilities.h) and
+// runs the game in a window, or headless as a deterministic simulation. Without --headless it
+// opens the window; where no display exists it says so and runs the headless simulation.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,27 +8,13 @@
 #include <string>
 #include <thread>
 
+#include "app/Facilities.h"
 #include "app/sandbox/Sandbox.h"
 #include "app/sounds/GameSounds.h"
-#include "platform/animation/AnimationSystem.h"
-#include "platform/animation/AnimationTypes.h"
-#include "platform/assets/AppSettings.h"
-#include "platform/assets/Resources.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/audio/AudioTypes.h"
 #include "platform/core/AppOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/input/InputService.h"
-#include "platform/input/SdlInput.h"
-#include "platform/physics/PhysicsLayers.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/RegisterPhysicsTypes.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
-#include "platform/store/Store.h"
-#include "platform/ui/UiSystem.h"
-#include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
 
 using namespace Engine;
@@ -70,21 +51,6 @@ int RunHeadless(World& world, const AppOptions& options) {
     }
     return 0;
 }
-
-// Feeds the physics debug draw (every collider's outline) into the renderer's debug lines
-// while the debug overlay is on. It runs in the animation hook, after the physics steps and
-// before drawing.
-class PhysicsDebugDraw final : public Subsystem {
-public:
-    void Animate(World& world) override {
-        Renderer* renderer = world.GetSubsystem<Renderer>();
-        const PhysicsWorld* physics = PhysicsWorld::Of(world);
-        if (!renderer || !physics || !renderer->DebugOverlay()) return;
-        DebugLines& lines = renderer->Debug();
-        physics->DrawDebugLines(
-            [&](const Vec3& from, const Vec3& to, const Color& c) { lines.Add(from, to, c); });
-    }
-};
 
 // The windowed loop. Frames last as long as they really take (at most 0.1 s each), except
 // for a screenshot run, which steps the fixed frame time up to the requested game time so
@@ -152,69 +118,25 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // ---- component types of every facility ----
-    RegisterRenderTypes();
-    RegisterUiTypes();
-    RegisterAudioTypes();
-    RegisterPhysicsTypes();
-    RegisterAnimationTypes();
-    RegisterAnimationLoaders();  // clips and controllers from JSON
-
+    RegisterEngineTypes();
     World world(options.seed);
-
-    // ---- window (first: it pumps the events of the frame) ----
-    Window* window = nullptr;
-    if (!options.headless) {
-        std::string why;
-        if (auto opened = Window::Open(WindowSettings{}, why)) {
-            window = world.AddSubsystem(std::move(opened));
-        } else {
-            Log::Info("[App] no window (", why, "): running the headless simulation");
-        }
-    }
-    if (!options.screenshot.empty() && !window) {
-        Log::Error("[App] --screenshot needs a display; none is available");
-        return 1;
-    }
-
-    // ---- input and user interface ----
-    InputService* input = world.AddSubsystem(std::make_unique<InputService>());
-    if (window) world.AddSubsystem(std::make_unique<SdlInput>(*input, *window));
-    UiSystem* ui = world.AddSubsystem(std::make_unique<UiSystem>(input, nullptr));
-
-    // ---- physics ----
-    world.AddSubsystem(std::make_unique<PhysicsWorld>());
-
-    // ---- assets and store ----
-    Settings settings;
-    if (!Settings::Load(options.settingsFile, settings, error)) {
+    Facilities facilities;
+    if (!InstallFacilities(world, options, dataDir, facilities, error)) {
         Log::Error("[App] ", error);
         return 2;
     }
-    world.AddSubsystem(std::make_unique<AppSettings>(std::move(settings)));
-    world.AddSubsystem(Store::Open(Store::FileIn(dataDir)));
-    // Scenes from assets/scenes/NAME.json, templates and data assets; layers by name.
-    Resources::Install(world).SetLayerNames(&PhysicsLayers::NameToLayer);
-
-    // ---- audio ----
-    // A device only with a window; headless runs keep the same playback state silently.
-    world.AddSubsystem(std::make_unique<AudioSystem>(window ? AudioSystem::Output::Device
-                                                            : AudioSystem::Output::Silent));
-    Sounds::PutGameSounds();  // the synthesised clips, as assets "sounds/<name>"
-
-    // ---- animation ----
-    world.AddSubsystem(std::make_unique<AnimationSystem>());
-
-    // ---- rendering (last: it draws what the others moved) ----
-    Renderer* renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));
-    ui->SetOverlay(&renderer->Overlay());  // the UI draws into the renderer's overlay
-    world.AddSubsystem(std::make_unique<PhysicsDebugDraw>());
+    if (!options.screenshot.empty() && !facilities.window) {
+        Log::Error("[App] --screenshot needs a display; none is available");
+        return 1;
+    }
 
     // ---- scenes ----
     RegisterSandboxScene(world);
     const std::string scene = options.scene.empty() ? "Sandbox" : options.scene;
     if (!world.LoadSceneNow(scene)) return 1;
 
+    Window* window = facilities.window;
+    Renderer* renderer = facilities.renderer;
     if (window && renderer->Drawing()) return RunWindowed(world, *window, *renderer, options);
     if (!options.screenshot.empty()) {
         Log::Error("[App] --screenshot needs working OpenGL; nothing is drawn");

@@ -1,0 +1,89 @@
+// End-to-end runs of the engine as the game builds it: the Sandbox scene stepped headless,
+// and the executable's exit codes.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Facilities.h"
+#include "app/sandbox/Sandbox.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+struct RunResult {
+    uint64_t hash = 0;      // every object's world placement, bit for bit
+    float lowestCrate = 0;  // how far the highest-starting crate fell
+    size_t errors = 0;
+};
+
+void Mix(uint64_t& h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+}
+
+RunResult RunSandbox(uint64_t seed, int frames) {
+    LogCapture log;
+    Testing::TempDir dataDir;
+    RegisterEngineTypes();
+    RunResult result;
+    {
+        World world(seed);
+        AppOptions options;
+        options.headless = true;
+        Facilities facilities;
+        std::string error;
+        EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+        RegisterSandboxScene(world);
+        EXPECT_TRUE(world.LoadSceneNow("Sandbox"));
+        float startY = -1e9f;
+        Ref<Object> highest;
+        for (const auto& o : world.Objects())
+            if (o->Name().find("Crate") != std::string::npos &&
+                o->GetTransform().Position().y > startY) {
+                startY = o->GetTransform().Position().y;
+                highest = o.get();
+            }
+        world.RunFrames(frames, 1.0f / 60.0f);
+        result.hash = 1469598103934665603ull;
+        for (const auto& o : world.Objects()) {
+            const Transform& t = o->GetTransform();
+            const Vec3 p = t.Position();
+            const Quat q = t.Rotation();
+            Mix(result.hash, &p, sizeof p);
+            Mix(result.hash, &q, sizeof q);
+        }
+        result.lowestCrate = highest ? startY - highest->GetTransform().Position().y : 0.0f;
+    }
+    result.errors = log.ErrorCount();
+    return result;
+}
+
+TEST(HeadlessRun, SandboxRunsAreDeterministic) {
+    const RunResult a = RunSandbox(7, 240);
+    const RunResult b = RunSandbox(7, 240);
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_GT(a.lowestCrate, 0.5f);  // the simulation really ran: crates fell
+    EXPECT_EQ(a.errors, 0u);
+}
+
+int RunExe(const std::string& args) {
+    const std::string cmd = std::string(SW_SITEWORK_EXE) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HeadlessRun, ExecutableExitCodes) {
+    Testing::TempDir dir;
+    const std::string data = " --data-dir " + dir.Path();
+    EXPECT_EQ(RunExe("--headless --frames 30" + data), 0);
+    EXPECT_EQ(RunExe("--headless --seconds 0.5 --frame-time 0.05" + data), 0);
+    EXPECT_EQ(RunExe("--help"), 0);
+    EXPECT_EQ(RunExe("--frames nine" + data), 2);
+    EXPECT_EQ(RunExe("--no-such-flag" + data), 2);
+    EXPECT_EQ(RunExe("--headless --frames 3 --scene NoSuchScene" + data), 1);
+}
+
+}  // namespace
