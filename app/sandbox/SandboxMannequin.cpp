@@ -95,8 +95,8 @@ void AddSandboxMannequin(World& world, SandboxObjects& objects) {
         {"Get Up", 1, 0, {0, 0}, false, {"Get Up Back", "Get Up Front"}, 3.0f, false},
         {"Swim", 1, 1, {0, 0}, true, {}, 2, false},
     };
-    // A row across the view, 13 m in front of the camera's start, facing it.
-    const Vec3 centre{-4.9f, 0.0f, -7.1f};
+    // A row across the view, on the pad behind the barriers, facing the camera's start.
+    const Vec3 centre{-3.2f, 0.0f, -4.1f};
     const Vec3 across{0.866f, 0.0f, -0.5f};
     const int n = static_cast<int>(sizeof(poses) / sizeof(poses[0]));
     for (int i = 0; i < n; ++i) {
