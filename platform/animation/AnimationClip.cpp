@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/animation/ClipSampling.h"
 #include "platform/animation/JsonReader.h"
 #include "platform/animation/NameHash.h"
 
@@ -12,14 +13,6 @@ namespace {
 
 using AnimJson::Json;
 using AnimJson::Reader;
-
-// Index i of the key segment [i, i+1] holding t, for times with at least two keys.
-size_t Segment(const std::vector<float>& times, float t) {
-    auto it = std::upper_bound(times.begin(), times.end(), t);
-    size_t i = static_cast<size_t>(it - times.begin());
-    i = i == 0 ? 0 : i - 1;
-    return std::min(i, times.size() - 2);
-}
 
 // Catmull-Rom tangents, computed once: ease in and out at the ends, except where a looping
 // channel ends where it starts, so that play runs through the seam without a hitch.
@@ -38,23 +31,11 @@ void ComputeTangents(AnimationClip::Channel<V>& c, bool loop) {
     }
 }
 
+// A sample without a remembered segment.
 template <class V>
 V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, float t) {
-    const size_t n = c.times.size();
-    if (n == 1 || t <= c.times.front()) return c.values.front();
-    if (t >= c.times.back()) return c.values.back();
-    const size_t i = Segment(c.times, t);
-    const float t0 = c.times[i], t1 = c.times[i + 1];
-    const float span = t1 - t0;
-    const float s = span > 0.0f ? (t - t0) / span : 1.0f;
-    const V& p0 = c.values[i];
-    const V& p1 = c.values[i + 1];
-    if (mode == Interpolation::Linear) return p0 + (p1 - p0) * s;
-    // Cubic Hermite with Catmull-Rom tangents: smooth through the keys.
-    const float s2 = s * s, s3 = s2 * s;
-    const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s;
-    const float h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return p0 * h00 + c.tangents[i] * (h10 * span) + p1 * h01 + c.tangents[i + 1] * (h11 * span);
+    uint32_t cursor = 0;
+    return ClipSampling::SampleChannel(c, mode, t, cursor);
 }
 
 bool ReadInterpolation(Reader& r, const Json& obj, const std::string& path, Interpolation& out) {
@@ -274,11 +255,8 @@ Vec3 AnimationClip::SamplePosition(const Track& track, float t) {
 }
 
 Quat AnimationClip::SampleRotation(const Track& track, float t) {
-    Vec4 q = SampleChannel(track.rotation, track.interpolation, t);
-    const float len = std::sqrt(glm::dot(q, q));
-    if (len < 1e-8f) return Identity();
-    q /= len;
-    return QuatXYZW(q.x, q.y, q.z, q.w);
+    uint32_t cursor = 0;
+    return ClipSampling::SampleRotation(track, t, cursor);
 }
 
 Vec3 AnimationClip::SampleScale(const Track& track, float t) {

@@ -5,10 +5,14 @@
 #include <map>
 
 #include "platform/animation/AnimationSystem.h"
+#include "platform/animation/ClipSampling.h"
 #include "platform/animation/TwoBoneIK.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+
+// The per-frame passes inline the small vector and quaternion operations they call.
+#define SW_HOT [[gnu::flatten]]
 
 namespace Engine {
 
@@ -223,6 +227,15 @@ bool Animator::Bind() {
         trackStart_.push_back(static_cast<int32_t>(trackFlat_.size()));
         trackFlat_.insert(trackFlat_.end(), tmap.begin(), tmap.end());
     }
+    // Key segment cursors: position, rotation and scale of every track, each curve.
+    cursors_.assign(3 * trackFlat_.size(), 0);
+    curveStart_.clear();
+    size_t curveCount = 0;
+    for (const auto& cmap : curveMap_) {
+        curveStart_.push_back(static_cast<int32_t>(curveCount));
+        curveCount += cmap.size();
+    }
+    curveCursors_.assign(curveCount, 0);
     pose_.assign(n, PoseBone{});
     rootBinding_ = -1;
     for (size_t b = 0; b < n; ++b) {
@@ -232,6 +245,29 @@ bool Animator::Bind() {
         for (size_t q = 0; q < n && parent; ++q)
             if (bindings_[q].object.Get() == &parent->GetObject())
                 pose_[b].parent = static_cast<int32_t>(q);
+    }
+    // Depth-first order over the parent links, so that each binding's subtree is one run.
+    order_.clear();
+    order_.reserve(n);
+    {
+        std::vector<int32_t> stack;
+        for (size_t b = n; b-- > 0;)
+            if (pose_[b].parent < 0) stack.push_back(static_cast<int32_t>(b));
+        while (!stack.empty()) {
+            const int32_t b = stack.back();
+            stack.pop_back();
+            pose_[b].rank = static_cast<int32_t>(order_.size());
+            order_.push_back(b);
+            for (size_t q = n; q-- > 0;)
+                if (pose_[q].parent == b) stack.push_back(static_cast<int32_t>(q));
+        }
+        for (size_t r = n; r-- > 0;) {
+            PoseBone& pb = pose_[order_[r]];
+            if (pb.subtreeEnd < static_cast<int32_t>(r) + 1)
+                pb.subtreeEnd = static_cast<int32_t>(r) + 1;
+            if (pb.parent >= 0 && pose_[pb.parent].subtreeEnd < pb.subtreeEnd)
+                pose_[pb.parent].subtreeEnd = pb.subtreeEnd;
+        }
     }
     flatChains_ = true;
     for (int r = 0; r < kHumanBoneCount; ++r) {
@@ -665,8 +701,8 @@ void Animator::Advance(int layer, float dt) {
 
 // ---- pose ------------------------------------------------------------------------------------
 
-void Animator::AccumulateState(int layer, int state, double time, float weight, float dt,
-                               double prevTime) {
+SW_HOT void Animator::AccumulateState(int layer, int state, double time, float weight, float dt,
+                                      double prevTime) {
     (void)dt;
     const auto& L = bound_->layers[layer];
     const auto& st = L.states[state];
@@ -677,6 +713,7 @@ void Animator::AccumulateState(int layer, int state, double time, float weight, 
         const AnimationClip& clip = *L.motions[st.leaves[i]].clip;
         const float t = clip.LocalTime(time * clip.length);
         const int32_t* tmap = trackFlat_.data() + trackStart_[base + i];
+        uint32_t* cursors = cursors_.data() + 3 * static_cast<size_t>(trackStart_[base + i]);
         for (size_t k = 0; k < clip.tracks.size(); ++k) {
             const int b = tmap[k];
             if (b < 0) continue;
@@ -708,31 +745,38 @@ void Animator::AccumulateState(int layer, int state, double time, float weight, 
                 }
                 continue;
             }
+            uint32_t* cur = cursors + 3 * k;
+            Accumulator& acc = pose_[b].acc;
             if (!track.position.Empty()) {
-                pose_[b].acc.pos += w * AnimationClip::SamplePosition(track, t);
-                pose_[b].acc.wPos += w;
+                acc.pos +=
+                    w * ClipSampling::SampleChannel(track.position, track.interpolation, t, cur[0]);
+                acc.wPos += w;
             }
             if (!track.rotation.Empty()) {
-                pose_[b].acc.rot +=
-                    w * AlignTo(AnimationClip::SampleRotation(track, t), pose_[b].restRot);
-                pose_[b].acc.wRot += w;
+                acc.rot +=
+                    w * AlignTo(ClipSampling::SampleRotation(track, t, cur[1]), pose_[b].restRot);
+                acc.wRot += w;
             }
             if (!track.scale.Empty()) {
-                pose_[b].acc.scale += w * AnimationClip::SampleScale(track, t);
-                pose_[b].acc.wScale += w;
+                acc.scale +=
+                    w * ClipSampling::SampleChannel(track.scale, track.interpolation, t, cur[2]);
+                acc.wScale += w;
             }
         }
         const auto& cmap = curveMap_[base + i];
+        uint32_t* curveCursors = curveCursors_.data() + curveStart_[base + i];
         for (size_t k = 0; k < clip.curves.size(); ++k) {
             const int p = cmap[k];
             if (p < 0) continue;
-            curveAcc_[p] += w * AnimationClip::SampleCurve(clip.curves[k], t);
+            const auto& curve = clip.curves[k];
+            curveAcc_[p] += w * ClipSampling::SampleChannel(curve.keys, curve.interpolation, t,
+                                                            curveCursors[k]);
             curveW_[p] += w;
         }
     }
 }
 
-void Animator::ComposePose() {
+SW_HOT void Animator::ComposePose() {
     const size_t n = bindings_.size();
     for (size_t l = 0; l < layers_.size(); ++l) {
         LayerRun& run = layers_[l];
@@ -942,18 +986,26 @@ void Animator::SetBodyPosition(const Vec3& p) {
     bodyPositionSet_ = true;
 }
 
-void Animator::WorldOf(int binding, Vec3& position, Quat& rotation) const {
+SW_HOT void Animator::ComputeWorld(int binding) const {
     PoseBone& pb = pose_[binding];
-    if (pb.worldStamp != worldStamp_) {
-        Vec3 pp = rootPos_;
-        Quat pr = rootRot_;
-        if (pb.parent >= 0) WorldOf(pb.parent, pp, pr);
-        pb.worldPos = pp + pr * pb.outPos;
-        pb.worldRot = pr * pb.outRot;
-        pb.worldStamp = worldStamp_;
-    }
+    Vec3 pp = rootPos_;
+    Quat pr = rootRot_;
+    if (pb.parent >= 0) WorldOf(pb.parent, pp, pr);
+    pb.worldPos = pp + pr * pb.outPos;
+    pb.worldRot = pr * pb.outRot;
+    pb.worldStamp = worldStamp_;
+}
+
+void Animator::WorldOf(int binding, Vec3& position, Quat& rotation) const {
+    const PoseBone& pb = pose_[binding];
+    if (pb.worldStamp != worldStamp_) ComputeWorld(binding);
     position = pb.worldPos;
     rotation = pb.worldRot;
+}
+
+void Animator::Moved(int binding) {
+    const PoseBone& pb = pose_[binding];
+    for (int32_t r = pb.rank; r < pb.subtreeEnd; ++r) pose_[order_[r]].worldStamp = 0;
 }
 
 bool Animator::BoneWorld(HumanBone bone, Vec3& position, Quat& rotation) const {
@@ -969,7 +1021,7 @@ bool Animator::BoneWorld(HumanBone bone, Vec3& position, Quat& rotation) const {
     return true;
 }
 
-void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation) {
+SW_HOT void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation) {
     const int role = static_cast<int>(bone);
     if (flatIK_ && boneBinding_[role] >= 0) {
         const int b = boneBinding_[role];
@@ -977,7 +1029,7 @@ void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation) {
         Quat parentRot = rootRot_;
         if (pose_[b].parent >= 0) WorldOf(pose_[b].parent, parentPos, parentRot);
         pose_[b].outRot = NormalizedOr(Inverse(parentRot) * rotation, pose_[b].outRot);
-        ++worldStamp_;  // every cached placement below may have moved
+        Moved(b);
         return;
     }
     if (Transform* t = Bone(bone)) t->SetRotation(rotation);
@@ -991,7 +1043,7 @@ void Animator::SetBoneWorldPosition(HumanBone bone, const Vec3& position) {
         Quat parentRot = rootRot_;
         if (pose_[b].parent >= 0) WorldOf(pose_[b].parent, parentPos, parentRot);
         pose_[b].outPos = Inverse(parentRot) * (position - parentPos);
-        ++worldStamp_;
+        Moved(b);
         return;
     }
     if (Transform* t = Bone(bone)) t->SetPosition(position);
@@ -1012,7 +1064,8 @@ void Animator::RunIK(bool flat) {
     flatIK_ = flat;
     rootPos_ = root.Position();
     rootRot_ = root.Rotation();
-    ++worldStamp_;  // a new pose: no cached placement is valid
+    // A new pose: no cached placement is valid (0 marks a dropped one).
+    if (++worldStamp_ == 0) worldStamp_ = 1;
 
     // The goals start at the animated pose (read when first asked for), with no weight.
     for (Goal& goal : goals_) {
@@ -1050,7 +1103,7 @@ void Animator::RunIK(bool flat) {
     flatIK_ = false;
 }
 
-void Animator::SolveLimb(int g) {
+SW_HOT void Animator::SolveLimb(int g) {
     const Goal& goal = goals_[g];
     if (goal.positionWeight <= 0.0f && goal.rotationWeight <= 0.0f) return;
     const HumanBone ra = kChains[g][0], rb = kChains[g][1], rc = kChains[g][2];
@@ -1082,7 +1135,7 @@ void Animator::SolveLimb(int g) {
         SetBoneWorldRotation(ra, dA * qa);
         if (direct) {
             pose_[ib].outRot = NormalizedOr(Inverse(dA * qa) * (dB * qb), pose_[ib].outRot);
-            ++worldStamp_;
+            Moved(ib);
         } else {
             SetBoneWorldRotation(rb, dB * qb);
         }
@@ -1091,7 +1144,7 @@ void Animator::SolveLimb(int g) {
     if (goal.rotationWeight <= 0.0f) return;
     const Quat end = Lerp(qc, AlignTo(goal.rotation, qc), goal.rotationWeight);
     if (direct) {
-        ++worldStamp_;
+        Moved(ic);
         pose_[ic].outRot =
             NormalizedOr(Inverse(qc * Inverse(pose_[ic].outRot)) * end, pose_[ic].outRot);
     } else {
@@ -1099,7 +1152,7 @@ void Animator::SolveLimb(int g) {
     }
 }
 
-void Animator::SolveLookAt() {
+SW_HOT void Animator::SolveLookAt() {
     if (lookAtWeight_ <= 0.0f) return;
     Vec3 hp;
     Quat hr;

@@ -184,7 +184,11 @@ private:
     std::vector<std::vector<int>> trackMap_;  // per leaf: binding of each track or -1
     std::vector<int32_t> trackFlat_;          // trackMap_ in one array, by trackStart_
     std::vector<int32_t> trackStart_;         // per leaf: first entry in trackFlat_
-    int rootBinding_ = -1;                    // the binding of the animator's own object
+    std::vector<uint32_t>
+        cursors_;  // per trackFlat_ entry: key segment of position, rotation, scale
+    std::vector<int32_t> curveStart_;     // per leaf: first entry in curveCursors_
+    std::vector<uint32_t> curveCursors_;  // per curve of each leaf: its key segment
+    int rootBinding_ = -1;                // the binding of the animator's own object
     std::array<int32_t, kHumanBoneCount> boneBinding_{};  // per role: its binding or -1
     bool flatChains_ = false;  // every mapped bone's chain is bound, scale 1
     bool flatIK_ = false;      // this pass solves on the flat pose
@@ -215,11 +219,18 @@ private:
         Vec3 worldPos{0.0f};
         Quat worldRot = Identity();
         uint32_t worldStamp = 0;
+        // This binding and the bound ones below it: entries [rank, subtreeEnd) of order_.
+        int32_t rank = 0, subtreeEnd = 0;
     };
     // Mutable for the world placements the IK queries cache.
     mutable std::vector<PoseBone> pose_;
     mutable uint32_t worldStamp_ = 1;
+    std::vector<int32_t> order_;  // bindings depth first, each parent before its children
     void WorldOf(int binding, Vec3& position, Quat& rotation) const;
+    void ComputeWorld(int binding) const;
+    // Drops the cached world placements of a binding whose local pose changed and of the
+    // bindings below it; the others stay valid.
+    void Moved(int binding);
     std::vector<float> curveAcc_, curveW_;
     std::vector<PendingEvent> events_;
     bool needsReset_ = true;
