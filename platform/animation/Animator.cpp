@@ -1028,8 +1028,13 @@ SW_HOT void Animator::SetBoneWorldRotation(HumanBone bone, const Quat& rotation)
         Vec3 parentPos = rootPos_;
         Quat parentRot = rootRot_;
         if (pose_[b].parent >= 0) WorldOf(pose_[b].parent, parentPos, parentRot);
-        pose_[b].outRot = NormalizedOr(Inverse(parentRot) * rotation, pose_[b].outRot);
+        PoseBone& pb = pose_[b];
+        pb.outRot = NormalizedOr(Inverse(parentRot) * rotation, pb.outRot);
         Moved(b);
+        // Its own placement follows from the parent's at hand, as the cache would compute it.
+        pb.worldPos = parentPos + parentRot * pb.outPos;
+        pb.worldRot = parentRot * pb.outRot;
+        pb.worldStamp = worldStamp_;
         return;
     }
     if (Transform* t = Bone(bone)) t->SetRotation(rotation);
@@ -1114,12 +1119,11 @@ SW_HOT void Animator::SolveLimb(int g) {
     const bool direct = flatIK_ && ia >= 0 && ib >= 0 && ic >= 0 && pose_[ib].parent == ia &&
                         pose_[ic].parent == ib;
     if (direct) {
-        // A parent-child chain: the middle and end follow from the root's placement.
-        if (!BoneWorld(ra, pa, qa)) return;
-        pb = pa + qa * pose_[ib].outPos;
-        qb = qa * pose_[ib].outRot;
-        pc = pb + qb * pose_[ic].outPos;
-        qc = qb * pose_[ic].outRot;
+        // A parent-child chain on the flat pose: placements from the cache, each computed
+        // from its parent's.
+        WorldOf(ia, pa, qa);
+        WorldOf(ib, pb, qb);
+        WorldOf(ic, pc, qc);
     } else if (!BoneWorld(ra, pa, qa) || !BoneWorld(rb, pb, qb) || !BoneWorld(rc, pc, qc)) {
         return;
     }
@@ -1164,13 +1168,25 @@ SW_HOT void Animator::SolveLookAt() {
         if (share <= 0.0f || !BoneWorld(bone, bp, br) ||
             !BoneWorld(HumanBone::Head, headPos, headRot))
             return;
-        const Vec3 fwd = headRot * headForward_;
+        const Vec3 fwd = Normalized(headRot * headForward_);
         const Vec3 dir = Normalized(lookAtPosition_ - headPos);
-        if (IsZero(dir)) return;
-        Quat delta = FromToRotation(fwd, dir);
-        const float ang = Angle(fwd, dir);
-        if (ang > maxAngle && ang > 0.0f) delta = Slerp(Identity(), delta, maxAngle / ang);
-        SetBoneWorldRotation(bone, Slerp(Identity(), delta, share) * br);
+        if (IsZero(dir) || IsZero(fwd)) return;
+        // The turn taking the head's forward onto the direction, limited to the clamp angle,
+        // by this bone's share: one axis, one angle.
+        const float cosAngle = Clamp(Dot(fwd, dir), -1.0f, 1.0f);
+        Vec3 axis = Cross(fwd, dir);
+        if (SqrLength(axis) < 1e-12f) {
+            if (cosAngle > 0.0f) return;  // already looking there
+            // Straight behind: any axis across the forward serves.
+            axis = Cross(Axis::Forward, fwd);
+            if (SqrLength(axis) < 1e-6f) axis = Cross(Axis::Right, fwd);
+        }
+        axis = glm::normalize(axis);
+        const float angle = std::min(std::acos(cosAngle), maxAngle * kDeg2Rad) * share;
+        const float h = 0.5f * angle;
+        const float sh = std::sin(h);
+        const Quat delta = QuatXYZW(axis.x * sh, axis.y * sh, axis.z * sh, std::cos(h));
+        SetBoneWorldRotation(bone, delta * br);
     };
     // The spine and chest take the body's share of the turn, the head the rest.
     const float body = lookAtWeight_ * lookBodyWeight_;

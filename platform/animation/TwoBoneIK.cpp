@@ -13,6 +13,16 @@ Quat AxisRadians(const Vec3& unitAxis, float radians) {
     return QuatXYZW(unitAxis.x * s, unitAxis.y * s, unitAxis.z * s, std::cos(h));
 }
 
+// Turn about a unit axis by the angle whose cosine and sine are given (a unit pair): the
+// half-angle forms, stable both near no turn and near a half turn.
+Quat HalfTurn(const Vec3& unitAxis, float cosAngle, float sinAngle) {
+    const float c = std::clamp(cosAngle, -1.0f, 1.0f);
+    const float ch = std::sqrt(0.5f * (1.0f + c));
+    const float sh =
+        c > 0.0f ? sinAngle / (2.0f * ch) : std::copysign(std::sqrt(0.5f * (1.0f - c)), sinAngle);
+    return QuatXYZW(unitAxis.x * sh, unitAxis.y * sh, unitAxis.z * sh, ch);
+}
+
 // The shortest turn taking unit vector u onto unit vector v.
 Quat FromToUnit(const Vec3& u, const Vec3& v) {
     const float d = Dot(u, v);
@@ -50,11 +60,14 @@ void TwoBoneIK::Solve(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& t
     }
     n = glm::normalize(n);
 
-    // Interior angle at the middle joint: now and as the target distance needs it.
+    // Interior angle at the middle joint: now (B0) and as the target distance needs it (B1).
+    // The turn B0 - B1 about n is built from their cosines and sines, without angles.
     const float cosB0 = std::clamp(Dot(-ab, bc) / (lab * lbc), -1.0f, 1.0f);
     const float cosB1 =
         std::clamp((lab * lab + lbc * lbc - lat * lat) / (2.0f * lab * lbc), -1.0f, 1.0f);
-    const Quat q1 = AxisRadians(n, std::acos(cosB0) - std::acos(cosB1));
+    const float sinB0 = std::sqrt(std::max(0.0f, 1.0f - cosB0 * cosB0));
+    const float sinB1 = std::sqrt(std::max(0.0f, 1.0f - cosB1 * cosB1));
+    const Quat q1 = HalfTurn(n, cosB0 * cosB1 + sinB0 * sinB1, sinB0 * cosB1 - cosB0 * sinB1);
     const Vec3 ac1 = ab + q1 * bc;
 
     // Swing the whole chain about the root onto the target direction.
