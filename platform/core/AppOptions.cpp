@@ -64,12 +64,14 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             return true;
         };
         // A number in [lo, hi] (exclusive of lo when loOpen).
-        auto seconds = [&](std::string_view what, double lo, double hi, bool loOpen, double& field) {
+        auto seconds = [&](std::string_view what, double lo, double hi, bool loOpen,
+                           double& field) {
             std::string_view v;
             if (!value(what, v)) return false;
             double t = 0;
             if (!ParseDouble(v, t) || t < lo || (loOpen && t == lo) || t > hi)
-                return fail(flag + " needs " + std::string(what) + ", not \"" + std::string(v) + "\"");
+                return fail(flag + " needs " + std::string(what) + ", not \"" + std::string(v) +
+                            "\"");
             field = t;
             return true;
         };
@@ -86,7 +88,8 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             int n = 0;
             ok = value("a whole number of frames", v);
             if (ok && (!ParseInt(v, n) || n < 0))
-                ok = fail("--frames needs a whole number of frames, not \"" + std::string(v) + "\"");
+                ok =
+                    fail("--frames needs a whole number of frames, not \"" + std::string(v) + "\"");
             if (ok) out.frames = n;
         } else if (flag == "--seconds") {
             double t = 0;

@@ -47,6 +47,22 @@ std::string Key(std::string_view type, std::string_view path) {
     return k;
 }
 
+// Asset paths stay inside the asset folder: relative, with no empty, "." or ".." parts and no
+// backslashes.
+bool InsideRoot(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos)
+        return false;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+        if (path.empty()) return false;  // a trailing slash names no file
+    }
+    return true;
+}
+
 }  // namespace
 
 void RegisterLoader(std::string_view assetType, Loader loader) {
@@ -83,10 +99,8 @@ std::shared_ptr<void> LoadUntyped(std::string_view assetType, std::string_view p
                 std::string(path) + "\")";
         return nullptr;
     }
-    // Asset paths stay inside the asset folder.
-    const std::string p(path);
-    if (p.empty() || p.find("..") != std::string::npos || p.front() == '/') {
-        error = "asset path \"" + p + "\" must be relative to the asset folder";
+    if (!InsideRoot(path)) {
+        error = "asset path \"" + std::string(path) + "\" must be relative to the asset folder";
         return nullptr;
     }
     std::shared_ptr<void> asset = loader->second(FileFor(path), error);

@@ -91,6 +91,7 @@ private:
     bool startQueued_ = false;
     bool enabledNotified_ = false;
     bool destroyPending_ = false;
+    bool destroyNotified_ = false;
 };
 
 /// A component with an enabled switch.

@@ -43,7 +43,11 @@ void Write(LogLevel level, std::string_view line) {
         s.file << Prefix(level) << line << '\n';
         s.file.flush();
     }
-    for (auto& [id, sink] : s.sinks) sink(level, line);
+    // By index, on a copy: a sink may add or remove sinks, itself included.
+    for (size_t i = 0; i < s.sinks.size(); ++i) {
+        const Log::Sink sink = s.sinks[i].second;
+        sink(level, line);
+    }
 }
 
 int AddSink(Sink sink) {

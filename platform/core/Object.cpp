@@ -46,6 +46,11 @@ void Object::Attach(std::unique_ptr<Component> c) {
     raw->object_ = this;
     raw->steps_ = raw->Type().steps;
     components_.push_back(std::move(c));
+    if (destroyPending_) {
+        // Added to an object on its way out: it goes with it, without notices.
+        raw->destroyPending_ = true;
+        return;
+    }
     if (!dormant_ && activeInHierarchy_) {
         // A live object: the new component is created and enabled at once.
         raw->created_ = true;

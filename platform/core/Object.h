@@ -125,6 +125,7 @@ private:
     bool keepOnLoad_ = false;
     bool dormant_ = false;
     bool destroyPending_ = false;
+    bool destroyNotified_ = false;  // its destroy notices have run; freed in this round
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -34,8 +34,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         }
     }
     MarkDirty();
-    // The active state in the hierarchy follows the new parent.
-    owner_.GetWorld().RefreshActive(owner_);
+    // The active state in the hierarchy follows the new parent, and so does a destroy on
+    // its way: a child given to an object marked for destroy goes with it.
+    World& world = owner_.GetWorld();
+    if (parent_ && parent_->owner_.DestroyPending() && !owner_.DestroyPending())
+        world.MarkDestroy(owner_);
+    world.RefreshActive(owner_);
 }
 
 Transform& Transform::Root() {

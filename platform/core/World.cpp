@@ -249,51 +249,72 @@ void World::Destroy(Component* component, float delay) {
 }
 
 void World::ProcessDestroys() {
+    // Rounds: notices may destroy, create or re-parent more objects; what they mark is
+    // handled in the next round, and nothing is freed before its own notices have run.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        // Pointers in these lists stay valid: nothing is freed before phase C below.
-        std::vector<Object*> objs;
+        destroyObjects_.clear();  // the scan below finds every marked object
         std::vector<Component*> comps;
-        objs.swap(destroyObjects_);
         comps.swap(destroyComponents_);
+        // Roots of the marked subtrees: marked objects under a parent that is not marked
+        // (also a marked child moved out from under its marked parent).
+        std::vector<Object*> objs;
+        for (const auto& o : objects_) {
+            if (!o->destroyPending_ || o->destroyNotified_) continue;
+            const Transform* p = o->transform_.Parent();
+            if (!p || !p->GetObject().destroyPending_) objs.push_back(o.get());
+        }
 
-        // Phase A: notices, children before parents. They may destroy or create more.
+        // Phase A: notices, children before parents.
         auto notify = [this](Component& c) {
+            if (c.destroyNotified_) return;
+            c.destroyNotified_ = true;
+            c.destroyPending_ = true;
             ComponentBecameInactive(c);
             if (c.created_) c.OnDestroy();
         };
         struct Local {
             static void Notify(Object& o, const std::function<void(Component&)>& fn) {
+                o.destroyPending_ = true;
+                o.destroyNotified_ = true;
                 const auto children = o.transform_.Children();
                 for (auto it = children.rbegin(); it != children.rend(); ++it)
                     Notify((*it)->GetObject(), fn);
                 for (size_t i = 0; i < o.components_.size(); ++i) fn(*o.components_[i]);
+                o.activeInHierarchy_ = false;
             }
         };
         for (Component* c : comps)
             if (!c->object_->destroyPending_) notify(*c);
-        for (Object* o : objs) {
-            Local::Notify(*o, notify);
-            o->activeInHierarchy_ = false;
-        }
+        for (Object* o : objs) Local::Notify(*o, notify);
 
         // Phase B: no list keeps a pointer to what is about to be freed.
         Compact();
 
-        // Phase C: free components, then whole object subtrees.
+        // Phase C: free notified components of surviving objects, then notified objects.
         for (Component* c : comps) {
             Object* owner = c->object_;
-            if (owner->destroyPending_) continue;  // goes with its object
+            if (owner->destroyNotified_ || !c->destroyNotified_) continue;
             auto& list = owner->components_;
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [c](const auto& p) { return p.get() == c; }),
                        list.end());
         }
-        for (Object* o : objs) {
-            if (Transform* p = o->transform_.Parent(); p && !p->GetObject().destroyPending_)
-                std::erase(p->children_, &o->transform_);
+        for (const auto& o : objects_) {
+            if (!o->destroyNotified_) continue;
+            Transform& t = o->transform_;
+            if (Transform* p = t.parent_; p && !p->GetObject().destroyNotified_)
+                std::erase(p->children_, &t);
+            // Children attached during the notices have not had theirs yet: they become
+            // roots and go in the next round.
+            for (Transform* child : t.children_) {
+                if (child->GetObject().destroyNotified_) continue;
+                child->parent_ = nullptr;
+                child->MarkDirty();
+                destroyObjects_.push_back(&child->GetObject());
+            }
         }
         std::erase_if(objects_,
-                      [](const std::unique_ptr<Object>& o) { return o->destroyPending_; });
+                      [](const std::unique_ptr<Object>& o) { return o->destroyNotified_; });
     }
 }
 
@@ -539,24 +560,26 @@ void World::RunDelayed() {
     const double now = time_.time + kTimeEpsilon;
     if (!delayed_.empty()) {
         // Take the due calls out first: a call may schedule more.
-        std::vector<Delayed> due;
+        dueCalls_.clear();
         std::erase_if(delayed_, [&](const Delayed& d) {
             if (d.due > now) return false;
-            due.push_back(d);
+            dueCalls_.push_back(d);
             return true;
         });
-        for (const Delayed& d : due)
+        for (size_t i = 0; i < dueCalls_.size(); ++i) {
+            const Delayed d = dueCalls_[i];
             if (Component* c = d.target.Get(); c && !c->destroyPending_)
                 d.op->invoke(c, OpArg{}, *d.op);
+        }
     }
     if (!delayedDestroys_.empty()) {
-        std::vector<DelayedDestroy> due;
+        dueDestroys_.clear();
         std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
             if (d.due > now) return false;
-            due.push_back(d);
+            dueDestroys_.push_back(d);
             return true;
         });
-        for (const DelayedDestroy& d : due) {
+        for (const DelayedDestroy& d : dueDestroys_) {
             if (d.isObject)
                 Destroy(Ref<Object>::FromHandle(d.target).Get());
             else

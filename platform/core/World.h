@@ -200,6 +200,8 @@ private:
     SequenceId nextSequenceId_ = 1;
     std::vector<Delayed> delayed_;
     std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Delayed> dueCalls_;            // scratch of RunDelayed, kept to reuse
+    std::vector<DelayedDestroy> dueDestroys_;  // scratch of RunDelayed, kept to reuse
 
     std::vector<std::pair<std::string, SceneBuilder>> codeScenes_;
     std::vector<SceneSource> sceneSources_;

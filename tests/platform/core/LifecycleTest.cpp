@@ -28,6 +28,18 @@ public:
 };
 SW_REFLECT(Hook) {}
 
+/// Runs a callback from its destroy notice and records the notice.
+class DestroyHook : public Behaviour {
+    SW_COMPONENT(DestroyHook, Behaviour)
+public:
+    std::function<void(DestroyHook&)> onDestroy;
+    void OnDestroy() override {
+        Journal().push_back(GetObject().Name() + ":Destroy");
+        if (onDestroy) onDestroy(*this);
+    }
+};
+SW_REFLECT(DestroyHook) {}
+
 /// Remembers the frame time it saw in each kind of step.
 class TimeProbe : public Behaviour {
     SW_COMPONENT(TimeProbe, Behaviour)
@@ -179,6 +191,47 @@ TEST_F(Lifecycle, DestroyingAParentDestroysChildrenFirst) {
     Frames(1);
     EXPECT_EQ(Journal(), (Lines{"c:Disable", "c:Destroy", "p:Disable", "p:Destroy"}));
     EXPECT_TRUE(world->Objects().empty());
+}
+
+TEST_F(Lifecycle, DestroyNoticesMayDestroyCreateAndAttach) {
+    Object* unit = Make("unit");
+    Object* bar = Make("bar");
+    bar->AddComponent<DestroyHook>();
+    Ref<Object> debris;
+    unit->AddComponent<DestroyHook>()->onDestroy = [&](DestroyHook& h) {
+        World& w = h.GetWorld();
+        w.Destroy(w.Find("bar"));                           // another object
+        w.Destroy(&h.GetObject());                          // itself, again
+        debris = w.CreateObject("debris", &h.GetObject());  // a child of the dying object
+        h.GetObject().AddComponent<Recorder>();             // a component on it
+    };
+    Frames(1);
+    Journal().clear();
+    world->Destroy(unit);
+    Frames(1);
+    EXPECT_EQ(Journal(), (Lines{"unit:Destroy", "bar:Destroy"}));
+    EXPECT_FALSE(debris);
+    EXPECT_TRUE(world->Objects().empty());
+    Frames(2);  // nothing left behind in the frame lists
+}
+
+TEST_F(Lifecycle, ReparentingAroundAPendingDestroy) {
+    Object* doomed = Make("doomed");
+    Object* keeper = Make("keeper");
+    Object* child = Make("child", doomed);
+    Object* adopted = Make("adopted");
+    Ref<Object> rChild = child, rAdopted = adopted;
+    world->Destroy(doomed);
+    // A child given to the doomed object goes with it; one taken out of it was marked with
+    // it when the destroy was asked and goes too.
+    adopted->GetTransform().SetParent(&doomed->GetTransform());
+    child->GetTransform().SetParent(&keeper->GetTransform());
+    Frames(1);
+    EXPECT_FALSE(rChild);
+    EXPECT_FALSE(rAdopted);
+    EXPECT_TRUE(keeper->GetTransform().Children().empty());
+    ASSERT_EQ(world->Objects().size(), 1u);
+    EXPECT_EQ(world->Objects()[0].get(), keeper);
 }
 
 TEST_F(Lifecycle, SceneLoadKeepsSurvivorsAndDestroysTheRest) {
