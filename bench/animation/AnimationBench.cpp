@@ -59,12 +59,13 @@ void BM_EvaluateHumanoids(benchmark::State& state) {
         for (Animator* a : animators) a->Evaluate(1.0f / 60.0f);
         benchmark::ClobberMemory();
     }
-    state.counters["us_per_animator"] = benchmark::Counter(
-        double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-        benchmark::Counter::OneK::kIs1000);
+    state.counters["us_per_animator"] =
+        benchmark::Counter(double(n) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
     state.counters["bones"] = MannequinBoneCount();
 }
-BENCHMARK(BM_EvaluateHumanoids)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluateHumanoids)->Arg(1000)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_TwoBoneIK(benchmark::State& state) {
     const Vec3 a{0, 1, 0}, b{0, 0.55f, 0.03f}, c{0, 0.1f, 0};

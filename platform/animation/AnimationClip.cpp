@@ -116,6 +116,27 @@ float LastKeyTime(const AnimationClip& c) {
     return t;
 }
 
+// Gives channels with equal key times (two keys or more) one timeline id.
+void AssignTimelines(AnimationClip& clip) {
+    std::vector<const std::vector<float>*> lines;
+    auto assign = [&](auto& channel) {
+        if (channel.times.size() < 2) return;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (*lines[i] == channel.times) {
+                channel.timeline = static_cast<int32_t>(i);
+                return;
+            }
+        channel.timeline = static_cast<int32_t>(lines.size());
+        lines.push_back(&channel.times);
+    };
+    for (auto& track : clip.tracks) {
+        assign(track.position);
+        assign(track.rotation);
+        assign(track.scale);
+    }
+    for (auto& curve : clip.curves) assign(curve.keys);
+}
+
 bool ParseClip(Reader& r, const Json& root, AnimationClip& clip) {
     if (!r.Object(root, "")) return false;
     Interpolation defaultMode = Interpolation::Linear;
@@ -188,6 +209,7 @@ bool ParseClip(Reader& r, const Json& root, AnimationClip& clip) {
             clip.curves.push_back(std::move(curve));
         }
     }
+    AssignTimelines(clip);
     const float last = LastKeyTime(clip);
     clip.length = last;
     if (!r.OptNumber(root, "length", "", clip.length)) return false;

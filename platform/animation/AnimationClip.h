@@ -26,6 +26,9 @@ public:
         std::vector<float> times;
         std::vector<V> values;
         std::vector<V> tangents;  // per key, value change per second (smooth keys only)
+        /// Channels of one clip with equal key times share this id (-1: shares with none), so
+        /// that a sample finds their key segment once.
+        int32_t timeline = -1;
         bool Empty() const { return times.empty(); }
     };
 

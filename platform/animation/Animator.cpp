@@ -237,6 +237,9 @@ bool Animator::Bind() {
     }
     curveCursors_.assign(curveCount, 0);
     pose_.assign(n, PoseBone{});
+    scale_.assign(n, ScaleBone{});
+    anyScale_ = false;
+    for (size_t b = 0; b < n; ++b) scale_[b].rest = bindings_[b].restScale;
     rootBinding_ = -1;
     for (size_t b = 0; b < n; ++b) {
         Object* o = bindings_[b].object.Get();
@@ -285,7 +288,12 @@ bool Animator::Bind() {
     for (size_t b = 0; b < n; ++b) {
         pose_[b].restPos = bindings_[b].restPosition;
         pose_[b].restRot = bindings_[b].restRotation;
-        pose_[b].restScale = bindings_[b].restScale;
+        pose_[b].object = bindings_[b].object;
+        // The root's own track is root motion when that is on; WritePose checks it.
+        pose_[b].writePosition = bindings_[b].position;
+        pose_[b].writeRotation = bindings_[b].rotation;
+        pose_[b].writeScale = bindings_[b].scale;
+        anyScale_ = anyScale_ || bindings_[b].scale;
         if (bindings_[b].root) rootBinding_ = static_cast<int>(b);
     }
     curveAcc_.assign(values_.size(), 0.0f);
@@ -714,6 +722,7 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
         const float t = clip.LocalTime(time * clip.length);
         const int32_t* tmap = trackFlat_.data() + trackStart_[base + i];
         uint32_t* cursors = cursors_.data() + 3 * static_cast<size_t>(trackStart_[base + i]);
+        ClipSampling::KeyPoint kp;  // shared by the channels with the same key times
         for (size_t k = 0; k < clip.tracks.size(); ++k) {
             const int b = tmap[k];
             if (b < 0) continue;
@@ -748,19 +757,19 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
             uint32_t* cur = cursors + 3 * k;
             Accumulator& acc = pose_[b].acc;
             if (!track.position.Empty()) {
-                acc.pos +=
-                    w * ClipSampling::SampleChannel(track.position, track.interpolation, t, cur[0]);
+                acc.pos += w * ClipSampling::SampleChannel(track.position, track.interpolation, t,
+                                                           cur[0], kp);
                 acc.wPos += w;
             }
             if (!track.rotation.Empty()) {
-                acc.rot +=
-                    w * AlignTo(ClipSampling::SampleRotation(track, t, cur[1]), pose_[b].restRot);
+                acc.rot += w * AlignTo(ClipSampling::SampleRotation(track, t, cur[1], kp),
+                                       pose_[b].restRot);
                 acc.wRot += w;
             }
             if (!track.scale.Empty()) {
-                acc.scale +=
-                    w * ClipSampling::SampleChannel(track.scale, track.interpolation, t, cur[2]);
-                acc.wScale += w;
+                scale_[b].acc += w * ClipSampling::SampleChannel(track.scale, track.interpolation,
+                                                                 t, cur[2], kp);
+                scale_[b].w += w;
             }
         }
         const auto& cmap = curveMap_[base + i];
@@ -770,7 +779,7 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
             if (p < 0) continue;
             const auto& curve = clip.curves[k];
             curveAcc_[p] += w * ClipSampling::SampleChannel(curve.keys, curve.interpolation, t,
-                                                            curveCursors[k]);
+                                                            curveCursors[k], kp);
             curveW_[p] += w;
         }
     }
@@ -781,6 +790,8 @@ SW_HOT void Animator::ComposePose() {
     for (size_t l = 0; l < layers_.size(); ++l) {
         LayerRun& run = layers_[l];
         for (PoseBone& p : pose_) p.acc = Accumulator{};
+        if (anyScale_)
+            for (ScaleBone& sb : scale_) sb.acc = Vec3(0.0f), sb.w = 0.0f;
         std::fill(curveAcc_.begin(), curveAcc_.end(), 0.0f);
         std::fill(curveW_.begin(), curveW_.end(), 0.0f);
         float fade = 0.0f;
@@ -796,12 +807,13 @@ SW_HOT void Animator::ComposePose() {
             for (size_t b = 0; b < n; ++b) {
                 pose_[b].outPos =
                     pose_[b].acc.pos + pose_[b].restPos * std::max(0.0f, 1.0f - pose_[b].acc.wPos);
-                pose_[b].outScale = pose_[b].acc.scale +
-                                    pose_[b].restScale * std::max(0.0f, 1.0f - pose_[b].acc.wScale);
                 pose_[b].outRot = NormalizedOr(
                     pose_[b].acc.rot + pose_[b].restRot * std::max(0.0f, 1.0f - pose_[b].acc.wRot),
                     pose_[b].restRot);
             }
+            if (anyScale_)
+                for (ScaleBone& sb : scale_)
+                    sb.out = sb.acc + sb.rest * std::max(0.0f, 1.0f - sb.w);
             for (size_t p = 0; p < values_.size(); ++p)
                 if (curveDriven_[p]) values_[p] = curveAcc_[p];
             continue;
@@ -813,9 +825,8 @@ SW_HOT void Animator::ComposePose() {
             if (!run.mask[b]) continue;
             if (pose_[b].acc.wPos > kMinWeight)
                 pose_[b].outPos = Lerp(pose_[b].outPos, pose_[b].acc.pos / pose_[b].acc.wPos, lw);
-            if (pose_[b].acc.wScale > kMinWeight)
-                pose_[b].outScale =
-                    Lerp(pose_[b].outScale, pose_[b].acc.scale / pose_[b].acc.wScale, lw);
+            if (anyScale_ && scale_[b].w > kMinWeight)
+                scale_[b].out = Lerp(scale_[b].out, scale_[b].acc / scale_[b].w, lw);
             if (pose_[b].acc.wRot > kMinWeight)
                 pose_[b].outRot = Lerp(
                     pose_[b].outRot,
@@ -842,22 +853,22 @@ void Animator::ApplyRootMotion() {
 }
 
 void Animator::WritePose() {
-    for (size_t b = 0; b < bindings_.size(); ++b) {
-        const Binding& bind = bindings_[b];
+    for (size_t b = 0; b < pose_.size(); ++b) {
+        const PoseBone& pb = pose_[b];
         if (static_cast<int>(b) == rootBinding_ && applyRootMotion) continue;
-        Object* o = bind.object.Get();
+        Object* o = pb.object.Get();
         if (!o) continue;
         Transform& t = o->GetTransform();
         // Unchanged values are not written: a write marks the whole subtree for recomputing.
-        const bool pos = bind.position && t.LocalPosition() != pose_[b].outPos;
-        const bool rot = bind.rotation && t.LocalRotation() != pose_[b].outRot;
+        const bool pos = pb.writePosition && t.LocalPosition() != pb.outPos;
+        const bool rot = pb.writeRotation && t.LocalRotation() != pb.outRot;
         if (pos && rot)
-            t.SetLocalPositionAndRotation(pose_[b].outPos, pose_[b].outRot);
+            t.SetLocalPositionAndRotation(pb.outPos, pb.outRot);
         else if (pos)
-            t.SetLocalPosition(pose_[b].outPos);
+            t.SetLocalPosition(pb.outPos);
         else if (rot)
-            t.SetLocalRotation(pose_[b].outRot);
-        if (bind.scale && t.LocalScale() != pose_[b].outScale) t.SetLocalScale(pose_[b].outScale);
+            t.SetLocalRotation(pb.outRot);
+        if (pb.writeScale && t.LocalScale() != scale_[b].out) t.SetLocalScale(scale_[b].out);
     }
 }
 
@@ -870,6 +881,15 @@ void Animator::Evaluate(float dt) {
     events_.clear();
     rootLocalDelta_ = Vec3(0.0f);
     rootDeltaRotation_ = Identity();
+    // The bone transforms are written at the end; their memory is fetched meanwhile, so
+    // that a crowd of animators does not wait for each bone in turn.
+    for (const PoseBone& pb : pose_)
+        if (const Object* o = pb.object.Get()) {
+            const char* t = reinterpret_cast<const char*>(&o->GetTransform());
+            __builtin_prefetch(t, 1);
+            __builtin_prefetch(t + 64, 1);
+            __builtin_prefetch(t + sizeof(Transform) - 1, 1);
+        }
     for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);
     ComposePose();
     ApplyRootMotion();

@@ -201,20 +201,26 @@ private:
         Quat rot{0, 0, 0, 0};  // weighted sum, neighbours aligned to the rest rotation
         Vec3 pos{0.0f};
         float wPos = 0.0f;
-        Vec3 scale{0.0f};
-        float wScale = 0.0f;
         float wRot = 0.0f;
+    };
+    // Scale of a bound bone, apart from the rest: most skeletons never animate it.
+    struct ScaleBone {
+        Vec3 acc{0.0f};  // weighted sum of the layer being blended
+        float w = 0.0f;
+        Vec3 out{1.0f};  // the composed pose
+        Vec3 rest{1.0f};
     };
     // Everything the per-frame passes read and write about one bound bone, side by side.
     struct PoseBone {
         Accumulator acc;           // the layer being blended
         Quat outRot = Identity();  // the composed pose
         Vec3 outPos{0.0f};
-        Vec3 outScale{1.0f};
         Quat restRot = Identity();  // the rest pose
         Vec3 restPos{0.0f};
-        Vec3 restScale{1.0f};
         int32_t parent = -2;  // parent binding, -1 the animator's object, -2 unbound
+        // What the pose writes, copied from the binding so that writing reads this array only.
+        Ref<Object> object;
+        bool writePosition = false, writeRotation = false, writeScale = false;
         // World placement during the IK pass, valid while worldStamp equals the animator's.
         Vec3 worldPos{0.0f};
         Quat worldRot = Identity();
@@ -224,6 +230,8 @@ private:
     };
     // Mutable for the world placements the IK queries cache.
     mutable std::vector<PoseBone> pose_;
+    std::vector<ScaleBone> scale_;  // per binding
+    bool anyScale_ = false;         // some clip animates a scale
     mutable uint32_t worldStamp_ = 1;
     std::vector<int32_t> order_;  // bindings depth first, each parent before its children
     void WorldOf(int binding, Vec3& position, Quat& rotation) const;
