@@ -192,6 +192,7 @@ bool Write(const AudioClip& clip, const std::string& file, std::string& error) {
         return false;
     }
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    f.close();  // the tail is flushed here; a full disk shows only now
     if (!f) {
         error = file + ": write failed";
         return false;

@@ -157,6 +157,7 @@ struct ContactEvent {
 
 struct PairState {
     uint64_t key = 0;
+    uint64_t generations = 0;  // of the two colliders, as PairGenerations gives them
     Ref<Collider> a, b;
     Ref<Object> bodyObjectA, bodyObjectB;
     bool trigger = false;
@@ -227,7 +228,9 @@ struct Impl {
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     uint32_t matrix[PhysicsLayers::kCount];
     bool anyLayerPairOff = false;  // lets the pair filter skip reading layers
-    std::unordered_set<uint64_t> ignored;
+    // Ignored pairs by slot pair, with the generations of the two colliders they were set for.
+    std::unordered_map<uint64_t, uint64_t> ignored;
+    bool Ignores(const Collider& a, const Collider& b) const;
 
     std::vector<PairState> pairs;
     std::unordered_map<uint64_t, size_t> pairIndex;
@@ -241,11 +244,19 @@ struct Impl {
     std::vector<ColliderRec*> changedScratch;
 };
 
-/// Key of an unordered pair of colliders.
+/// Key of an unordered pair of colliders: their two handle slots.
 inline uint64_t PairKey(const Collider& a, const Collider& b) {
     uint32_t x = a.GetHandle().index, y = b.GetHandle().index;
     if (x > y) std::swap(x, y);
     return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+/// The generations of the pair's two handles, in the order of PairKey: together with the key
+/// it names these two colliders and no later occupants of their slots.
+inline uint64_t PairGenerations(const Collider& a, const Collider& b) {
+    Handle x = a.GetHandle(), y = b.GetHandle();
+    if (x.index > y.index) std::swap(x, y);
+    return (static_cast<uint64_t>(x.generation) << 32) | y.generation;
 }
 
 }  // namespace Engine::PhysicsDetail

@@ -87,7 +87,7 @@ Impl::~Impl() {
 bool Impl::LayersOk(const ColliderRec& a, const ColliderRec& b) const {
     const int la = a.collider->GetObject().Layer(), lb = b.collider->GetObject().Layer();
     if (!(matrix[la] & PhysicsLayers::Bit(lb))) return false;
-    if (!ignored.empty() && ignored.count(PairKey(*a.collider, *b.collider))) return false;
+    if (!ignored.empty() && Ignores(*a.collider, *b.collider)) return false;
     return true;
 }
 
@@ -945,9 +945,29 @@ void Impl::CollectContacts() {
             const uint64_t key = PairKey(*ca->collider, *cb->collider);
             auto it = pairIndex.find(key);
             ContactEvent* ev = nullptr;
-            if (it == pairIndex.end()) {
+            // A pair kept under the slots of colliders since destroyed belongs to others: the
+            // new pair starts afresh.
+            const bool stale =
+                it != pairIndex.end() &&
+                pairs[it->second].generations != PairGenerations(*ca->collider, *cb->collider);
+            if (stale) {
+                PairState& s = pairs[it->second];
+                s = PairState{};
+                s.key = key;
+                s.generations = PairGenerations(*ca->collider, *cb->collider);
+                s.a = ca->collider;
+                s.b = cb->collider;
+                s.bodyObjectA = ca->bodyObject;
+                s.bodyObjectB = cb->bodyObject;
+                s.trigger = trigger;
+                s.seen = now;
+                events.emplace_back();
+                ev = &events.back();
+                ev->type = ContactEvent::Type::Enter;
+            } else if (it == pairIndex.end()) {
                 PairState s;
                 s.key = key;
+                s.generations = PairGenerations(*ca->collider, *cb->collider);
                 s.a = ca->collider;
                 s.b = cb->collider;
                 s.bodyObjectA = ca->bodyObject;
@@ -1202,10 +1222,10 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     const uint64_t key = PairKey(a, b);
-    const bool was = impl_->ignored.count(key) != 0;
+    const bool was = impl_->Ignores(a, b);
     if (was == ignore) return;
     if (ignore)
-        impl_->ignored.insert(key);
+        impl_->ignored[key] = PairGenerations(a, b);  // replaces an entry of former colliders
     else
         impl_->ignored.erase(key);
     // Re-adding the two bodies makes the broadphase look at their pair again.
@@ -1221,7 +1241,12 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 bool PhysicsWorld::IsIgnored(const Collider& a, const Collider& b) const {
-    return impl_->ignored.count(PairKey(a, b)) != 0;
+    return impl_->Ignores(a, b);
+}
+
+bool Impl::Ignores(const Collider& a, const Collider& b) const {
+    auto it = ignored.find(PairKey(a, b));
+    return it != ignored.end() && it->second == PairGenerations(a, b);
 }
 
 void PhysicsWorld::DrawDebugLines(const LineSink& sink) const {

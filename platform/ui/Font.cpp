@@ -23,6 +23,31 @@ struct Font::Impl {
     std::unordered_map<uint32_t, int> kerning;  // font units by glyph pair
 };
 
+namespace {
+
+uint32_t BigEndian(const std::vector<unsigned char>& d, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | d[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// The font reader trusts the table directory, so a cut or damaged file is checked first:
+// the directory and every table it lists must lie inside the file.
+bool TablesInside(const std::vector<unsigned char>& d, size_t offset) {
+    if (offset + 12 > d.size()) return false;
+    const size_t tables = BigEndian(d, offset + 4, 2);
+    if (offset + 12 + 16 * tables > d.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = offset + 12 + 16 * i;
+        const uint64_t start = BigEndian(d, record + 8, 4);
+        const uint64_t length = BigEndian(d, record + 12, 4);
+        if (start + length > d.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
@@ -42,6 +67,10 @@ std::shared_ptr<Font> Font::Load(const std::string& file, std::string& error) {
         return nullptr;
     }
     const int offset = data.size() >= 12 ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
+    if (offset >= 0 && !TablesInside(data, static_cast<size_t>(offset))) {
+        error = "\"" + file + "\" is not a usable font (its tables run past the end of the file)";
+        return nullptr;
+    }
     if (offset < 0 || !stbtt_InitFont(&font->impl_->info, data.data(), offset)) {
         error = "\"" + file + "\" is not a TrueType font (header at byte 0 not recognised)";
         return nullptr;

@@ -143,9 +143,13 @@ void UiButton::Click() {
                            onClick, "\"");
         }
     }
-    // Listeners may add listeners; those run from the next click on.
+    // Listeners may add listeners; those run from the next click on. Each runs as a copy, so
+    // that a listener growing the list does not free itself while it runs.
     const size_t n = listeners_.size();
-    for (size_t i = 0; i < n; ++i) listeners_[i]();
+    for (size_t i = 0; i < n; ++i) {
+        const std::function<void()> listener = listeners_[i];
+        listener();
+    }
 }
 
 }  // namespace Engine

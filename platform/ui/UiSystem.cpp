@@ -144,6 +144,7 @@ void UiSystem::RemoveCanvas(UiCanvas& canvas) {
 }
 
 void UiSystem::LayOut(World&) {
+    staleLayout_ = nullptr;
     elements_.clear();
     std::erase_if(canvases_, [](const Ref<UiCanvas>& c) { return !c; });
     std::stable_sort(
@@ -214,6 +215,7 @@ Object* UiSystem::EventTarget(Object& hit) const {
 }
 
 Object* UiSystem::TargetAt(const Vec2& point) {
+    if (staleLayout_) LayOut(*staleLayout_);
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         const Element& e = *it;
         if (!e.rect || !e.rect->Contains(point)) continue;
@@ -303,6 +305,13 @@ void UiSystem::FrameBegin(World& world) {
         // Handlers may show or hide elements; later events see the new layout.
         LayOut(world);
     }
+}
+
+void UiSystem::FrameEnd(World& world) {
+    // The layout points at this frame's objects, some of which the end of the frame has just
+    // freed: it is dropped, and made anew when asked for before the next frame.
+    elements_.clear();
+    staleLayout_ = &world;
 }
 
 void UiSystem::SceneUnloading(World&) {

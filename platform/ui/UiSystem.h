@@ -70,6 +70,7 @@ public:
     void FrameBegin(World& world) override;
     void Render(World& world) override;
     void Present(World& world) override;
+    void FrameEnd(World& world) override;
     void SceneUnloading(World& world) override;
 
     // ---- used by the UI components ----
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::vector<Ref<UiCanvas>> canvases_;
     std::vector<Element> elements_;  // this frame's layout, in drawing order
+    World* staleLayout_ = nullptr;   // set once the frame has ended: lay out before use
     std::vector<Press> presses_;     // by pointer id
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;

@@ -134,23 +134,27 @@ void Window::Handle(const void* event) {
         default:
             break;
     }
-    // Listeners may add or remove listeners; walk by index over the entries present now.
+    // Listeners may add or remove listeners, themselves included; walk by index over the
+    // entries present now, each held by a shared reference while it runs.
     const size_t n = listeners_.size();
-    for (size_t i = 0; i < n && i < listeners_.size(); ++i)
-        if (listeners_[i].second) listeners_[i].second(event);
-    std::erase_if(listeners_, [](const auto& l) { return !l.second; });
+    for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
+        if (listeners_[i].removed) continue;
+        const std::shared_ptr<EventListener> listener = listeners_[i].fn;
+        (*listener)(event);
+    }
+    std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
 }
 
 int Window::AddEventListener(EventListener listener) {
     const int id = nextListener_++;
-    listeners_.emplace_back(id, std::move(listener));
+    listeners_.push_back({id, std::make_shared<EventListener>(std::move(listener)), false});
     return id;
 }
 
 void Window::RemoveEventListener(int id) {
-    // Cleared rather than erased, so a listener may remove itself while it runs.
-    for (auto& l : listeners_)
-        if (l.first == id) l.second = nullptr;
+    // Marked rather than erased, so a listener may remove itself while it runs.
+    for (Listener& l : listeners_)
+        if (l.id == id) l.removed = true;
 }
 
 Vec2 Window::PixelSize() const {

@@ -77,7 +77,12 @@ private:
     void Handle(const void* event);
 
     std::unique_ptr<Impl> impl_;
-    std::vector<std::pair<int, EventListener>> listeners_;
+    struct Listener {
+        int id;
+        std::shared_ptr<EventListener> fn;
+        bool removed;
+    };
+    std::vector<Listener> listeners_;
     int nextListener_ = 1;
     PointerState pointer_;
     bool fullscreen_ = false;

@@ -176,6 +176,31 @@ TEST_F(PhysicsTest, NoEventsWithoutListenersOrWhenIgnored) {
     EXPECT_NEAR(a->GetTransform().Position().y, 0.5f, 0.05f);
 }
 
+// Handle slots are reused: what was set for a destroyed collider must not reach the next
+// collider that takes its slot.
+TEST_F(PhysicsTest, IgnoredPairsAndContactsDoNotPassToALaterCollider) {
+    Collider* ground = Box("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20))->GetComponent<Collider>();
+    Object* old = Box("Old", Vec3(0, 1, 0));
+    Body(old);
+    Record(old);
+    physics->IgnoreCollision(*old->GetComponent<Collider>(), *ground);
+    Steps(5);
+    world->Destroy(old);
+    Steps(1);
+    for (int i = 0; i < 3; ++i) {
+        Object* crate = Box("Crate" + std::to_string(i), Vec3(3.0f * i, 0.6f, 0));
+        Body(crate);
+        Record(crate);
+        EXPECT_FALSE(physics->IsIgnored(*crate->GetComponent<Collider>(), *ground)) << i;
+    }
+    Steps(60);
+    for (int i = 0; i < 3; ++i) {
+        Object* crate = world->Find("Crate" + std::to_string(i));
+        EXPECT_NEAR(crate->GetTransform().Position().y, 0.5f, 0.05f) << i;
+        EXPECT_EQ(Count("Crate" + std::to_string(i) + ">Collision:Enter:Ground"), 1u) << i;
+    }
+}
+
 }  // namespace
 }  // namespace Testing
 

@@ -51,6 +51,16 @@ TEST(FontTest, MissingOrBrokenFontFilesAreClearErrors) {
     { std::ofstream(bad) << "this is not a font at all"; }
     EXPECT_EQ(Font::Load(bad, error), nullptr);
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+
+    // A real font cut short: its table directory points past the end.
+    std::ifstream real("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::string head(400, '\0');
+    real.read(head.data(), static_cast<std::streamsize>(head.size()));
+    ASSERT_TRUE(real);
+    const std::string cut = dir.Path() + "/cut.ttf";
+    { std::ofstream(cut, std::ios::binary) << head; }
+    EXPECT_EQ(Font::Load(cut, error), nullptr);
+    EXPECT_NE(error.find("is not a usable font"), std::string::npos) << error;
 }
 
 TEST(FontTest, LinesBreakAtNewlinesAndWrapAtSpaces) {
