@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/assets/JsonText.h"
 #include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -63,6 +64,9 @@ struct Node {
     std::string where;
 };
 
+using JsonText::JsonTypeName;
+using JsonText::PointerKey;
+
 // Calls f for every value of a node list, list elements included.
 template <class F>
 void ForEachValue(std::vector<Node>& nodes, size_t from, F&& f) {
@@ -78,19 +82,6 @@ bool IsRefKind(FieldKind k) {
     return k == FieldKind::ObjectRef || k == FieldKind::ComponentRef;
 }
 
-std::string PointerKey(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string Child(const std::string& where, std::string_view key) {
     return where + "/" + PointerKey(key);
 }
@@ -98,27 +89,6 @@ std::string Child(const std::string& where, size_t index) {
     return where + "/" + std::to_string(index);
 }
 
-const char* JsonTypeName(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::array:
-            return "an array";
-        case Json::value_t::object:
-            return "an object";
-        case Json::value_t::number_float:
-            return "a decimal number";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "a whole number";
-        default:
-            return "an unusable value";
-    }
-}
 
 std::string Quoted(std::string_view s) {
     std::string out = "\"";
