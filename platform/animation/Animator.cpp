@@ -890,6 +890,15 @@ void Animator::Evaluate(float dt) {
             __builtin_prefetch(t + 64, 1);
             __builtin_prefetch(t + sizeof(Transform) - 1, 1);
         }
+    // The flat pose and the track maps are read next; fetch them while the states advance.
+    {
+        const char* p = reinterpret_cast<const char*>(pose_.data());
+        const char* end = p + pose_.size() * sizeof(PoseBone);
+        for (; p < end; p += 64) __builtin_prefetch(p, 1);
+        const char* m = reinterpret_cast<const char*>(trackFlat_.data());
+        const char* mEnd = m + trackFlat_.size() * sizeof(int32_t);
+        for (; m < mEnd; m += 64) __builtin_prefetch(m);
+    }
     for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);
     ComposePose();
     ApplyRootMotion();
