@@ -34,7 +34,7 @@ void ComputeTangents(AnimationClip::Channel<V>& c, bool loop) {
 // A sample without a remembered segment.
 template <class V>
 V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, float t) {
-    uint32_t cursor = 0;
+    uint16_t cursor = 0;
     return ClipSampling::SampleChannel(c, mode, t, cursor);
 }
 
@@ -277,7 +277,7 @@ Vec3 AnimationClip::SamplePosition(const Track& track, float t) {
 }
 
 Quat AnimationClip::SampleRotation(const Track& track, float t) {
-    uint32_t cursor = 0;
+    uint16_t cursor = 0;
     return ClipSampling::SampleRotation(track, t, cursor);
 }
 

@@ -221,21 +221,13 @@ bool Animator::Bind() {
 
     const size_t n = bindings_.size();
     // Flat copies of what sampling reads for every track, so that it stays in cache.
-    trackFlat_.clear();
-    trackStart_.clear();
-    for (const auto& tmap : trackMap_) {
-        trackStart_.push_back(static_cast<int32_t>(trackFlat_.size()));
-        trackFlat_.insert(trackFlat_.end(), tmap.begin(), tmap.end());
+    slots_.clear();
+    slotStart_.clear();
+    for (size_t leaf = 0; leaf < trackMap_.size(); ++leaf) {
+        slotStart_.push_back(static_cast<int32_t>(slots_.size()));
+        for (int b : trackMap_[leaf]) slots_.push_back({b, {0, 0, 0}});
+        for (int p : curveMap_[leaf]) slots_.push_back({p, {0, 0, 0}});
     }
-    // Key segment cursors: position, rotation and scale of every track, each curve.
-    cursors_.assign(3 * trackFlat_.size(), 0);
-    curveStart_.clear();
-    size_t curveCount = 0;
-    for (const auto& cmap : curveMap_) {
-        curveStart_.push_back(static_cast<int32_t>(curveCount));
-        curveCount += cmap.size();
-    }
-    curveCursors_.assign(curveCount, 0);
     pose_.assign(n, PoseBone{});
     scale_.assign(n, ScaleBone{});
     anyScale_ = false;
@@ -720,11 +712,10 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
         if (w <= kMinWeight) continue;
         const AnimationClip& clip = *L.motions[st.leaves[i]].clip;
         const float t = clip.LocalTime(time * clip.length);
-        const int32_t* tmap = trackFlat_.data() + trackStart_[base + i];
-        uint32_t* cursors = cursors_.data() + 3 * static_cast<size_t>(trackStart_[base + i]);
+        ChannelSlot* slots = slots_.data() + slotStart_[base + i];
         ClipSampling::KeyPoint kp;  // shared by the channels with the same key times
         for (size_t k = 0; k < clip.tracks.size(); ++k) {
-            const int b = tmap[k];
+            const int b = slots[k].target;
             if (b < 0) continue;
             const auto& track = clip.tracks[k];
             if (b == rootBinding_ && applyRootMotion) {
@@ -754,7 +745,7 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
                 }
                 continue;
             }
-            uint32_t* cur = cursors + 3 * k;
+            uint16_t* cur = slots[k].cursor;
             Accumulator& acc = pose_[b].acc;
             if (!track.position.Empty()) {
                 acc.pos += w * ClipSampling::SampleChannel(track.position, track.interpolation, t,
@@ -772,14 +763,13 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
                 scale_[b].w += w;
             }
         }
-        const auto& cmap = curveMap_[base + i];
-        uint32_t* curveCursors = curveCursors_.data() + curveStart_[base + i];
+        ChannelSlot* curveSlots = slots + clip.tracks.size();
         for (size_t k = 0; k < clip.curves.size(); ++k) {
-            const int p = cmap[k];
+            const int p = curveSlots[k].target;
             if (p < 0) continue;
             const auto& curve = clip.curves[k];
             curveAcc_[p] += w * ClipSampling::SampleChannel(curve.keys, curve.interpolation, t,
-                                                            curveCursors[k], kp);
+                                                            curveSlots[k].cursor[0], kp);
             curveW_[p] += w;
         }
     }
@@ -895,8 +885,8 @@ void Animator::Evaluate(float dt) {
         const char* p = reinterpret_cast<const char*>(pose_.data());
         const char* end = p + pose_.size() * sizeof(PoseBone);
         for (; p < end; p += 64) __builtin_prefetch(p, 1);
-        const char* m = reinterpret_cast<const char*>(trackFlat_.data());
-        const char* mEnd = m + trackFlat_.size() * sizeof(int32_t);
+        const char* m = reinterpret_cast<const char*>(slotStart_.data());
+        const char* mEnd = m + slotStart_.size() * sizeof(int32_t);
         for (; m < mEnd; m += 64) __builtin_prefetch(m);
     }
     for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);

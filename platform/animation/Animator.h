@@ -182,13 +182,16 @@ private:
     std::vector<int> stateLeafBase_;  // per layer, per state: first global leaf id
     std::vector<int> layerStateBase_;
     std::vector<std::vector<int>> trackMap_;  // per leaf: binding of each track or -1
-    std::vector<int32_t> trackFlat_;          // trackMap_ in one array, by trackStart_
-    std::vector<int32_t> trackStart_;         // per leaf: first entry in trackFlat_
-    std::vector<uint32_t>
-        cursors_;  // per trackFlat_ entry: key segment of position, rotation, scale
-    std::vector<int32_t> curveStart_;     // per leaf: first entry in curveCursors_
-    std::vector<uint32_t> curveCursors_;  // per curve of each leaf: its key segment
-    int rootBinding_ = -1;                // the binding of the animator's own object
+    // What sampling needs of one clip channel group, per leaf side by side: each track's
+    // binding (or -1) and key segments of position, rotation and scale, then each curve's
+    // parameter (or -1) and key segment.
+    struct ChannelSlot {
+        int32_t target = -1;
+        uint16_t cursor[3] = {0, 0, 0};
+    };
+    std::vector<ChannelSlot> slots_;
+    std::vector<int32_t> slotStart_;  // per leaf: its first track slot; curves follow
+    int rootBinding_ = -1;            // the binding of the animator's own object
     std::array<int32_t, kHumanBoneCount> boneBinding_{};  // per role: its binding or -1
     bool flatChains_ = false;  // every mapped bone's chain is bound, scale 1
     bool flatIK_ = false;      // this pass solves on the flat pose

@@ -14,19 +14,23 @@ namespace Engine::ClipSampling {
 
 /// Index i of the key segment [i, i+1] holding t (the last key at or before t), for times
 /// with at least two keys and t strictly between the first and the last. `cursor` is the
-/// segment found last time (any value); it is updated.
-inline size_t Segment(const std::vector<float>& times, float t, uint32_t& cursor) {
+/// segment found last time (any value: it is checked); it is updated.
+inline size_t Segment(const std::vector<float>& times, float t, uint16_t& cursor) {
     size_t i = cursor;
     const size_t last = times.size() - 2;
     if (i <= last && times[i] <= t) {
         if (t < times[i + 1]) return i;
-        if (i + 1 <= last && t < times[i + 2]) return cursor = static_cast<uint32_t>(i + 1);
+        if (i + 1 <= last && t < times[i + 2]) {
+            cursor = static_cast<uint16_t>(std::min<size_t>(i + 1, UINT16_MAX));
+            return i + 1;
+        }
     }
     auto it = std::upper_bound(times.begin(), times.end(), t);
     i = static_cast<size_t>(it - times.begin());
     i = i == 0 ? 0 : i - 1;
     i = std::min(i, last);
-    cursor = static_cast<uint32_t>(i);
+    // A segment past the 16-bit range is not remembered; later samples search for it again.
+    cursor = static_cast<uint16_t>(std::min<size_t>(i, UINT16_MAX));
     return i;
 }
 
@@ -40,7 +44,7 @@ struct KeyPoint {
 };
 
 /// Finds t among the keys (at least two, t strictly inside) into `kp`.
-inline void Locate(const std::vector<float>& times, float t, uint32_t& cursor, KeyPoint& kp) {
+inline void Locate(const std::vector<float>& times, float t, uint16_t& cursor, KeyPoint& kp) {
     const size_t i = Segment(times, t, cursor);
     const float t0 = times[i], t1 = times[i + 1];
     const float span = t1 - t0;
@@ -59,7 +63,7 @@ inline void Locate(const std::vector<float>& times, float t, uint32_t& cursor, K
 /// the channels of one clip sampled at the same t.
 template <class V>
 inline V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, float t,
-                       uint32_t& cursor, KeyPoint& shared) {
+                       uint16_t& cursor, KeyPoint& shared) {
     const size_t n = c.times.size();
     if (n == 1 || t <= c.times.front()) return c.values.front();
     if (t >= c.times.back()) return c.values.back();
@@ -76,13 +80,13 @@ inline V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, f
 
 template <class V>
 inline V SampleChannel(const AnimationClip::Channel<V>& c, Interpolation mode, float t,
-                       uint32_t& cursor) {
+                       uint16_t& cursor) {
     KeyPoint kp;
     return SampleChannel(c, mode, t, cursor, kp);
 }
 
 /// A rotation channel's value at t as a unit quaternion (identity for a degenerate one).
-inline Quat SampleRotation(const AnimationClip::Track& track, float t, uint32_t& cursor,
+inline Quat SampleRotation(const AnimationClip::Track& track, float t, uint16_t& cursor,
                            KeyPoint& shared) {
     Vec4 q = SampleChannel(track.rotation, track.interpolation, t, cursor, shared);
     const float len = std::sqrt(glm::dot(q, q));
@@ -91,7 +95,7 @@ inline Quat SampleRotation(const AnimationClip::Track& track, float t, uint32_t&
     return QuatXYZW(q.x, q.y, q.z, q.w);
 }
 
-inline Quat SampleRotation(const AnimationClip::Track& track, float t, uint32_t& cursor) {
+inline Quat SampleRotation(const AnimationClip::Track& track, float t, uint16_t& cursor) {
     KeyPoint kp;
     return SampleRotation(track, t, cursor, kp);
 }
