@@ -200,6 +200,22 @@ TEST_F(AnimatorIKTest, LookAtTurnsTheHeadTowardThePoint) {
     EXPECT_LT(facing(), before - 10.0f);
 }
 
+TEST_F(AnimatorIKTest, LookAtClampLimitsTheTurn) {
+    Frames(1);
+    // A point 150 degrees away from the head's forward; clamp 0.5 allows 90 of them.
+    const Vec3 point = head->GetTransform().Position() + Vec3(1.0f, 0.0f, -1.7320508f);
+    auto facing = [&] {
+        return Angle(head->GetTransform().Forward(), point - head->GetTransform().Position());
+    };
+    EXPECT_NEAR(facing(), 150.0f, 0.1f);
+    probe->onIK = [&](Animator& a, int) {
+        a.SetLookAtPosition(point);
+        a.SetLookAtWeight(1, 0, 1, 0.5f);
+    };
+    Frames(1);
+    EXPECT_NEAR(facing(), 60.0f, 0.5f);
+}
+
 TEST_F(AnimatorIKTest, BodyPositionMovesThePelvis) {
     Frames(1);
     const Vec3 hips = animator->GetBoneTransform(HumanBone::Hips)->Position();
