@@ -281,7 +281,7 @@ bool Animator::Bind() {
         pose_[b].restPos = bindings_[b].restPosition;
         pose_[b].restRot = bindings_[b].restRotation;
         pose_[b].object = bindings_[b].object;
-        // The root's own track is root motion when that is on; WritePose checks it.
+        // The channels the pose writes (WritePose leaves the root to root motion when on).
         pose_[b].writePosition = bindings_[b].position;
         pose_[b].writeRotation = bindings_[b].rotation;
         pose_[b].writeScale = bindings_[b].scale;
