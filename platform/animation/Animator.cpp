@@ -288,6 +288,27 @@ bool Animator::Bind() {
         anyScale_ = anyScale_ || bindings_[b].scale;
         if (bindings_[b].root) rootBinding_ = static_cast<int>(b);
     }
+    // The parameters each state's blend tree reads, for WeighState.
+    weighParams_.clear();
+    weighParamStart_.clear();
+    for (const auto& layer : c.layers)
+        for (const auto& state : layer.states) {
+            weighParamStart_.push_back(static_cast<int32_t>(weighParams_.size()));
+            std::vector<int> open{state.motion};
+            while (!open.empty()) {
+                const auto& m = layer.motions[open.back()];
+                open.pop_back();
+                if (m.kind == Controller::MotionKind::Clip) continue;
+                for (int param : {m.paramX, m.paramY})
+                    if (param >= 0 && std::find(weighParams_.begin() + weighParamStart_.back(),
+                                                weighParams_.end(), param) == weighParams_.end())
+                        weighParams_.push_back(param);
+                open.insert(open.end(), m.children.begin(), m.children.end());
+            }
+        }
+    weighParamStart_.push_back(static_cast<int32_t>(weighParams_.size()));
+    weighSeen_.assign(weighParams_.size(), 0.0f);
+    weighValid_.assign(weighParamStart_.size() - 1, 0);
     curveAcc_.assign(values_.size(), 0.0f);
     curveW_.assign(values_.size(), 0.0f);
     leafWeights_.assign(c.leafCount, 0.0f);
@@ -618,6 +639,24 @@ void Animator::Weigh(int layer, int motion, float w, int base) {
         if (h[i] > 0.0f) Weigh(layer, m.children[i], w * h[i] / sum, base);
 }
 
+void Animator::WeighState(int layer, int state) {
+    const int gs = layerStateBase_[layer] + state;
+    const int first = weighParamStart_[gs], last = weighParamStart_[gs + 1];
+    // The weights follow from the blend parameters alone: while those hold the values they
+    // had when the weights were last found, the weights stand.
+    if (weighValid_[gs]) {
+        bool same = true;
+        for (int k = first; k < last && same; ++k) same = values_[weighParams_[k]] == weighSeen_[k];
+        if (same) return;
+    }
+    const auto& st = bound_->layers[layer].states[state];
+    const int base = stateLeafBase_[gs];
+    for (size_t i = 0; i < st.leaves.size(); ++i) leafWeights_[base + i] = 0.0f;
+    Weigh(layer, st.motion, 1.0f, base);
+    for (int k = first; k < last; ++k) weighSeen_[k] = values_[weighParams_[k]];
+    weighValid_[gs] = 1;
+}
+
 void Animator::CollectEvents(int layer, int state, double prev, double now, bool entered) {
     // Events come from the heaviest clip of the state, so that blended clips with the same
     // events do not call them twice.
@@ -659,8 +698,7 @@ void Animator::Advance(int layer, float dt) {
     auto rate = [&](int state) {
         const auto& st = L.states[state];
         const int base = stateLeafBase_[sbase + state];
-        for (size_t i = 0; i < st.leaves.size(); ++i) leafWeights_[base + i] = 0.0f;
-        Weigh(layer, st.motion, 1.0f, base);
+        WeighState(layer, state);
         float s = st.speed * speed;
         if (st.speedParameter >= 0) s *= values_[st.speedParameter];
         const float len = StateLength(layer, state, base);
@@ -687,16 +725,8 @@ void Animator::Advance(int layer, float dt) {
     CheckTransitions(layer);
     if (run.state == before && run.next == beforeNext) return;  // the weights are current
     // A state entered just now starts with its weights for the pose below.
-    const auto& st = L.states[run.state];
-    const int base = stateLeafBase_[sbase + run.state];
-    for (size_t i = 0; i < st.leaves.size(); ++i) leafWeights_[base + i] = 0.0f;
-    Weigh(layer, st.motion, 1.0f, base);
-    if (run.next >= 0) {
-        const auto& nst = L.states[run.next];
-        const int nbase = stateLeafBase_[sbase + run.next];
-        for (size_t i = 0; i < nst.leaves.size(); ++i) leafWeights_[nbase + i] = 0.0f;
-        Weigh(layer, nst.motion, 1.0f, nbase);
-    }
+    WeighState(layer, run.state);
+    if (run.next >= 0) WeighState(layer, run.next);
 }
 
 // ---- pose ------------------------------------------------------------------------------------

@@ -150,6 +150,8 @@ private:
     void CheckTransitions(int layer);
     void StartTransition(int layer, const AnimatorController::Transition& t);
     void Weigh(int layer, int motion, float w, int base);
+    // Sets the leaf weights of a state's blend tree from the parameters.
+    void WeighState(int layer, int state);
     float StateLength(int layer, int state, int base) const;
     void Advance(int layer, float dt);
     void CollectEvents(int layer, int state, double prev, double now, bool entered);
@@ -199,6 +201,12 @@ private:
     Quat rootRot_ = Identity();
     std::vector<std::vector<int>> curveMap_;  // per leaf: parameter of each curve
     std::vector<float> leafWeights_;
+    // Per state (over all layers): the parameters its blend tree reads, entries
+    // [weighParamStart_[s], weighParamStart_[s + 1]) of weighParams_, their values when the
+    // leaf weights were last found, and whether those weights are current.
+    std::vector<int32_t> weighParams_, weighParamStart_;
+    std::vector<float> weighSeen_;
+    std::vector<uint8_t> weighValid_;
     // Flat pose buffers: the layer being accumulated and the composed result.
     struct Accumulator {
         Quat rot{0, 0, 0, 0};  // weighted sum, neighbours aligned to the rest rotation
