@@ -72,13 +72,13 @@ Quat NormalizedOr(const Quat& q, const Quat& fallback) {
 
 bool Animator::EnsureBound() {
     if (!controller) return false;
-    if (bound_ != controller.get()) return Bind();
+    if (bound_ != controller) return Bind();
     return true;
 }
 
 bool Animator::Bind() {
     const Controller& c = *controller;
-    bound_ = &c;
+    bound_ = controller;
     Object& self = GetObject();
 
     // Parameters: the controller's, then one float per clip curve name not declared there.
@@ -939,7 +939,7 @@ void Animator::DispatchEvents() {
     for (size_t e = 0; e < events_.size(); ++e) {
         // An event may switch the animator off or replace its controller; later ones then
         // do not fire.
-        if (!IsActiveAndEnabled() || bound_ != controller.get()) return;
+        if (!IsActiveAndEnabled() || bound_ != controller) return;
         const AnimationClip::Event& ev = events_[e].clip->events[events_[e].index];
         // Components added by an event are also offered the later events of this frame.
         for (size_t i = 0; i < self.Components().size(); ++i) {
@@ -1137,7 +1137,7 @@ void Animator::RunIK(bool flat) {
             if ((c->Steps() & Step::IK) && c->IsActiveAndEnabled() && !c->DestroyPending())
                 c->OnIK(l);
         }
-        if (!IsActiveAndEnabled() || bound_ != controller.get()) {
+        if (!IsActiveAndEnabled() || bound_ != controller) {
             inIK_ = false;
             flatIK_ = false;
             return;

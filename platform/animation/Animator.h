@@ -173,7 +173,7 @@ private:
     void SetBoneWorldPosition(HumanBone b, const Vec3& position);
 
     // Bound runtime; rebuilt when the controller changes.
-    const AnimatorController* bound_ = nullptr;
+    std::shared_ptr<const AnimatorController> bound_;  // held, so its clips outlive a swap
     std::vector<float> values_;
     std::vector<ParameterType> types_;
     std::vector<float> defaults_;

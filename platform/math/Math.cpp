@@ -51,16 +51,6 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-Vec3 Normalized(const Vec3& v) {
-    const float len = Length(v);
-    return len > 1e-5f ? v / len : Vec3(0.0f);
-}
-
-Vec2 Normalized(const Vec2& v) {
-    const float len = Length(v);
-    return len > 1e-5f ? v / len : Vec2(0.0f);
-}
-
 Vec3 ClampLength(const Vec3& v, float maxLength) {
     const float sq = SqrLength(v);
     if (sq > maxLength * maxLength) return v * (maxLength / std::sqrt(sq));
@@ -233,16 +223,6 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     const float angle = Angle(from, to);
     if (angle == 0.0f) return to;
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
-}
-
-Quat Inverse(const Quat& q) {
-    return glm::inverse(q);
-}
-
-Quat Normalized(const Quat& q) {
-    const float len = std::sqrt(glm::dot(q, q));
-    if (len < 1e-12f) return Identity();
-    return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
 }
 
 Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s) {

@@ -108,8 +108,14 @@ inline Vec3 Cross(const Vec3& a, const Vec3& b) {
     return glm::cross(a, b);
 }
 /// Unit vector along v, or the zero vector when v is too short to have a direction.
-Vec3 Normalized(const Vec3& v);
-Vec2 Normalized(const Vec2& v);
+inline Vec3 Normalized(const Vec3& v) {
+    const float len = Length(v);
+    return len > 1e-5f ? v / len : Vec3(0.0f);
+}
+inline Vec2 Normalized(const Vec2& v) {
+    const float len = Length(v);
+    return len > 1e-5f ? v / len : Vec2(0.0f);
+}
 /// v with its length limited to maxLength.
 Vec3 ClampLength(const Vec3& v, float maxLength);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
@@ -157,8 +163,15 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t);
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 /// Angle between two rotations in degrees.
 float Angle(const Quat& a, const Quat& b);
-Quat Inverse(const Quat& q);
-Quat Normalized(const Quat& q);
+inline Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
+/// q scaled to unit length; identity for a zero quaternion.
+inline Quat Normalized(const Quat& q) {
+    const float len = std::sqrt(glm::dot(q, q));
+    if (len < 1e-12f) return Identity();
+    return Quat(q.w / len, q.x / len, q.y / len, q.z / len);
+}
 inline Vec3 Rotate(const Quat& q, const Vec3& v) {
     return q * v;
 }
