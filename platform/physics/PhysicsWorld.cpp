@@ -44,6 +44,17 @@ void SwapRemove(std::vector<T*>& list, BodyRec* body) {
     list.pop_back();
 }
 
+// Frees one record of a list that owns them; the order of the others does not matter.
+template <class T>
+void EraseOwned(std::vector<std::unique_ptr<T>>& owners, const T* rec) {
+    for (size_t i = 0; i < owners.size(); ++i)
+        if (owners[i].get() == rec) {
+            owners[i] = std::move(owners.back());
+            owners.pop_back();
+            return;
+        }
+}
+
 float MaxAbs(float a, float b) {
     return std::max(std::fabs(a), std::fabs(b));
 }
@@ -686,12 +697,7 @@ void Impl::RemoveCollider(Collider& c) {
     if (!rec) return;
     Detach(*rec);
     c.rec_ = nullptr;
-    for (size_t i = 0; i < colliderRecs.size(); ++i)
-        if (colliderRecs[i].get() == rec) {
-            colliderRecs[i] = std::move(colliderRecs.back());
-            colliderRecs.pop_back();
-            break;
-        }
+    EraseOwned(colliderRecs, rec);
 }
 
 void Impl::RebuildCollider(ColliderRec& rec) {
@@ -743,12 +749,7 @@ void Impl::RemoveJoint(Joint& j) {
     if (!rec) return;
     BreakJoint(*rec);
     j.rec_ = nullptr;
-    for (size_t i = 0; i < jointRecs.size(); ++i)
-        if (jointRecs[i].get() == rec) {
-            jointRecs[i] = std::move(jointRecs.back());
-            jointRecs.pop_back();
-            break;
-        }
+    EraseOwned(jointRecs, rec);
 }
 
 void Impl::BreakJoint(JointRec& j) {
