@@ -1,7 +1,6 @@
 // The SDL bridge under a real (hidden) window: events pushed into SDL's queue come out of the
 // window's pump as keys, mouse buttons, touches and look movement of the input service.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/InputService.h"
@@ -11,21 +10,7 @@
 
 using namespace Engine;
 
-// The system's D-Bus, X and Mesa libraries keep a few allocations until exit; the drivers stay
-// mapped so that the leak checker can name them. Their leaks are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n"
-           "leak:libX11.so\n";
-}
-
 namespace {
-
-[[maybe_unused]] const bool kDriversPinned = [] {
-    for (const char* lib :
-         {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-    return true;
-}();
 
 class SdlInputTest : public ::testing::Test {
 protected:

@@ -4,8 +4,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "platform/core/Object.h"
@@ -18,21 +16,6 @@
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
-
-// The system's D-Bus and Mesa libraries keep a few allocations until exit. The driver modules
-// stay mapped to the end so the leak checker can name them, and their leaks are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n"
-           "leak:libX11.so\n";
-}
-namespace {
-[[maybe_unused]] const bool kDriversPinned = [] {
-    for (const char* lib :
-         {"libGLX_mesa.so.0", "swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-    return true;
-}();
-}  // namespace
 
 // Draws one overlay quad in the GUI pass.
 class QuadDrawer : public Behaviour {
