@@ -44,6 +44,18 @@ void SwapRemove(std::vector<T*>& list, BodyRec* body) {
     list.pop_back();
 }
 
+// The exit event that ends a tracked pair.
+ContactEvent ExitOf(const PairState& s) {
+    ContactEvent ev;
+    ev.type = ContactEvent::Type::Exit;
+    ev.trigger = s.trigger;
+    ev.a = s.a;
+    ev.b = s.b;
+    ev.bodyObjectA = s.bodyObjectA;
+    ev.bodyObjectB = s.bodyObjectB;
+    return ev;
+}
+
 // Frees one record of a list that owns them; the order of the others does not matter.
 template <class T>
 void EraseOwned(std::vector<std::unique_ptr<T>>& owners, const T* rec) {
@@ -951,21 +963,7 @@ void Impl::CollectContacts() {
             const bool stale =
                 it != pairIndex.end() &&
                 pairs[it->second].generations != PairGenerations(*ca->collider, *cb->collider);
-            if (stale) {
-                PairState& s = pairs[it->second];
-                s = PairState{};
-                s.key = key;
-                s.generations = PairGenerations(*ca->collider, *cb->collider);
-                s.a = ca->collider;
-                s.b = cb->collider;
-                s.bodyObjectA = ca->bodyObject;
-                s.bodyObjectB = cb->bodyObject;
-                s.trigger = trigger;
-                s.seen = now;
-                events.emplace_back();
-                ev = &events.back();
-                ev->type = ContactEvent::Type::Enter;
-            } else if (it == pairIndex.end()) {
+            if (stale || it == pairIndex.end()) {
                 PairState s;
                 s.key = key;
                 s.generations = PairGenerations(*ca->collider, *cb->collider);
@@ -975,8 +973,12 @@ void Impl::CollectContacts() {
                 s.bodyObjectB = cb->bodyObject;
                 s.trigger = trigger;
                 s.seen = now;
-                pairIndex.emplace(key, pairs.size());
-                pairs.push_back(s);
+                if (stale) {
+                    pairs[it->second] = s;
+                } else {
+                    pairIndex.emplace(key, pairs.size());
+                    pairs.push_back(s);
+                }
                 events.emplace_back();
                 ev = &events.back();
                 ev->type = ContactEvent::Type::Enter;
@@ -1001,14 +1003,7 @@ void Impl::CollectContacts() {
                 if (s.trigger != trigger) {
                     // A collider became (or stopped being) a trigger while touching: the old
                     // kind of contact ends and the new one begins.
-                    ContactEvent ended;
-                    ended.type = ContactEvent::Type::Exit;
-                    ended.trigger = s.trigger;
-                    ended.a = s.a;
-                    ended.b = s.b;
-                    ended.bodyObjectA = s.bodyObjectA;
-                    ended.bodyObjectB = s.bodyObjectB;
-                    events.push_back(ended);
+                    events.push_back(ExitOf(s));
                     s.trigger = trigger;
                     events.emplace_back();
                     ev = &events.back();
@@ -1045,14 +1040,7 @@ void Impl::CollectContacts() {
     for (size_t r = 0; r < pairs.size(); ++r) {
         PairState& s = pairs[r];
         if (s.seen != now) {
-            ContactEvent ev;
-            ev.type = ContactEvent::Type::Exit;
-            ev.trigger = s.trigger;
-            ev.a = s.a;
-            ev.b = s.b;
-            ev.bodyObjectA = s.bodyObjectA;
-            ev.bodyObjectB = s.bodyObjectB;
-            exits.push_back(ev);
+            exits.push_back(ExitOf(s));
             continue;
         }
         if (w != r) pairs[w] = pairs[r];
