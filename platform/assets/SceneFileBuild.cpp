@@ -12,7 +12,10 @@ using SceneFileDetail::Comp;
 using SceneFileDetail::Node;
 using SceneFileDetail::Value;
 
-// Writes one parsed value into a field or list element.
+void SetField(const FieldInfo& f, void* addr, const Value& v, const std::vector<Object*>& objects,
+              const std::vector<size_t>& compBase, const std::vector<Component*>& comps);
+
+// Writes one parsed value into a field, list element or record.
 void WriteValue(const ValueType& t, void* addr, const Value& v, const std::vector<Object*>& objects,
                 const std::vector<size_t>& compBase, const std::vector<Component*>& comps) {
     switch (t.kind) {
@@ -53,9 +56,25 @@ void WriteValue(const ValueType& t, void* addr, const Value& v, const std::vecto
         case FieldKind::Asset:
             t.setAsset(addr, v.asset);
             break;
+        case FieldKind::Record:
+            for (const Assign& a : v.record)
+                SetField(*a.field, a.field->AddressIn(addr), a.value, objects, compBase, comps);
+            break;
         case FieldKind::List:
             break;
     }
+}
+
+void SetField(const FieldInfo& f, void* addr, const Value& v, const std::vector<Object*>& objects,
+              const std::vector<size_t>& compBase, const std::vector<Component*>& comps) {
+    if (f.type.kind != FieldKind::List) {
+        WriteValue(f.type, addr, v, objects, compBase, comps);
+        return;
+    }
+    const ListOps& list = *f.list;
+    list.resize(addr, v.items.size());
+    for (size_t k = 0; k < v.items.size(); ++k)
+        WriteValue(f.element, list.at(addr, k), v.items[k], objects, compBase, comps);
 }
 
 }  // namespace
@@ -90,18 +109,8 @@ std::vector<Object*> SceneFile::Build(World& world, bool dormant) const {
     for (size_t n = 0; n < nodes.size(); ++n) {
         for (size_t ci = 0; ci < nodes[n].comps.size(); ++ci) {
             Component* c = comps[compBase[n] + ci];
-            for (const Assign& a : nodes[n].comps[ci].fields) {
-                void* addr = a.field->Address(c);
-                if (a.field->type.kind == FieldKind::List) {
-                    const ListOps& list = *a.field->list;
-                    list.resize(addr, a.value.items.size());
-                    for (size_t k = 0; k < a.value.items.size(); ++k)
-                        WriteValue(a.field->element, list.at(addr, k), a.value.items[k], objects,
-                                   compBase, comps);
-                } else {
-                    WriteValue(a.field->type, addr, a.value, objects, compBase, comps);
-                }
-            }
+            for (const Assign& a : nodes[n].comps[ci].fields)
+                SetField(*a.field, a.field->Address(c), a.value, objects, compBase, comps);
         }
     }
     if (!dormant)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets/JsonTree.h"
 #include "platform/assets/SceneFile.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
@@ -18,6 +19,11 @@ namespace SceneFileDetail {
 // Guards against files that would exhaust memory or the stack.
 constexpr size_t kMaxObjects = 250000;
 constexpr int kMaxNesting = 64;
+// Transform values beyond these overflow to infinity once a few levels are composed.
+constexpr float kMaxPosition = 1e9f;
+constexpr float kMaxScale = 1e6f;
+
+struct Assign;
 
 struct Value {
     FieldKind kind = FieldKind::Int;
@@ -28,8 +34,9 @@ struct Value {
     std::shared_ptr<void> asset;
     int refNode = -1;  // resolved reference: node index, and component index or -1
     int refComp = -1;
-    int pending = -1;  // while parsing: index of the unresolved reference
-    std::vector<Value> items;
+    int pending = -1;            // while parsing: index of the unresolved reference
+    std::vector<Value> items;    // List: the elements
+    std::vector<Assign> record;  // Record: the fields set, in the order read
 };
 
 struct Assign {
@@ -41,7 +48,7 @@ struct Comp {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<Assign> fields;
-    std::string where;
+    JsonTree::Value at;  // while parsing: the entry in the file (or the template instance)
 };
 
 struct Node {
@@ -54,23 +61,27 @@ struct Node {
     Quat rotation = Identity();
     Vec3 scale{1.0f};
     std::vector<Comp> comps;
-    std::string where;
+    JsonTree::Value at;  // while parsing: the entry in the file (or the template instance)
 };
 
-// Calls f for every value of a node list, list elements included.
+// Calls f for a value and every value inside it (list elements, record fields). Records nest
+// at most kMaxNesting deep, which bounds the recursion.
+template <class F>
+void ForEachValueIn(Value& v, F& f) {
+    f(v);
+    for (Value& item : v.items) ForEachValueIn(item, f);
+    for (Assign& a : v.record) ForEachValueIn(a.value, f);
+}
+
+// Calls f for every value of a node list, list elements and record fields included.
 template <class F>
 void ForEachValue(std::vector<Node>& nodes, size_t from, F&& f) {
     for (size_t n = from; n < nodes.size(); ++n)
         for (Comp& c : nodes[n].comps)
-            for (Assign& a : c.fields) {
-                f(a.value, a);
-                for (Value& item : a.value.items) f(item, a);
-            }
+            for (Assign& a : c.fields) ForEachValueIn(a.value, f);
 }
 
 bool IsRefKind(FieldKind k);
-std::string Child(const std::string& where, std::string_view key);
-std::string Child(const std::string& where, size_t index);
 /// A string for a message: at most 80 characters, control characters shown as '?'.
 std::string Quoted(std::string_view s);
 

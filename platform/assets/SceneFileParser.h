@@ -3,18 +3,19 @@
 // validates it (SceneFileValidation.cpp: parents, references, required fields, order).
 #pragma once
 
+#include <initializer_list>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/assets/JsonTree.h"
 #include "platform/assets/SceneFileData.h"
 
 namespace Engine::SceneFileDetail {
 
-using Json = nlohmann::json;
+using JValue = JsonTree::Value;
 
 // An unresolved reference: by id or by path, optionally naming the component type.
 struct PendingRef {
@@ -23,13 +24,13 @@ struct PendingRef {
     const TypeInfo* filter = nullptr;
     FieldKind kind = FieldKind::ObjectRef;
     const TypeInfo* refType = nullptr;  // the field's component class
-    std::string where;
+    JsonTree::Value at;
 };
 
 struct PendingParent {
     int node;
     std::string id;
-    std::string where;
+    JsonTree::Value at;
 };
 
 struct IdTarget {
@@ -47,49 +48,55 @@ public:
 
 private:
     // ---- messages ----
-    void Error(const std::string& where, const std::string& what);
-    void Warn(const std::string& where, const std::string& what);
-    void ReportSyntax(std::string_view text, const Json::parse_error& e);
+    // Errors name the JSON pointer of a value (built only here), or of its member `key`
+    // that is missing or wrong.
+    void Error(JValue at, const std::string& what);
+    void Error(JValue at, std::string_view key, const std::string& what);
+    void ErrorAt(const std::string& where, const std::string& what);
+    void Warn(JValue at, const std::string& what);
+    // Warns about the members of `j` that are not among `known`.
+    void WarnUnknown(JValue j, std::initializer_list<std::string_view> known);
 
     // ---- nodes ----
-    int NewNode(int parent, const std::string& where);
-    void ParseNode(const Json& j, const std::string& where, int parent, int depth);
-    int Instantiate(const Json& path, const std::string& where, int parent,
-                    const std::string& nodeWhere);
-    void ParseObjectProps(const Json& j, const std::string& where, int n);
-    void ParseTransform(const Json& t, const std::string& where, int n);
-    void DefineId(const Json& id, const std::string& where, IdTarget target);
+    int NewNode(int parent, JValue at);
+    void ParseNode(JValue j, int parent, int depth);
+    int Instantiate(JValue path, int parent, JValue node);
+    void ParseObjectProps(JValue j, int n);
+    void ParseTransform(JValue t, int n);
+    void DefineId(JValue id, IdTarget target);
     static const SceneFile::Data& TemplateData(const SceneFile& f);
 
     // ---- components ----
-    void ParseComponent(const Json& j, const std::string& where, int n);
-    void ParseEnabled(const Json& v, const std::string& where, Comp& c);
-    void ParseFields(const Json& j, const std::string& where, Comp& c);
-    void ParseOverrides(const Json& j, const std::string& where, int root, size_t end);
-    int FindComponent(const Json& type, const Json& o, const std::string& w, int n);
+    void ParseComponent(JValue j, int n);
+    void ParseEnabled(JValue v, Comp& c);
+    void ParseFields(JValue j, const TypeInfo& type, std::vector<Assign>& out, int depth);
+    void ParseOverrides(JValue j, int root, size_t end);
+    int FindComponent(JValue type, JValue o, int n);
     int FindInInstance(int root, size_t end, std::string_view path) const;
 
     // ---- values ----
-    static bool GetInt(const Json& v, int& out);
-    bool ParseFloat(const Json& v, const std::string& where, float& out);
-    bool ParseFloats(const Json& v, const std::string& where, size_t minN, size_t maxN, Value& out);
-    bool ParseRotation(const Json& v, const std::string& where, Value& out);
-    bool ParseColor(const Json& v, const std::string& where, Value& out);
-    bool ParseValue(const Json& v, const std::string& where, const ValueType& t, Value& out);
+    bool ParseFloat(JValue v, float& out);
+    bool ParseFloats(JValue v, size_t minN, size_t maxN, Value& out);
+    bool ParseRotation(JValue v, Value& out);
+    bool ParseColor(JValue v, Value& out);
+    bool ParseValue(JValue v, const ValueType& t, Value& out, int depth);
     static const char* ExpectedText(const ValueType& t);
-    bool ParseSetting(const Json& key, const std::string& where, Value& out);
-    bool ParseEnum(const Json& v, const std::string& where, const EnumInfo& e, Value& out);
-    bool ParseRef(const Json& v, const std::string& where, const ValueType& t, Value& out);
-    bool ParseAsset(const Json& v, const std::string& where, const ValueType& t, Value& out);
-    bool ParseList(const Json& v, const std::string& where, const FieldInfo& f, Value& out);
+    bool ParseSetting(JValue key, Value& out);
+    bool ParseEnum(JValue v, const EnumInfo& e, Value& out);
+    bool ParseRef(JValue v, const ValueType& t, Value& out);
+    bool ParseAsset(JValue v, const ValueType& t, Value& out);
+    bool ParseList(JValue v, const FieldInfo& f, Value& out, int depth);
+    bool ParseRecord(JValue v, const ValueType& t, Value& out, int depth);
 
     // ---- resolution ----
     void ResolveParents();
+    void CheckDepth();
     int FindByPath(std::string_view path) const;
     void ResolveRefs();
     void CheckRequired();
     void Reorder(SceneFile::Data& data);
 
+    JsonTree tree_;
     std::string label_;
     const SceneFileContext& context_;
     std::vector<std::string>& errors_;
@@ -101,6 +108,7 @@ private:
     std::unordered_map<std::string, IdTarget> ids_;
     std::vector<std::vector<int>> children_;
     std::vector<int> roots_;
+    std::vector<int> depth_;  // of each node in its whole parent chain, root = 0
 };
 
 }  // namespace Engine::SceneFileDetail

@@ -1,5 +1,8 @@
 // Validation of a parsed scene file: parents named by id, cycles, references by id and path,
 // required fields, and the final order (parents before children).
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/assets/SceneFileParser.h"
 
 namespace Engine::SceneFileDetail {
@@ -8,30 +11,53 @@ void Parser::ResolveParents() {
     for (const PendingParent& p : parents_) {
         const auto it = ids_.find(p.id);
         if (it == ids_.end()) {
-            Error(p.where, "no object has the id " + Quoted(p.id));
+            Error(p.at, "no object has the id " + Quoted(p.id));
             continue;
         }
         if (it->second.comp >= 0) {
-            Error(p.where, "the id " + Quoted(p.id) + " names a component, not an object");
+            Error(p.at, "the id " + Quoted(p.id) + " names a component, not an object");
             continue;
         }
         nodes_[p.node].parent = it->second.node;
     }
-    // A parent chain longer than the number of objects has a cycle.
-    for (size_t n = 0; n < nodes_.size(); ++n) {
-        int at = nodes_[n].parent;
-        size_t steps = 0;
-        while (at >= 0 && steps <= nodes_.size()) {
-            if (at == static_cast<int>(n)) break;
+    // Every chain is walked once: a node's depth is known once its parent's is.
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state(nodes_.size(), kNew);
+    depth_.assign(nodes_.size(), 0);
+    std::vector<int> path;
+    for (size_t start = 0; start < nodes_.size(); ++start) {
+        path.clear();
+        int at = static_cast<int>(start);
+        while (at >= 0 && state[at] == kNew) {
+            state[at] = kOnPath;
+            path.push_back(at);
             at = nodes_[at].parent;
-            ++steps;
         }
-        if (at == static_cast<int>(n)) {
-            Error(nodes_[n].where + "/parent",
-                  "object " + Quoted(nodes_[n].name) + " would be its own ancestor");
+        if (at >= 0 && state[at] == kOnPath) {
+            // The walk came back onto itself: the nodes from `at` on form a cycle.
+            int first = at;
+            for (auto it = std::find(path.begin(), path.end(), at); it != path.end(); ++it)
+                first = std::min(first, *it);
+            Error(nodes_[first].at, "parent",
+                  "object " + Quoted(nodes_[first].name) + " would be its own ancestor");
             return;
         }
+        int d = at >= 0 ? depth_[at] + 1 : 0;
+        for (auto it = path.rbegin(); it != path.rend(); ++it, ++d) {
+            depth_[*it] = d;
+            state[*it] = kDone;
+        }
     }
+}
+
+void Parser::CheckDepth() {
+    // The whole chain counts, whether it is built by nesting, by "parent" ids or by templates.
+    for (size_t n = 0; n < nodes_.size(); ++n)
+        if (depth_[n] > kMaxNesting) {
+            Error(nodes_[n].at, "objects are nested more than " + std::to_string(kMaxNesting) +
+                                    " deep (counting parents named by id and template objects)");
+            return;
+        }
 }
 
 int Parser::FindByPath(std::string_view path) const {
@@ -62,7 +88,7 @@ void Parser::ResolveRefs() {
         else
             children_[nodes_[n].parent].push_back(static_cast<int>(n));
     }
-    ForEachValue(nodes_, 0, [this](Value& v, Assign&) {
+    ForEachValue(nodes_, 0, [this](Value& v) {
         if (v.pending < 0) return;
         const PendingRef& p = refs_[v.pending];
         v.pending = -1;
@@ -70,21 +96,21 @@ void Parser::ResolveRefs() {
         if (p.byPath) {
             target.node = FindByPath(p.text);
             if (target.node < 0) {
-                Error(p.where, "no object at path " + Quoted(p.text));
+                Error(p.at, "no object at path " + Quoted(p.text));
                 return;
             }
         } else {
             const auto it = ids_.find(p.text);
             if (it == ids_.end()) {
-                Error(p.where, "no object or component has the id " + Quoted(p.text));
+                Error(p.at, "no object or component has the id " + Quoted(p.text));
                 return;
             }
             target = it->second;
         }
         if (p.kind == FieldKind::ObjectRef) {
             if (target.comp >= 0) {
-                Error(p.where, "the id " + Quoted(p.text) +
-                                   " names a component; this field takes an object");
+                Error(p.at, "the id " + Quoted(p.text) +
+                                " names a component; this field takes an object");
                 return;
             }
             v.refNode = target.node;
@@ -95,16 +121,16 @@ void Parser::ResolveRefs() {
         if (target.comp >= 0) {
             const TypeInfo* have = node.comps[target.comp].type;
             if (want && !have->IsA(*want)) {
-                Error(p.where, "the id " + Quoted(p.text) + " names a " + Quoted(have->name) +
-                                   ", not a " + Quoted(want->name));
+                Error(p.at, "the id " + Quoted(p.text) + " names a " + Quoted(have->name) +
+                                ", not a " + Quoted(want->name));
                 return;
             }
         } else {
             for (size_t c = 0; c < node.comps.size() && target.comp < 0; ++c)
                 if (!want || node.comps[c].type->IsA(*want)) target.comp = static_cast<int>(c);
             if (target.comp < 0) {
-                Error(p.where, "object " + Quoted(node.name) + " has no component " +
-                                   Quoted(want ? want->name : "?"));
+                Error(p.at, "object " + Quoted(node.name) + " has no component " +
+                                Quoted(want ? want->name : "?"));
                 return;
             }
         }
@@ -133,9 +159,9 @@ void Parser::CheckRequired() {
                     set = last->value.asset != nullptr;
                 }
                 if (!set)
-                    Error(c.where, "component " + Quoted(c.type->name) + " of object " +
-                                       Quoted(node.name) + " needs its field " + Quoted(f.name) +
-                                       " set");
+                    Error(c.at, "component " + Quoted(c.type->name) + " of object " +
+                                    Quoted(node.name) + " needs its field " + Quoted(f.name) +
+                                    " set");
             });
 }
 
@@ -156,9 +182,12 @@ void Parser::Reorder(SceneFile::Data& data) {
     for (int old : order) {
         data.nodes.push_back(std::move(nodes_[old]));
         Node& n = data.nodes.back();
+        // Places in this file's text mean nothing once it is gone.
+        n.at = {};
+        for (Comp& c : n.comps) c.at = {};
         if (n.parent >= 0) n.parent = newIndex[n.parent];
     }
-    ForEachValue(data.nodes, 0, [&](Value& v, Assign&) {
+    ForEachValue(data.nodes, 0, [&](Value& v) {
         if (v.refNode >= 0) v.refNode = newIndex[v.refNode];
     });
     data.roots = roots_.size();

@@ -10,69 +10,50 @@
 
 namespace Engine::SceneFileDetail {
 
-using JsonText::JsonTypeName;
-
-bool Parser::GetInt(const Json& v, int& out) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(INT_MAX)) return false;
-        out = static_cast<int>(u);
-        return true;
-    }
-    if (v.is_number_integer()) {
-        const auto s = v.get<int64_t>();
-        if (s < INT_MIN || s > INT_MAX) return false;
-        out = static_cast<int>(s);
-        return true;
-    }
-    return false;
-}
-
-bool Parser::ParseFloat(const Json& v, const std::string& where, float& out) {
-    if (!v.is_number()) {
-        Error(where, std::string("expected a number, got ") + JsonTypeName(v));
+bool Parser::ParseFloat(JValue v, float& out) {
+    if (!v.IsNumber()) {
+        Error(v, std::string("expected a number, got ") + v.TypeName());
         return false;
     }
-    const double d = v.get<double>();
+    const double d = v.Number();
     if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        Error(where, "the number is too large for a float");
+        Error(v, "the number is too large for a float");
         return false;
     }
     out = static_cast<float>(d);
     return true;
 }
 
-bool Parser::ParseFloats(const Json& v, const std::string& where, size_t minN, size_t maxN,
-                         Value& out) {
-    if (!v.is_array() || v.size() < minN || v.size() > maxN) {
+bool Parser::ParseFloats(JValue v, size_t minN, size_t maxN, Value& out) {
+    if (!v.IsArray() || v.Size() < minN || v.Size() > maxN) {
         const std::string count = minN == maxN
                                       ? std::to_string(minN)
                                       : std::to_string(minN) + " to " + std::to_string(maxN);
-        Error(where, "expected an array of " + count + " numbers, got " +
-                         (v.is_array() ? std::to_string(v.size()) + " elements" : JsonTypeName(v)));
+        Error(v, "expected an array of " + count + " numbers, got " +
+                     (v.IsArray() ? std::to_string(v.Size()) + " elements" : v.TypeName()));
         return false;
     }
-    for (size_t k = 0; k < v.size(); ++k)
-        if (!ParseFloat(v[k], Child(where, k), out.f[k])) return false;
+    for (size_t k = 0; k < v.Size(); ++k)
+        if (!ParseFloat(v[k], out.f[k])) return false;
     return true;
 }
 
-bool Parser::ParseRotation(const Json& v, const std::string& where, Value& out) {
-    if (!ParseFloats(v, where, 3, 4, out)) return false;
+bool Parser::ParseRotation(JValue v, Value& out) {
+    if (!ParseFloats(v, 3, 4, out)) return false;
     Quat q;
-    if (v.size() == 3) {
+    if (v.Size() == 3) {
         q = Euler(out.f[0], out.f[1], out.f[2]);
     } else {
         q = QuatXYZW(out.f[0], out.f[1], out.f[2], out.f[3]);
         const float len = std::sqrt(glm::dot(q, q));
         if (!(len > 1e-6f) || !std::isfinite(len)) {
-            Error(where, "a rotation quaternion cannot be zero");
+            Error(v, "a rotation quaternion cannot be zero");
             return false;
         }
         // Nearly unit quaternions are taken as written, so that written files read back
         // bit for bit; others are normalised.
         if (std::fabs(len - 1.0f) > 1e-3f) {
-            Warn(where, "quaternion is not of unit length; normalised");
+            Warn(v, "quaternion is not of unit length; normalised");
             q = q / len;
         }
     }
@@ -83,68 +64,70 @@ bool Parser::ParseRotation(const Json& v, const std::string& where, Value& out) 
     return true;
 }
 
-bool Parser::ParseColor(const Json& v, const std::string& where, Value& out) {
+bool Parser::ParseColor(JValue v, Value& out) {
     out.f[3] = 1.0f;
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
+    if (v.IsString()) {
+        const std::string s(v.Str());
         const bool shape = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!shape) {
-            Error(where, "a colour string is \"#RRGGBB\" or \"#RRGGBBAA\", not " + Quoted(s));
+            Error(v, "a colour string is \"#RRGGBB\" or \"#RRGGBBAA\", not " + Quoted(s));
             return false;
         }
         for (size_t k = 0; k * 2 + 1 < s.size(); ++k)
             out.f[k] = static_cast<float>(std::stoi(s.substr(1 + k * 2, 2), nullptr, 16)) / 255.0f;
         return true;
     }
-    if (!ParseFloats(v, where, 3, 4, out)) return false;
-    if (v.size() == 3) out.f[3] = 1.0f;
+    if (!ParseFloats(v, 3, 4, out)) return false;
+    if (v.Size() == 3) out.f[3] = 1.0f;
     return true;
 }
 
-bool Parser::ParseValue(const Json& v, const std::string& where, const ValueType& t, Value& out) {
+bool Parser::ParseValue(JValue v, const ValueType& t, Value& out, int depth) {
     out.kind = t.kind;
     switch (t.kind) {
         case FieldKind::Bool:
-            if (!v.is_boolean()) break;
-            out.b = v.get<bool>();
+            if (!v.IsBool()) break;
+            out.b = v.Bool();
             return true;
         case FieldKind::Int:
-            if (v.is_number_integer()) {
-                if (GetInt(v, out.i)) return true;
-                Error(where, "the number is outside the range of a 32-bit integer");
+            if (v.IsInteger()) {
+                if (v.GetInt(out.i)) return true;
+                Error(v, "the number is outside the range of a 32-bit integer");
                 return false;
             }
             break;
         case FieldKind::Float:
-            return ParseFloat(v, where, out.f[0]);
+            return ParseFloat(v, out.f[0]);
         case FieldKind::String:
-            if (v.is_string()) {
-                out.s = v.get<std::string>();
+            if (v.IsString()) {
+                out.s = v.Str();
                 return true;
             }
-            if (v.is_object() && v.size() == 1 && v.contains("setting"))
-                return ParseSetting(v["setting"], Child(where, "setting"), out);
+            if (v.IsObject() && v.Size() == 1 && v.Has("setting"))
+                return ParseSetting(v.Find("setting"), out);
             break;
         case FieldKind::Enum:
-            return ParseEnum(v, where, *t.enumInfo, out);
+            return ParseEnum(v, *t.enumInfo, out);
         case FieldKind::Vec2:
-            return ParseFloats(v, where, 2, 2, out);
+            return ParseFloats(v, 2, 2, out);
         case FieldKind::Vec3:
-            return ParseFloats(v, where, 3, 3, out);
+            return ParseFloats(v, 3, 3, out);
         case FieldKind::Quat:
-            return ParseRotation(v, where, out);
+            return ParseRotation(v, out);
         case FieldKind::Color:
-            return ParseColor(v, where, out);
+            return ParseColor(v, out);
         case FieldKind::ObjectRef:
         case FieldKind::ComponentRef:
-            return ParseRef(v, where, t, out);
+            return ParseRef(v, t, out);
         case FieldKind::Asset:
-            return ParseAsset(v, where, t, out);
+            return ParseAsset(v, t, out);
+        case FieldKind::Record:
+            return ParseRecord(v, t, out, depth);
         case FieldKind::List:
             break;
     }
-    Error(where, std::string("expected ") + ExpectedText(t) + ", got " + JsonTypeName(v));
+    Error(v, std::string("expected ") + ExpectedText(t) + ", got " + v.TypeName());
     return false;
 }
 
@@ -161,118 +144,123 @@ const char* Parser::ExpectedText(const ValueType& t) {
     }
 }
 
-bool Parser::ParseSetting(const Json& key, const std::string& where, Value& out) {
-    if (!key.is_string()) {
-        Error(where, "a setting is named by its key (a string)");
+bool Parser::ParseSetting(JValue key, Value& out) {
+    if (!key.IsString()) {
+        Error(key, "a setting is named by its key (a string)");
         return false;
     }
-    const std::string* value =
-        context_.settings ? context_.settings(key.get<std::string>()) : nullptr;
+    const std::string* value = context_.settings ? context_.settings(key.Str()) : nullptr;
     if (!value) {
-        Error(where, "there is no setting " + Quoted(key.get<std::string>()));
+        Error(key, "there is no setting " + Quoted(key.Str()));
         return false;
     }
     out.s = *value;
     return true;
 }
 
-bool Parser::ParseEnum(const Json& v, const std::string& where, const EnumInfo& e, Value& out) {
+bool Parser::ParseEnum(JValue v, const EnumInfo& e, Value& out) {
+    if (v.IsString() && e.Parse(v.Str(), out.i)) return true;
+    if (v.IsInteger() && v.GetInt(out.i) && e.Has(out.i)) return true;
     std::string names;
     for (const auto& [name, value] : e.values) names += (names.empty() ? "" : ", ") + name;
-    if (v.is_string()) {
-        if (e.Parse(v.get<std::string>(), out.i)) return true;
-        Error(where, Quoted(v.get<std::string>()) + " is not a value of " + e.typeName + " (" +
-                         names + ")");
-        return false;
-    }
-    if (v.is_number_integer()) {
-        if (GetInt(v, out.i) && e.Has(out.i)) return true;
-        Error(where,
-              "value " + v.dump() + " is out of range for " + e.typeName + " (" + names + ")");
-        return false;
-    }
-    Error(where,
-          std::string("expected a value name of ") + e.typeName + ", got " + JsonTypeName(v));
+    if (v.IsString())
+        Error(v, Quoted(v.Str()) + " is not a value of " + e.typeName + " (" + names + ")");
+    else if (v.IsInteger())
+        Error(v,
+              "value " + v.Summary() + " is out of range for " + e.typeName + " (" + names + ")");
+    else
+        Error(v, std::string("expected a value name of ") + e.typeName + ", got " + v.TypeName());
     return false;
 }
 
-bool Parser::ParseRef(const Json& v, const std::string& where, const ValueType& t, Value& out) {
-    if (v.is_null()) return true;
+bool Parser::ParseRef(JValue v, const ValueType& t, Value& out) {
+    if (v.IsNull()) return true;
     const char* form = "a reference is null, {\"ref\": ID} or {\"path\": \"A/B\"}";
-    if (!v.is_object()) {
-        Error(where, std::string(form) + ", not " + JsonTypeName(v));
+    if (!v.IsObject()) {
+        Error(v, std::string(form) + ", not " + v.TypeName());
         return false;
     }
     PendingRef p;
     p.kind = t.kind;
     p.refType = t.refType ? t.refType() : nullptr;
-    p.where = where;
-    const auto ref = v.find("ref");
-    const auto path = v.find("path");
-    if ((ref == v.end()) == (path == v.end())) {
-        Error(where, form);
+    p.at = v;
+    const JValue ref = v.Find("ref");
+    const JValue path = v.Find("path");
+    if (static_cast<bool>(ref) == static_cast<bool>(path)) {
+        Error(v, form);
         return false;
     }
-    const Json& text = ref != v.end() ? *ref : *path;
-    if (!text.is_string() || text.get<std::string>().empty()) {
-        Error(where, form);
+    const JValue text = ref ? ref : path;
+    if (!text.IsString() || text.Str().empty()) {
+        Error(v, form);
         return false;
     }
-    p.byPath = path != v.end();
-    p.text = text.get<std::string>();
-    if (const auto c = v.find("component"); c != v.end()) {
+    p.byPath = static_cast<bool>(path);
+    p.text = text.Str();
+    if (const JValue c = v.Find("component")) {
         if (t.kind != FieldKind::ComponentRef) {
-            Error(Child(where, "component"), "an object reference does not name a component");
+            Error(c, "an object reference does not name a component");
             return false;
         }
-        p.filter = c->is_string() ? TypeRegistry::Find(c->get<std::string>()) : nullptr;
+        p.filter = c.IsString() ? TypeRegistry::Find(c.Str()) : nullptr;
         if (!p.filter) {
-            Error(Child(where, "component"),
-                  "unknown component type " +
-                      (c->is_string() ? Quoted(c->get<std::string>()) : c->dump()));
+            // A summary, never the whole value: it may be nested arbitrarily deep.
+            Error(c, "unknown component type " + (c.IsString() ? Quoted(c.Str()) : c.Summary()));
             return false;
         }
         if (p.refType && !p.filter->IsA(*p.refType)) {
-            Error(Child(where, "component"),
-                  Quoted(p.filter->name) + " is not a " + Quoted(p.refType->name));
+            Error(c, Quoted(p.filter->name) + " is not a " + Quoted(p.refType->name));
             return false;
         }
     }
-    for (auto it = v.begin(); it != v.end(); ++it)
-        if (it.key() != "ref" && it.key() != "path" && it.key() != "component")
-            Warn(Child(where, it.key()), "unknown key, ignored");
+    WarnUnknown(v, {"ref", "path", "component"});
     out.pending = static_cast<int>(refs_.size());
     refs_.push_back(std::move(p));
     return true;
 }
 
-bool Parser::ParseAsset(const Json& v, const std::string& where, const ValueType& t, Value& out) {
-    if (v.is_null()) return true;
-    if (!v.is_string()) {
-        Error(where, std::string("an asset is named by its path, not ") + JsonTypeName(v));
+bool Parser::ParseAsset(JValue v, const ValueType& t, Value& out) {
+    if (v.IsNull()) return true;
+    if (!v.IsString()) {
+        Error(v, std::string("an asset is named by its path, not ") + v.TypeName());
         return false;
     }
     std::string error;
-    out.asset = AssetRegistry::LoadUntyped(t.assetType, v.get<std::string>(), error);
+    out.asset = AssetRegistry::LoadUntyped(t.assetType, v.Str(), error);
     if (!out.asset) {
-        Error(where, error.empty() ? "cannot load asset " + Quoted(v.get<std::string>()) : error);
+        Error(v, error.empty() ? "cannot load asset " + Quoted(v.Str()) : error);
         return false;
     }
     return true;
 }
 
-bool Parser::ParseList(const Json& v, const std::string& where, const FieldInfo& f, Value& out) {
+bool Parser::ParseList(JValue v, const FieldInfo& f, Value& out, int depth) {
     out.kind = FieldKind::List;
-    if (!v.is_array()) {
-        Error(where, std::string("expected an array (list of ") + FieldKindName(f.element.kind) +
-                         "), got " + JsonTypeName(v));
+    if (!v.IsArray()) {
+        Error(v, std::string("expected an array (list of ") + FieldKindName(f.element.kind) +
+                     "), got " + v.TypeName());
         return false;
     }
     bool ok = true;
-    out.items.resize(v.size());
-    for (size_t k = 0; k < v.size(); ++k)
-        ok = ParseValue(v[k], Child(where, k), f.element, out.items[k]) && ok;
+    out.items.resize(v.Size());
+    for (size_t k = 0; k < v.Size(); ++k)
+        ok = ParseValue(v[k], f.element, out.items[k], depth) && ok;
     return ok;
+}
+
+bool Parser::ParseRecord(JValue v, const ValueType& t, Value& out, int depth) {
+    const TypeInfo& type = *t.recordType();
+    if (!v.IsObject()) {
+        Error(v, "expected an object (record " + Quoted(type.name) + "), got " + v.TypeName());
+        return false;
+    }
+    if (depth >= kMaxNesting) {
+        Error(v, "records are nested more than " + std::to_string(kMaxNesting) + " deep");
+        return false;
+    }
+    const size_t before = errorCount_;
+    ParseFields(v, type, out.record, depth + 1);
+    return errorCount_ == before;
 }
 
 }  // namespace Engine::SceneFileDetail

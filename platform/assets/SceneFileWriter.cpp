@@ -88,10 +88,25 @@ private:
                 const std::string path = a ? AssetRegistry::PathOf(a.get()) : std::string();
                 return path.empty() ? Json(nullptr) : Json(path);
             }
+            case FieldKind::Record: {
+                Json fields = Json::object();
+                for (const FieldInfo& f : t.recordType()->fields)
+                    fields[f.name] = WriteField(f, f.AddressIn(addr));
+                return fields;
+            }
             case FieldKind::List:
                 break;
         }
         return nullptr;
+    }
+
+    // A field of a component or record: its value, or the array of a list's elements.
+    Json WriteField(const FieldInfo& f, const void* addr) const {
+        if (f.type.kind != FieldKind::List) return WriteValue(f.type, addr);
+        Json list = Json::array();
+        for (size_t k = 0, n = f.list->size(addr); k < n; ++k)
+            list.push_back(WriteValue(f.element, f.list->at(const_cast<void*>(addr), k)));
+        return list;
     }
 
     Json WriteObject(const Object& o) const {
@@ -112,17 +127,8 @@ private:
             if (c->DestroyPending()) continue;
             const TypeInfo& type = c->Type();
             Json fields = Json::object();
-            type.ForEachField([&](const FieldInfo& f) {
-                const void* addr = f.Address(c.get());
-                if (f.type.kind != FieldKind::List) {
-                    fields[f.name] = WriteValue(f.type, addr);
-                    return;
-                }
-                Json list = Json::array();
-                for (size_t k = 0, n = f.list->size(addr); k < n; ++k)
-                    list.push_back(WriteValue(f.element, f.list->at(const_cast<void*>(addr), k)));
-                fields[f.name] = list;
-            });
+            type.ForEachField(
+                [&](const FieldInfo& f) { fields[f.name] = WriteField(f, f.Address(c.get())); });
             Json entry = {
                 {"type", type.name}, {"id", ids_.at(Key(c->GetHandle()))}, {"fields", fields}};
             if (type.IsA(Behaviour::StaticType())) entry["enabled"] = c->Enabled();

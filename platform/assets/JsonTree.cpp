@@ -1,0 +1,317 @@
+#include "platform/assets/JsonTree.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/JsonText.h"
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+// Receives the library's stream of values and lays them out: containers get their children
+// as one contiguous run of links, written when the container closes.
+class JsonTree::Builder : public nlohmann::json_sax<Json> {
+public:
+    explicit Builder(JsonTree& tree) : t_(tree) {}
+
+    bool null() override { return Add(Kind::Null) != kNone; }
+    bool boolean(bool v) override {
+        const uint32_t n = Add(Kind::Bool);
+        t_.nodes_[n].flag = v;
+        return true;
+    }
+    bool number_integer(number_integer_t v) override {
+        t_.nodes_[Add(Kind::Int)].i = v;
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        t_.nodes_[Add(Kind::Unsigned)].u = v;
+        return true;
+    }
+    bool number_float(number_float_t v, const string_t&) override {
+        t_.nodes_[Add(Kind::Float)].d = v;
+        return true;
+    }
+    bool string(string_t& v) override {
+        if (!Room(v.size())) return false;
+        const uint32_t n = Add(Kind::String);
+        t_.nodes_[n].first = static_cast<uint32_t>(t_.chars_.size());
+        t_.nodes_[n].count = static_cast<uint32_t>(v.size());
+        t_.chars_ += v;
+        return true;
+    }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return Open(Kind::Object); }
+    bool key(string_t& k) override {
+        if (!Room(k.size())) return false;
+        keyOffset_ = static_cast<uint32_t>(t_.chars_.size());
+        keyLength_ = static_cast<uint32_t>(k.size());
+        t_.chars_ += k;
+        return true;
+    }
+    bool end_object() override { return Close(true); }
+    bool start_array(std::size_t) override { return Open(Kind::Array); }
+    bool end_array() override { return Close(false); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        failed_ = true;
+        position_ = position;
+        what_ = e.what();
+        return false;
+    }
+
+    bool failed_ = false;
+    size_t position_ = 0;
+    std::string what_;
+
+private:
+    // Offsets are 32-bit: a text that would overflow them is refused as too large.
+    bool Room(size_t more) {
+        if (t_.chars_.size() + more < UINT32_MAX && t_.nodes_.size() < UINT32_MAX - 1) return true;
+        failed_ = true;
+        what_ = "the text is too large";
+        return false;
+    }
+
+    uint32_t Add(Kind kind) {
+        const uint32_t n = static_cast<uint32_t>(t_.nodes_.size());
+        Node& node = t_.nodes_.emplace_back();
+        node.kind = kind;
+        if (!open_.empty()) {
+            const Frame& f = open_.back();
+            node.parent = f.node;
+            if (t_.nodes_[f.node].kind == Kind::Object) {
+                node.slot = keyOffset_;
+                node.keyLength = keyLength_;
+            } else {
+                node.slot = static_cast<uint32_t>(scratch_.size() - f.mark);
+            }
+        }
+        scratch_.push_back(n);
+        return n;
+    }
+
+    bool Open(Kind kind) {
+        if (!Room(0)) return false;
+        const uint32_t n = Add(kind);
+        open_.push_back({n, scratch_.size()});
+        return true;
+    }
+
+    bool Close(bool object) {
+        const Frame f = open_.back();
+        open_.pop_back();
+        auto begin = scratch_.begin() + static_cast<std::ptrdiff_t>(f.mark);
+        if (object) {
+            // Key order, the last of equal keys kept, as the library's document has it.
+            const auto key = [this](uint32_t n) {
+                const Node& node = t_.nodes_[n];
+                return std::string_view(t_.chars_).substr(node.slot, node.keyLength);
+            };
+            std::stable_sort(begin, scratch_.end(),
+                             [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+            auto out = begin;
+            for (auto it = begin; it != scratch_.end(); ++it) {
+                if (it + 1 != scratch_.end() && key(*it) == key(*(it + 1))) continue;
+                *out++ = *it;
+            }
+            scratch_.erase(out, scratch_.end());
+        }
+        Node& node = t_.nodes_[f.node];
+        node.first = static_cast<uint32_t>(t_.links_.size());
+        node.count = static_cast<uint32_t>(scratch_.size() - f.mark);
+        t_.links_.insert(t_.links_.end(), begin, scratch_.end());
+        scratch_.resize(f.mark);
+        return true;
+    }
+
+    struct Frame {
+        uint32_t node;
+        size_t mark;  // where its children start in scratch_
+    };
+    JsonTree& t_;
+    std::vector<Frame> open_;
+    std::vector<uint32_t> scratch_;
+    uint32_t keyOffset_ = 0;
+    uint32_t keyLength_ = 0;
+};
+
+bool JsonTree::Parse(std::string_view text, SyntaxError& error) {
+    nodes_.clear();
+    links_.clear();
+    chars_.clear();
+    nodes_.reserve(text.size() / 8);
+    links_.reserve(text.size() / 8);
+    chars_.reserve(text.size() / 2);
+    Builder builder(*this);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder) && !builder.failed_;
+    } catch (const std::exception& e) {
+        // The library reports through parse_error; this is only a guard (allocation).
+        builder.failed_ = true;
+        builder.what_ = e.what();
+    }
+    if (ok && !nodes_.empty()) return true;
+    size_t line = 1, column = 1;
+    const size_t end =
+        std::min<size_t>(builder.position_ > 0 ? builder.position_ - 1 : 0, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    std::string what = builder.what_.empty() ? "no value" : builder.what_;
+    // The library's text starts with its own error code; keep the description.
+    if (const size_t p = what.find("parse error"); p != std::string::npos)
+        what = what.substr(p);
+    else if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+        what = what.substr(what.find("] ") + 2);
+    error = {line, column, what};
+    nodes_.clear();
+    links_.clear();
+    chars_.clear();
+    return false;
+}
+
+JsonTree::Value JsonTree::Root() const {
+    return {this, 0};
+}
+
+std::string_view JsonTree::Value::Str() const {
+    const Node& n = N();
+    if (n.kind != Kind::String) return {};
+    return std::string_view(tree_->chars_).substr(n.first, n.count);
+}
+
+double JsonTree::Value::Number() const {
+    const Node& n = N();
+    switch (n.kind) {
+        case Kind::Int:
+            return static_cast<double>(n.i);
+        case Kind::Unsigned:
+            return static_cast<double>(n.u);
+        case Kind::Float:
+            return n.d;
+        default:
+            return 0.0;
+    }
+}
+
+bool JsonTree::Value::GetInt(int& out) const {
+    const Node& n = N();
+    if (n.kind == Kind::Unsigned) {
+        if (n.u > static_cast<uint64_t>(INT_MAX)) return false;
+        out = static_cast<int>(n.u);
+        return true;
+    }
+    if (n.kind == Kind::Int) {
+        if (n.i < INT_MIN || n.i > INT_MAX) return false;
+        out = static_cast<int>(n.i);
+        return true;
+    }
+    return false;
+}
+
+JsonTree::Value JsonTree::Value::Find(std::string_view key) const {
+    const Node& n = N();
+    if (n.kind != Kind::Object) return {};
+    // Members are in key order: a binary search.
+    size_t lo = 0, hi = n.count;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const uint32_t m = tree_->links_[n.first + mid];
+        const Node& c = tree_->nodes_[m];
+        const std::string_view k = std::string_view(tree_->chars_).substr(c.slot, c.keyLength);
+        if (k == key) return {tree_, m};
+        if (k < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return {};
+}
+
+std::string_view JsonTree::Value::Key() const {
+    const Node& n = N();
+    if (n.parent == kNone || tree_->nodes_[n.parent].kind != Kind::Object) return {};
+    return std::string_view(tree_->chars_).substr(n.slot, n.keyLength);
+}
+
+const char* JsonTree::Value::TypeName() const {
+    switch (N().kind) {
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "a boolean";
+        case Kind::String:
+            return "a string";
+        case Kind::Array:
+            return "an array";
+        case Kind::Object:
+            return "an object";
+        case Kind::Float:
+            return "a decimal number";
+        case Kind::Int:
+        case Kind::Unsigned:
+            return "a whole number";
+    }
+    return "an unusable value";
+}
+
+std::string JsonTree::Value::Pointer() const {
+    std::vector<uint32_t> chain;
+    for (uint32_t at = index_; tree_->nodes_[at].parent != kNone; at = tree_->nodes_[at].parent)
+        chain.push_back(at);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Node& n = tree_->nodes_[*it];
+        out += '/';
+        if (tree_->nodes_[n.parent].kind == Kind::Object)
+            out +=
+                JsonText::PointerKey(std::string_view(tree_->chars_).substr(n.slot, n.keyLength));
+        else
+            out += std::to_string(n.slot);
+    }
+    return out;
+}
+
+std::string JsonTree::Value::Summary() const {
+    constexpr size_t kLimit = 60;
+    const Node& n = N();
+    switch (n.kind) {
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return n.flag ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(n.i);
+        case Kind::Unsigned:
+            return std::to_string(n.u);
+        case Kind::Float: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.9g", n.d);
+            return buf;
+        }
+        case Kind::String: {
+            const std::string_view s = Str();
+            std::string out = "\"";
+            for (char c : s.substr(0, kLimit))
+                out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+            return out + (s.size() > kLimit ? "...\"" : "\"");
+        }
+        case Kind::Array:
+            return n.count == 0 ? "[]" : "an array of " + std::to_string(n.count) + " elements";
+        case Kind::Object:
+            return n.count == 0 ? "{}" : "an object of " + std::to_string(n.count) + " members";
+    }
+    return "?";
+}
+
+}  // namespace Engine
