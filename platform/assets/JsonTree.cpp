@@ -1,8 +1,11 @@
 #include "platform/assets/JsonTree.h"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/JsonText.h"
@@ -11,31 +14,33 @@ namespace Engine {
 
 using Json = nlohmann::json;
 
-// Receives the library's stream of values and lays them out: containers get their children
-// as one contiguous run of links, written when the container closes.
-class JsonTree::Builder : public nlohmann::json_sax<Json> {
+// Lays values out as they arrive in document order: containers get their children as one
+// contiguous run of links, written when the container closes. Both parsers feed it.
+class JsonTree::Builder {
 public:
     explicit Builder(JsonTree& tree) : t_(tree) {}
 
-    bool null() override { return Add(Kind::Null) != kNone; }
-    bool boolean(bool v) override {
+    bool Null() { return Add(Kind::Null) != kNone; }
+    bool Bool(bool v) {
         const uint32_t n = Add(Kind::Bool);
         t_.nodes_[n].flag = v;
         return true;
     }
-    bool number_integer(number_integer_t v) override {
+    // Whole numbers from 0 up are unsigned, whichever parser read them ("-0" too).
+    bool Int(int64_t v) {
+        if (v >= 0) return Unsigned(static_cast<uint64_t>(v));
         t_.nodes_[Add(Kind::Int)].i = v;
         return true;
     }
-    bool number_unsigned(number_unsigned_t v) override {
+    bool Unsigned(uint64_t v) {
         t_.nodes_[Add(Kind::Unsigned)].u = v;
         return true;
     }
-    bool number_float(number_float_t v, const string_t&) override {
+    bool Float(double v) {
         t_.nodes_[Add(Kind::Float)].d = v;
         return true;
     }
-    bool string(string_t& v) override {
+    bool String(std::string_view v) {
         if (!Room(v.size())) return false;
         const uint32_t n = Add(Kind::String);
         t_.nodes_[n].first = static_cast<uint32_t>(t_.chars_.size());
@@ -43,28 +48,47 @@ public:
         t_.chars_ += v;
         return true;
     }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return Open(Kind::Object); }
-    bool key(string_t& k) override {
+    bool Key(std::string_view k) {
         if (!Room(k.size())) return false;
         keyOffset_ = static_cast<uint32_t>(t_.chars_.size());
         keyLength_ = static_cast<uint32_t>(k.size());
         t_.chars_ += k;
         return true;
     }
-    bool end_object() override { return Close(true); }
-    bool start_array(std::size_t) override { return Open(Kind::Array); }
-    bool end_array() override { return Close(false); }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& e) override {
-        failed_ = true;
-        position_ = position;
-        what_ = e.what();
-        return false;
+    bool Open(Kind kind) {
+        if (!Room(0)) return false;
+        const uint32_t n = Add(kind);
+        open_.push_back({n, scratch_.size()});
+        return true;
+    }
+    bool Close(bool object) {
+        const Frame f = open_.back();
+        open_.pop_back();
+        auto begin = scratch_.begin() + static_cast<std::ptrdiff_t>(f.mark);
+        if (object) {
+            // Key order, the last of equal keys kept, as the library's document has it.
+            const auto key = [this](uint32_t n) {
+                const Node& node = t_.nodes_[n];
+                return std::string_view(t_.chars_).substr(node.slot, node.keyLength);
+            };
+            std::stable_sort(begin, scratch_.end(),
+                             [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+            auto out = begin;
+            for (auto it = begin; it != scratch_.end(); ++it) {
+                if (it + 1 != scratch_.end() && key(*it) == key(*(it + 1))) continue;
+                *out++ = *it;
+            }
+            scratch_.erase(out, scratch_.end());
+        }
+        Node& node = t_.nodes_[f.node];
+        node.first = static_cast<uint32_t>(t_.links_.size());
+        node.count = static_cast<uint32_t>(scratch_.size() - f.mark);
+        t_.links_.insert(t_.links_.end(), begin, scratch_.end());
+        scratch_.resize(f.mark);
+        return true;
     }
 
     bool failed_ = false;
-    size_t position_ = 0;
     std::string what_;
 
 private:
@@ -94,40 +118,6 @@ private:
         return n;
     }
 
-    bool Open(Kind kind) {
-        if (!Room(0)) return false;
-        const uint32_t n = Add(kind);
-        open_.push_back({n, scratch_.size()});
-        return true;
-    }
-
-    bool Close(bool object) {
-        const Frame f = open_.back();
-        open_.pop_back();
-        auto begin = scratch_.begin() + static_cast<std::ptrdiff_t>(f.mark);
-        if (object) {
-            // Key order, the last of equal keys kept, as the library's document has it.
-            const auto key = [this](uint32_t n) {
-                const Node& node = t_.nodes_[n];
-                return std::string_view(t_.chars_).substr(node.slot, node.keyLength);
-            };
-            std::stable_sort(begin, scratch_.end(),
-                             [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
-            auto out = begin;
-            for (auto it = begin; it != scratch_.end(); ++it) {
-                if (it + 1 != scratch_.end() && key(*it) == key(*(it + 1))) continue;
-                *out++ = *it;
-            }
-            scratch_.erase(out, scratch_.end());
-        }
-        Node& node = t_.nodes_[f.node];
-        node.first = static_cast<uint32_t>(t_.links_.size());
-        node.count = static_cast<uint32_t>(scratch_.size() - f.mark);
-        t_.links_.insert(t_.links_.end(), begin, scratch_.end());
-        scratch_.resize(f.mark);
-        return true;
-    }
-
     struct Frame {
         uint32_t node;
         size_t mark;  // where its children start in scratch_
@@ -139,17 +129,138 @@ private:
     uint32_t keyLength_ = 0;
 };
 
-bool JsonTree::Parse(std::string_view text, SyntaxError& error) {
+namespace {
+
+// The JSON library's stream of values, passed on to the builder.
+class SaxFeed : public nlohmann::json_sax<Json> {
+public:
+    explicit SaxFeed(JsonTree::Builder& b) : b_(b) {}
+    bool null() override { return b_.Null(); }
+    bool boolean(bool v) override { return b_.Bool(v); }
+    bool number_integer(number_integer_t v) override { return b_.Int(v); }
+    bool number_unsigned(number_unsigned_t v) override { return b_.Unsigned(v); }
+    bool number_float(number_float_t v, const string_t&) override { return b_.Float(v); }
+    bool string(string_t& v) override { return b_.String(v); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return b_.Open(JsonTree::Kind::Object); }
+    bool key(string_t& k) override { return b_.Key(k); }
+    bool end_object() override { return b_.Close(true); }
+    bool start_array(std::size_t) override { return b_.Open(JsonTree::Kind::Array); }
+    bool end_array() override { return b_.Close(false); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        b_.failed_ = true;
+        position_ = position;
+        b_.what_ = e.what();
+        return false;
+    }
+    size_t position_ = 0;
+
+private:
+    JsonTree::Builder& b_;
+};
+
+// Texts up to this size reuse one parser and its buffers; larger ones get a parser of their
+// own, so that one huge file does not keep its memory for the rest of the run.
+constexpr size_t kReusedParserLimit = 16u << 20;
+
+}  // namespace
+
+// The vectorised parser's document, walked without recursion. Returns false where that parser
+// refuses the text or gives a value the reference parser would read differently (a negative
+// zero, which the reference parser reads as a whole number when written "-0"); the reference
+// parser then reads it and reports any error.
+bool JsonTree::ParseFast(std::string_view text) {
+    static simdjson::dom::parser shared;
+    std::unique_ptr<simdjson::dom::parser> own;
+    simdjson::dom::parser* parser = &shared;
+    if (text.size() > kReusedParserLimit) {
+        own = std::make_unique<simdjson::dom::parser>();
+        parser = own.get();
+    }
+    simdjson::dom::element root;
+    if (parser->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return false;
+    Builder b(*this);
+    struct Frame {
+        bool object;
+        simdjson::dom::array::iterator a, aEnd;
+        simdjson::dom::object::iterator o, oEnd;
+    };
+    std::vector<Frame> stack;
+    using simdjson::dom::element_type;
+    const auto visit = [&](simdjson::dom::element e) -> bool {
+        switch (e.type()) {
+            case element_type::ARRAY: {
+                const simdjson::dom::array a = e.get_array().value_unsafe();
+                stack.push_back({false, a.begin(), a.end(), {}, {}});
+                return b.Open(Kind::Array);
+            }
+            case element_type::OBJECT: {
+                const simdjson::dom::object o = e.get_object().value_unsafe();
+                stack.push_back({true, {}, {}, o.begin(), o.end()});
+                return b.Open(Kind::Object);
+            }
+            case element_type::INT64:
+                return b.Int(e.get_int64().value_unsafe());
+            case element_type::UINT64:
+                return b.Unsigned(e.get_uint64().value_unsafe());
+            case element_type::DOUBLE: {
+                const double d = e.get_double().value_unsafe();
+                if (d == 0.0 && std::signbit(d)) return false;
+                return b.Float(d);
+            }
+            case element_type::STRING:
+                return b.String(e.get_string().value_unsafe());
+            case element_type::BOOL:
+                return b.Bool(e.get_bool().value_unsafe());
+            case element_type::NULL_VALUE:
+                return b.Null();
+        }
+        return false;
+    };
+    bool ok = visit(root);
+    while (ok && !stack.empty()) {
+        Frame& f = stack.back();
+        if (f.object) {
+            if (f.o == f.oEnd) {
+                stack.pop_back();
+                ok = b.Close(true);
+                continue;
+            }
+            const simdjson::dom::key_value_pair kv = *f.o;
+            ++f.o;
+            ok = b.Key(kv.key) && visit(kv.value);
+        } else {
+            if (f.a == f.aEnd) {
+                stack.pop_back();
+                ok = b.Close(false);
+                continue;
+            }
+            const simdjson::dom::element e = *f.a;
+            ++f.a;
+            ok = visit(e);
+        }
+    }
+    if (ok && !b.failed_) return true;
+    nodes_.clear();
+    links_.clear();
+    chars_.clear();
+    return false;
+}
+
+bool JsonTree::Parse(std::string_view text, SyntaxError& error, Reader reader) {
     nodes_.clear();
     links_.clear();
     chars_.clear();
     nodes_.reserve(text.size() / 8);
     links_.reserve(text.size() / 8);
     chars_.reserve(text.size() / 2);
+    if (reader == Reader::Fast && ParseFast(text)) return true;
     Builder builder(*this);
+    SaxFeed feed(builder);
     bool ok = false;
     try {
-        ok = Json::sax_parse(text.begin(), text.end(), &builder) && !builder.failed_;
+        ok = Json::sax_parse(text.begin(), text.end(), &feed) && !builder.failed_;
     } catch (const std::exception& e) {
         // The library reports through parse_error; this is only a guard (allocation).
         builder.failed_ = true;
@@ -157,8 +268,7 @@ bool JsonTree::Parse(std::string_view text, SyntaxError& error) {
     }
     if (ok && !nodes_.empty()) return true;
     size_t line = 1, column = 1;
-    const size_t end =
-        std::min<size_t>(builder.position_ > 0 ? builder.position_ - 1 : 0, text.size());
+    const size_t end = std::min<size_t>(feed.position_ > 0 ? feed.position_ - 1 : 0, text.size());
     for (size_t i = 0; i < end; ++i) {
         if (text[i] == '\n') {
             ++line;
@@ -179,6 +289,8 @@ bool JsonTree::Parse(std::string_view text, SyntaxError& error) {
     chars_.clear();
     return false;
 }
+
+const JsonTree::Node JsonTree::Value::kNoNode{};
 
 JsonTree::Value JsonTree::Root() const {
     return {this, 0};
@@ -266,6 +378,7 @@ const char* JsonTree::Value::TypeName() const {
 }
 
 std::string JsonTree::Value::Pointer() const {
+    if (!tree_) return {};
     std::vector<uint32_t> chain;
     for (uint32_t at = index_; tree_->nodes_[at].parent != kNone; at = tree_->nodes_[at].parent)
         chain.push_back(at);

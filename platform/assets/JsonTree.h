@@ -1,8 +1,10 @@
-// A read-only JSON document in a few flat arrays, filled by one streaming pass of the JSON
-// library: no allocation per value, and every value knows its parent, so that the JSON pointer
-// of a value is only spelled out when a message needs it. Object members are kept in key order
-// with the last of duplicate keys winning, as the library's own document does. Nesting depth
-// costs no stack: neither parsing nor any walk here recurses. Internal to the assets facility.
+// A read-only JSON document in a few flat arrays: no allocation per value, and every value knows
+// its parent, so that the JSON pointer of a value is only spelled out when a message needs it.
+// Object members are kept in key order with the last of duplicate keys winning, as the library's
+// own document does. Nesting depth costs no stack: neither parsing nor any walk here recurses. A
+// vectorised parser reads the text; where it refuses the text (or is too deep for it), the JSON
+// library's streaming parser reads it again, so that what is accepted and every error message (with
+// line and column) are the library's. Internal to the assets facility.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +27,14 @@ public:
     };
 
     class Value;
+    class Builder;
+
+    /// Which parser reads the text: the fast one with the library as its fallback, or the
+    /// library alone (for tests that compare the two).
+    enum class Reader : uint8_t { Fast, Reference };
 
     /// Reads `text`; on failure returns false with `error` set and leaves the tree empty.
-    bool Parse(std::string_view text, SyntaxError& error);
+    bool Parse(std::string_view text, SyntaxError& error, Reader reader = Reader::Fast);
     /// The top-level value; only valid after a successful Parse.
     Value Root() const;
 
@@ -49,7 +56,7 @@ private:
         };
         Node() : i(0) {}
     };
-    class Builder;
+    bool ParseFast(std::string_view text);
     std::vector<Node> nodes_;
     std::vector<uint32_t> links_;
     std::string chars_;
@@ -102,7 +109,9 @@ public:
 private:
     friend class JsonTree;
     Value(const JsonTree* tree, uint32_t index) : tree_(tree), index_(index) {}
-    const Node& N() const { return tree_->nodes_[index_]; }
+    // No value reads as a null with no members.
+    const Node& N() const { return tree_ ? tree_->nodes_[index_] : kNoNode; }
+    static const Node kNoNode;
     const JsonTree* tree_ = nullptr;
     uint32_t index_ = 0;
 };
