@@ -1,10 +1,9 @@
 #include "platform/assets/Settings.h"
 
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/assets/SettingsFile.h"
 #include "platform/core/AssetRegistry.h"
 
 namespace Engine {
@@ -51,20 +50,7 @@ bool ValidAdUnit(const std::string& s) {
 }
 
 bool ReadObject(const std::string& file, Json& doc, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "settings file \"" + file + "\" cannot be opened";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        error = "settings file \"" + file + "\" is not valid JSON (byte " + std::to_string(e.byte) +
-                ")";
-        return false;
-    }
+    if (!ReadSettingsFile(file, doc, error)) return false;
     if (!doc.is_object()) {
         error = "settings file \"" + file + "\" must hold a JSON object of settings";
         return false;

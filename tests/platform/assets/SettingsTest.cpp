@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/assets/Settings.h"
+#include "platform/assets/SettingsFile.h"
 #include "platform/core/AssetRegistry.h"
 #include "tests/support/EngineFixture.h"
 
@@ -64,6 +67,11 @@ TEST_F(SettingsTest, BadFilesAreErrorsNamingTheKeyAndChangeNothing) {
         {R"({"myAdRewardedID": "a; rm -rf"})", "\"myAdRewardedID\" must be"},
         {R"(["gamePage"])", "must hold a JSON object"},
         {R"({"gamePage": )", "is not valid JSON"},
+        // Errors of the JSON library other than syntax name the key too.
+        {R"({"gamePage": 1e400})", "has a bad value at key \"gamePage\""},
+        {R"({"myAdIntersID": "x", "gamePage": [1, 2e999]})", "at key \"gamePage\""},
+        {R"({"gamePage": "https://x.org" "x"})", "not valid JSON at key \"gamePage\""},
+        {"{\"gamePage\": " + std::string(100000, '[') + "}", "nests deeper than 32 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
@@ -82,6 +90,37 @@ TEST_F(SettingsTest, BadFilesAreErrorsNamingTheKeyAndChangeNothing) {
     // Defaults must be complete.
     EXPECT_FALSE(s.LoadDefaults(Write(R"({"gamePage": "https://x.org"})"), error));
     EXPECT_NE(error.find("\"developerPage\" is missing"), std::string::npos) << error;
+}
+
+TEST_F(SettingsTest, OnlyRegularFilesUnderTheSizeCapAreRead) {
+    // A device never ends and a pipe blocks until written: both refused before reading.
+    const std::string fifo = dir.Path() + "/pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.Path() + "/big.json";
+    {
+        std::ofstream out(big);
+        out << R"({"gamePage": ")" << std::string(Engine::kMaxSettingsFileBytes, 'x') << R"("})";
+    }
+    const std::string cases[][2] = {
+        {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+        {fifo, "pipe.json\" is not a regular file"},
+        {dir.Path(), "is not a regular file"},
+        {big, "big.json\" is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(s.ApplyOverrides(c[0], error));
+        EXPECT_NE(error.find(c[1]), std::string::npos) << error;
+    }
+    // A file just under the cap is read.
+    std::ofstream(big, std::ios::trunc)
+        << R"({"gamePage": "https://x.org/)" << std::string(Engine::kMaxSettingsFileBytes - 64, 'x')
+        << R"("})";
+    Settings s;
+    std::string error;
+    EXPECT_TRUE(s.ApplyOverrides(big, error)) << error;
 }
 
 }  // namespace
