@@ -9,6 +9,8 @@
 
 #include "app/Facilities.h"
 #include "app/sandbox/Sandbox.h"
+#include "platform/assets/Settings.h"
+#include "platform/assets/SettingsSchema.h"
 #include "platform/core/AssetRegistry.h"
 #include "tests/support/EngineFixture.h"
 
@@ -99,8 +101,23 @@ TEST(HeadlessRun, ExecutableExitCodes) {
                                assets.Path() + "/settings.json");
     std::filesystem::create_directories(assets.Path() + "/scenes");
     std::ofstream(assets.Path() + "/scenes/Broken.json") << "{\"objects\": [";
-    EXPECT_EQ(RunExe("--headless --frames 3 --scene Broken" + data, "SW_ASSETS_DIR=" + assets.Path()),
-              2);
+    EXPECT_EQ(
+        RunExe("--headless --frames 3 --scene Broken" + data, "SW_ASSETS_DIR=" + assets.Path()), 2);
+    EXPECT_EQ(RunExe("--headless --bot nobody" + data), 2);
+}
+
+TEST(HeadlessRun, ShippedSettingsGiveEveryKeyTheModulesDeclare) {
+    RegisterEngineTypes();
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(Settings::Load("", s, error)) << error;
+    ASSERT_FALSE(SettingsSchema::Keys().empty());
+    for (const SettingKey& key : SettingsSchema::Keys()) {
+        ASSERT_NE(s.Find(key.name), nullptr) << key.name;
+        EXPECT_FALSE(s.Find(key.name)->empty()) << key.name;
+    }
+    for (const char* key : {"developerPage", "privacyPolicyPage", "myAdBannerID", "myAdRewardedID"})
+        EXPECT_NE(SettingsSchema::Find(key), nullptr) << key;
 }
 
 }  // namespace
