@@ -23,11 +23,9 @@ using namespace Engine;
 namespace {
 
 // Frames of a run limited by --frames or --seconds; -1 when unlimited.
+// AppOptions::Parse keeps the limit within the range of an int.
 int FrameLimit(const AppOptions& options) {
-    const double dt = options.frameTime;
-    if (options.frames) return *options.frames;
-    if (options.seconds) return static_cast<int>(*options.seconds / dt + 0.5);
-    return -1;
+    return static_cast<int>(options.FrameLimit());
 }
 
 // The simulation without window: fixed frame time, a progress line per simulated second.
@@ -157,7 +155,8 @@ int main(int argc, char** argv) {
     // ---- scenes ----
     RegisterSandboxScene(world);
     const std::string scene = options.scene.empty() ? "Sandbox" : options.scene;
-    if (!world.LoadSceneNow(scene)) return 1;
+    // An unknown or invalid first scene is bad input, like a bad flag (the log says why).
+    if (!world.LoadSceneNow(scene)) return 2;
 
     Window* window = facilities.window;
     Renderer* renderer = facilities.renderer;
