@@ -259,4 +259,42 @@ inline uint64_t PairGenerations(const Collider& a, const Collider& b) {
     return (static_cast<uint64_t>(x.generation) << 32) | y.generation;
 }
 
+/// How many ancestors an object has.
+inline int Depth(const Object& o) {
+    int d = 0;
+    for (const Transform* t = o.GetTransform().Parent(); t; t = t->Parent()) ++d;
+    return d;
+}
+
+/// An object's world pose, without scale.
+inline btTransform PoseOf(const Object& o) {
+    const Transform& t = o.GetTransform();
+    return btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+}
+
+/// Removes a body from one of the world's lists by its list index; the last entry fills the gap.
+template <class T>
+void SwapRemove(std::vector<T*>& list, BodyRec* body) {
+    const size_t i = body->listIndex;
+    if (i >= list.size() || list[i] != body) return;
+    list[i] = list.back();
+    list[i]->listIndex = i;
+    list.pop_back();
+}
+
+/// Frees one record of a list that owns them; the order of the others does not matter.
+template <class T>
+void EraseOwned(std::vector<std::unique_ptr<T>>& owners, const T* rec) {
+    for (size_t i = 0; i < owners.size(); ++i)
+        if (owners[i].get() == rec) {
+            owners[i] = std::move(owners.back());
+            owners.pop_back();
+            return;
+        }
+}
+
+/// The collider's centre pose in world space (static and attachment colliders carry it
+/// directly; solid colliders of a body store it relative to the body).
+btTransform CenterPose(const ColliderRec& rec);
+
 }  // namespace Engine::PhysicsDetail

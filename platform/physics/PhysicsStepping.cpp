@@ -1,0 +1,103 @@
+// One physics step: moved transforms in, drag, the Bullet step, poses out, then contacts.
+#include "platform/physics/PhysicsDetail.h"
+
+#include <algorithm>
+
+namespace Engine::PhysicsDetail {
+
+void Impl::Step(float dt) {
+    stepping = true;
+    if (jointsPending) {
+        jointsPending = false;
+        for (auto& j : jointRecs)
+            if (j->joint->IsActiveAndEnabled() && !BuildJoint(*j)) jointsPending = true;
+    }
+    // Static colliders whose transform changed move (or resize) with it.
+    for (size_t i = 0; i < statics.size(); ++i) {
+        BodyRec* b = statics[i];
+        const Transform& t = b->object->GetTransform();
+        if (t.ChangeCount() == b->lastChange) continue;
+        ColliderRec& rec = *b->colliders[0];
+        // Rescaled, reshaped, or moved under a rigid body: the collider is made anew.
+        if (t.LossyScale() != rec.scale || NearestBody(*b->object) ||
+            !rec.built.SameShape(ValuesOf(*rec.collider, rec.kind))) {
+            RebuildCollider(rec);  // replaces this entry of the list
+            --i;
+            continue;
+        }
+        WakeAround(*b);
+        PlaceStatic(*b);
+        dyn.updateSingleAabb(b->bt.get());
+        WakeAround(*b);
+        structureChanged = true;
+    }
+    if (moversUnsorted) {
+        std::stable_sort(movers.begin(), movers.end(),
+                         [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+        for (size_t i = 0; i < movers.size(); ++i) movers[i]->listIndex = i;
+        moversUnsorted = false;
+    }
+    bool anyActive = !attachments.empty();
+    for (BodyRec* b : movers) {
+        PickUpFieldWrites(*b);
+        btRigidBody& bt = *b->bt;
+        const Transform& t = b->object->GetTransform();
+        const bool kinematic = b->rb->isKinematic;
+        if (t.ChangeCount() != b->lastChange) {
+            b->lastChange = t.ChangeCount();
+            const int d = Depth(*b->object);
+            if (d != b->depth) {
+                b->depth = d;
+                moversUnsorted = true;
+            }
+            bt.setWorldTransform(PoseOf(*b->object));
+            // A kinematic body keeps its previous pose as the interpolation pose: the step
+            // derives its velocity from the move, so that it pushes what it meets.
+            if (!kinematic) {
+                bt.setInterpolationWorldTransform(bt.getWorldTransform());
+                bt.activate(true);
+            }
+            dyn.updateSingleAabb(&bt);
+        }
+        if (kinematic) {
+            anyActive = true;
+            b->velocityBefore = bt.getLinearVelocity();
+            continue;
+        }
+        if (!bt.isActive()) {
+            b->velocityBefore.setZero();
+            continue;
+        }
+        anyActive = true;
+        const Rigidbody& rb = *b->rb;
+        if (rb.drag > 0.0f)
+            bt.setLinearVelocity(bt.getLinearVelocity() * (1.0f / (1.0f + rb.drag * dt)));
+        if (rb.angularDrag > 0.0f)
+            bt.setAngularVelocity(bt.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
+        b->velocityBefore = bt.getLinearVelocity();  // contacts report the approach speed
+    }
+    ApplyChangedColliders();
+    for (BodyRec* a : attachments) PlaceAttachment(*a);
+
+    const bool run = anyActive || structureChanged;
+    structureChanged = false;
+    if (run) {
+        dyn.stepSimulation(dt, 0, dt);
+        // Dynamic bodies write their pose out, parents before children: a child's change
+        // count is read after its parent's write has moved it.
+        for (BodyRec* b : movers) {
+            if (b->rb->isKinematic || !b->bt->isActive()) continue;
+            const btTransform& w = b->bt->getWorldTransform();
+            Transform& t = b->object->GetTransform();
+            t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
+            b->lastChange = t.ChangeCount();
+        }
+        for (BodyRec* a : attachments) PlaceAttachment(*a);
+    }
+    ++stepCount;
+    if (run) CollectContacts();
+    stepping = false;
+    Deliver();
+}
+
+}  // namespace Engine::PhysicsDetail
