@@ -92,6 +92,7 @@ void Impl::MakeStatic(ColliderRec& rec) {
     PlaceStatic(*body);
     body->listIndex = statics.size();
     statics.push_back(body);
+    body->object->GetTransform().AddWatcher(*body);
     owner->ownedIndex = owned.size();
     owned.push_back(std::move(owner));
     AddToWorld(*body);
@@ -105,6 +106,11 @@ void Impl::DestroyBody(BodyRec* body) {
     switch (body->kind) {
         case BodyRec::Kind::Static:
             SwapRemove(statics, body);
+            body->object->GetTransform().RemoveWatcher(*body);
+            // A queued body leaves the queue (or the batch the step is working through).
+            for (std::vector<BodyRec*>* q : {&movedStatics, &movedScratch})
+                if (body->movedIndex < q->size() && (*q)[body->movedIndex] == body)
+                    (*q)[body->movedIndex] = nullptr;
             break;
         case BodyRec::Kind::Rigid:
             SwapRemove(movers, body);
@@ -350,6 +356,7 @@ void Impl::AddCollider(Collider& c) {
     rec->collider = &c;
     rec->object = &c.GetObject();
     c.rec_ = rec;
+    rec->ownedIndex = colliderRecs.size();
     colliderRecs.push_back(std::move(owner));
     BuildShape(*rec);
     if (rec->shape) Home(*rec);
@@ -360,7 +367,11 @@ void Impl::RemoveCollider(Collider& c) {
     if (!rec) return;
     Detach(*rec);
     c.rec_ = nullptr;
-    EraseOwned(colliderRecs, rec);
+    // The last record fills the gap, so that a removal costs the same in any world.
+    const size_t i = rec->ownedIndex;
+    colliderRecs[i] = std::move(colliderRecs.back());
+    colliderRecs[i]->ownedIndex = i;
+    colliderRecs.pop_back();
 }
 
 void Impl::RebuildCollider(ColliderRec& rec) {
@@ -393,6 +404,12 @@ uint32_t Impl::ListenSteps(ColliderRec& rec) {
         rec.bodyCount = m;
     }
     return rec.steps;
+}
+
+void BodyRec::TransformMoved(Transform&) {
+    if (kind != Kind::Static || movedIndex != SIZE_MAX) return;
+    movedIndex = impl->movedStatics.size();
+    impl->movedStatics.push_back(this);
 }
 
 }  // namespace Engine::PhysicsDetail

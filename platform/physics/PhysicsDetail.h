@@ -73,7 +73,8 @@ struct ColliderRec {
     btTransform local = btTransform::getIdentity();  // pose in the body (static: identity)
     Vec3 scale{1.0f};
     Collider::ShapeKind kind = Collider::ShapeKind::Box;
-    ShapeValues built;  // the values the shape was built from
+    ShapeValues built;      // the values the shape was built from
+    size_t ownedIndex = 0;  // index in Impl::colliderRecs
     // Analytic query data in the shape's own frame, scaled.
     Vec3 halfExtents{0.5f};
     float radius = 0.5f;
@@ -88,8 +89,11 @@ struct ColliderRec {
 
 /// One Bullet collision object: a static collider, a rigid body with its solid colliders, or
 /// a trigger collider riding on a rigid body.
-struct BodyRec {
+struct BodyRec final : Transform::Watcher {
     enum class Kind { Static, Rigid, Attachment };
+    /// Static: its object's transform moved; the body is queued to follow before the next step.
+    void TransformMoved(Transform& t) override;
+    size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
     std::unique_ptr<btRigidBody> bt;
@@ -195,6 +199,7 @@ struct Impl {
     void AddToWorld(BodyRec& body);
     void RemoveFromWorld(BodyRec& body);
     void PlaceStatic(BodyRec& body);
+    void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);
     void WakeInAabb(const btVector3& mn, const btVector3& mx);
     void WakeAround(BodyRec& body);
@@ -219,6 +224,9 @@ struct Impl {
 
     std::vector<std::unique_ptr<BodyRec>> owned;  // every body, any order
     std::vector<BodyRec*> statics, movers, attachments;
+    // Statics whose transform moved since the last step (told by their transform's watcher),
+    // so that a step reads only the moved ones; entries of destroyed bodies are null.
+    std::vector<BodyRec*> movedStatics, movedScratch;
     std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
     bool moversUnsorted = false;

@@ -5,6 +5,26 @@
 
 namespace Engine::PhysicsDetail {
 
+void Impl::FollowStatic(BodyRec& b) {
+    const Transform& t = b.object->GetTransform();
+    if (t.ChangeCount() == b.lastChange) {
+        t.Position();  // read, so that the next move is reported
+        return;
+    }
+    ColliderRec& rec = *b.colliders[0];
+    // Rescaled, reshaped, or moved under a rigid body: the collider is made anew.
+    if (t.LossyScale() != rec.scale || NearestBody(*b.object) ||
+        !rec.built.SameShape(ValuesOf(*rec.collider, rec.kind))) {
+        RebuildCollider(rec);
+        return;
+    }
+    WakeAround(b);
+    PlaceStatic(b);
+    dyn.updateSingleAabb(b.bt.get());
+    WakeAround(b);
+    structureChanged = true;
+}
+
 void Impl::Step(float dt) {
     stepping = true;
     if (jointsPending) {
@@ -12,24 +32,21 @@ void Impl::Step(float dt) {
         for (auto& j : jointRecs)
             if (j->joint->IsActiveAndEnabled() && !BuildJoint(*j)) jointsPending = true;
     }
-    // Static colliders whose transform changed move (or resize) with it.
-    for (size_t i = 0; i < statics.size(); ++i) {
-        BodyRec* b = statics[i];
-        const Transform& t = b->object->GetTransform();
-        if (t.ChangeCount() == b->lastChange) continue;
-        ColliderRec& rec = *b->colliders[0];
-        // Rescaled, reshaped, or moved under a rigid body: the collider is made anew.
-        if (t.LossyScale() != rec.scale || NearestBody(*b->object) ||
-            !rec.built.SameShape(ValuesOf(*rec.collider, rec.kind))) {
-            RebuildCollider(rec);  // replaces this entry of the list
-            --i;
-            continue;
+    // Static colliders whose transform changed move (or resize) with it. Only those the
+    // transforms reported are read, in the order of the statics list.
+    if (!movedStatics.empty()) {
+        std::erase(movedStatics, nullptr);
+        std::sort(movedStatics.begin(), movedStatics.end(),
+                  [](const BodyRec* x, const BodyRec* y) { return x->listIndex < y->listIndex; });
+        movedScratch.swap(movedStatics);
+        for (size_t i = 0; i < movedScratch.size(); ++i) movedScratch[i]->movedIndex = i;
+        for (size_t i = 0; i < movedScratch.size(); ++i) {
+            BodyRec* b = movedScratch[i];
+            if (!b) continue;  // freed by an earlier entry's rebuild
+            b->movedIndex = SIZE_MAX;
+            FollowStatic(*b);
         }
-        WakeAround(*b);
-        PlaceStatic(*b);
-        dyn.updateSingleAabb(b->bt.get());
-        WakeAround(*b);
-        structureChanged = true;
+        movedScratch.clear();
     }
     if (moversUnsorted) {
         std::stable_sort(movers.begin(), movers.end(),

@@ -27,6 +27,7 @@ Impl::~Impl() {
     }
     for (auto& b : owned) {
         if (b->inWorld) dyn.removeRigidBody(b->bt.get());
+        if (b->kind == BodyRec::Kind::Static) b->object->GetTransform().RemoveWatcher(*b);
         if (b->rb) b->rb->rec_ = nullptr;
     }
     for (auto& c : colliderRecs)
