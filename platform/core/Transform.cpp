@@ -119,6 +119,13 @@ uint64_t Transform::ChangeCount() const {
     return newest;
 }
 
+uint64_t Transform::ChangeCountBelow(const Transform& ancestor) const {
+    uint64_t newest = 0;
+    for (const Transform* t = this; t && t != &ancestor; t = t->parent_)
+        newest = std::max(newest, t->stamp_);
+    return newest;
+}
+
 void Transform::MarkDirty() {
     stamp_ = ++gChangeClock;
     // The descendants of a dirty transform are dirty too (cleaning goes from the root down),

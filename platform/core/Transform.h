@@ -84,6 +84,11 @@ public:
     /// values, its parent, or any ancestor's), so that systems mirroring it (physics,
     /// rendering) can tell a move from none. Costs a walk up to the root.
     uint64_t ChangeCount() const;
+    /// The same, counting only this transform and its ancestors below `ancestor`: it grows
+    /// when the placement relative to `ancestor` may have changed, not when `ancestor` or
+    /// anything above it moves. Zero for the ancestor itself; the whole chain when
+    /// `ancestor` is not above this transform.
+    uint64_t ChangeCountBelow(const Transform& ancestor) const;
 
     /// A system that mirrors many transforms which rarely move (static colliders) is told
     /// of moves instead of reading every ChangeCount: `TransformMoved` runs when the world

@@ -56,6 +56,69 @@ void Impl::PlaceAttachment(BodyRec& body) {
     body.bt->setWorldTransform(w);
 }
 
+void Impl::TakeLocal(ColliderRec& rec, const BodyRec& owner) {
+    rec.local = PoseOf(*owner.object).inverse() * CenterPose(rec);
+    rec.localChange = rec.object->GetTransform().ChangeCountBelow(owner.object->GetTransform());
+}
+
+void Impl::FollowChildColliders(BodyRec& body) {
+    const Transform& bodyT = body.object->GetTransform();
+    bool moved = false, rebuild = false;
+    for (ColliderRec* c : body.colliders) {
+        if (c->object == body.object) continue;
+        const Transform& t = c->object->GetTransform();
+        if (t.ChangeCountBelow(bodyT) == c->localChange) continue;
+        if (t.LossyScale() != c->scale) {
+            rescaledScratch.push_back(c);  // the shape itself changes
+            continue;
+        }
+        TakeLocal(*c, body);
+        if (body.compound)
+            body.compound->updateChildTransform(c->child, c->local, false);
+        else
+            rebuild = true;
+        moved = true;
+    }
+    if (!rescaledScratch.empty()) {
+        for (ColliderRec* c : rescaledScratch) RebuildCollider(*c);
+        rescaledScratch.clear();
+        return;  // the body was rebuilt with every collider where it is now
+    }
+    if (!moved) return;
+    if (rebuild || !body.compound) {
+        RebuildRigid(body);
+        return;
+    }
+    body.compound->recalculateLocalAabb();
+    btRigidBody& bt = *body.bt;
+    if (body.dynamic) {
+        // The mass stays; its spread follows the shape.
+        const float mass = std::max(body.rb->mass, 1e-4f);
+        btVector3 inertia;
+        body.compound->calculateLocalInertia(mass, inertia);
+        bt.setMassProps(mass, inertia);
+        bt.updateInertiaTensor();
+        bt.activate(true);
+    }
+    if (body.inWorld) {
+        WakeAround(body);
+        dyn.updateSingleAabb(&bt);
+        WakeAround(body);
+    }
+}
+
+bool Impl::FollowAttachment(BodyRec& a) {
+    ColliderRec& rec = *a.colliders[0];
+    const Transform& t = rec.object->GetTransform();
+    if (t.ChangeCountBelow(a.owner->object->GetTransform()) == rec.localChange) return false;
+    if (t.LossyScale() != rec.scale) {
+        RebuildCollider(rec);  // a new attachment takes this one's place at the end
+        return true;
+    }
+    TakeLocal(rec, *a.owner);
+    return false;
+}
+
 BodyRec* Impl::NearestBody(const Object& o) const {
     for (const Transform* t = &o.GetTransform(); t; t = t->Parent()) {
         // The first rigid body in the world up the hierarchy owns the collider.
@@ -148,8 +211,7 @@ void Impl::Home(ColliderRec& rec) {
         rigid->rejected.push_back(&rec);
         return;
     }
-    const btTransform bodyPose = PoseOf(*rigid->object);
-    rec.local = bodyPose.inverse() * CenterPose(rec);
+    TakeLocal(rec, *rigid);
     if (rec.trigger) {
         // Trigger volumes ride on the body as their own no-response objects, so that the
         // body's solid shape stays free of them.
@@ -211,17 +273,19 @@ void Impl::RebuildRigid(BodyRec& body) {
     RemoveFromWorld(body);
     Rigidbody& rb = *body.rb;
     btCollisionShape* shape = nullptr;
-    const btTransform bodyPose = PoseOf(*body.object);
     for (size_t i = 0; i < body.colliders.size(); ++i) {
         ColliderRec& c = *body.colliders[i];
         c.child = static_cast<int>(i);
-        c.local = bodyPose.inverse() * CenterPose(c);
+        TakeLocal(c, body);
     }
     auto identity = [](const btTransform& t) {
         return t.getOrigin().length2() < 1e-12f && std::fabs(t.getRotation().getW()) > 1.0f - 1e-7f;
     };
     body.compound.reset();
-    if (body.colliders.size() == 1 && identity(body.colliders[0]->local)) {
+    // A lone collider centred on the body's own object is the body's shape; one on a child
+    // object goes in a compound, whose child pose can follow the child's moves.
+    if (body.colliders.size() == 1 && body.colliders[0]->object == body.object &&
+        identity(body.colliders[0]->local)) {
         body.colliders[0]->local = btTransform::getIdentity();
         shape = body.colliders[0]->shape.get();
     } else {

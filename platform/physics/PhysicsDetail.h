@@ -75,6 +75,9 @@ struct ColliderRec {
     Collider::ShapeKind kind = Collider::ShapeKind::Box;
     ShapeValues built;      // the values the shape was built from
     size_t ownedIndex = 0;  // index in Impl::colliderRecs
+    // On a body: the change count of the collider's object relative to the body's object
+    // when `local` was taken, so that a child moved by an animation or code is followed.
+    uint64_t localChange = 0;
     // Analytic query data in the shape's own frame, scaled.
     Vec3 halfExtents{0.5f};
     float radius = 0.5f;
@@ -201,6 +204,10 @@ struct Impl {
     void PlaceStatic(BodyRec& body);
     void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);
+    void TakeLocal(ColliderRec& rec, const BodyRec& owner);
+    void FollowChildColliders(BodyRec& body);
+    /// Whether the attachment was rebuilt (and so left its place in the list).
+    bool FollowAttachment(BodyRec& attachment);
     void WakeInAabb(const btVector3& mn, const btVector3& mx);
     void WakeAround(BodyRec& body);
     bool PairAllowed(BodyRec* a, BodyRec* b) const;
@@ -250,6 +257,7 @@ struct Impl {
     mutable std::vector<std::pair<const btDbvtNode*, float>> stack;
     mutable std::vector<RayHit> hitScratch;
     std::vector<ColliderRec*> changedScratch;
+    std::vector<ColliderRec*> rescaledScratch;  // child colliders whose scale changed
 };
 
 /// Key of an unordered pair of colliders: their two handle slots.

@@ -93,6 +93,11 @@ void Impl::Step(float dt) {
             bt.setAngularVelocity(bt.getAngularVelocity() * (1.0f / (1.0f + rb.angularDrag * dt)));
         b->velocityBefore = bt.getLinearVelocity();  // contacts report the approach speed
     }
+    // Colliders on child objects of a body follow the child when something moved it
+    // relative to the body (an animated bucket, a tipping bed).
+    for (size_t i = 0; i < movers.size(); ++i) FollowChildColliders(*movers[i]);
+    for (size_t i = 0; i < attachments.size();)
+        if (!FollowAttachment(*attachments[i])) ++i;
     ApplyChangedColliders();
     for (BodyRec* a : attachments) PlaceAttachment(*a);
 

@@ -3,6 +3,11 @@
 // when an animation or code moves it, with queries, contacts and triggers at the moved place.
 #include <gtest/gtest.h>
 
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/core/AssetRegistry.h"
 #include "tests/platform/physics/PhysicsFixture.h"
 
 using namespace Engine;
@@ -79,6 +84,124 @@ TEST_F(PhysicsTest, MovedStaticSwitchedOffBeforeTheStepIsForgotten) {
     Steps(1);
     EXPECT_EQ(physics->BodyCount(), 1);
     EXPECT_NEAR(TopAt(*physics, 4.0f), 0.5f, 1e-4f);
+}
+
+// A kinematic carrier with no collider of its own drives along X at 5 m/s, from x = -6,
+// one physics step per frame; its child "Bucket" carries a unit box collider authored at
+// the carrier's height. Two trigger volumes stand across the path: "High" 4 m up, where
+// the bucket is lifted to, and "Low" at the authored place.
+class CarrierTest : public PhysicsTest {
+protected:
+    CarrierTest() {
+        carrier = Make("Carrier");
+        carrier->GetTransform().SetPosition(Vec3(-6, 0, 0));
+        Body(carrier, 1.0f, false)->SetKinematic(true);
+        pivot = Make("Pivot", carrier);
+        bucket = Box("Bucket", Vec3(-6, 0, 0), Vec3(1.0f), pivot);
+        for (auto [name, y] : {std::pair{"High", 4.0f}, std::pair{"Low", 0.0f}}) {
+            Object* gate = Box(name, Vec3(0, y, 0), Vec3(2.0f));
+            gate->GetComponent<Collider>()->SetTrigger(true);
+            Record(gate)->onEvent = [this](ContactRecorder&, const std::string& line) {
+                at.push_back(line + "@" +
+                             std::to_string(static_cast<int>(
+                                 std::lround(carrier->GetTransform().Position().x * 10))));
+            };
+        }
+    }
+    /// Drives to x = +6 (2.4 s); returns the events seen, each with the carrier's x × 10.
+    std::vector<std::string> Drive() {
+        for (int i = 0; i < 120; ++i) {
+            carrier->GetTransform().Translate(Vec3(0.1f, 0, 0));
+            Steps(1);
+        }
+        std::vector<std::string> enterExit;
+        for (const std::string& line : at)
+            if (line.find(":Stay:") == std::string::npos) enterExit.push_back(line);
+        return enterExit;
+    }
+
+    Object *carrier, *pivot, *bucket;
+    std::vector<std::string> at;
+};
+
+// Enter when the bucket's box first overlaps the high gate (x > -1.5, seen at the step after
+// the move to -1.4) and exit when it has left it (x > 1.5).
+const std::vector<std::string> kThroughTheHighGate = {"High>Trigger:Enter:Bucket@-14",
+                                                      "High>Trigger:Exit:Bucket@16"};
+
+TEST_F(CarrierTest, AnAnimatedChildColliderMeetsTriggersWhereTheAnimationPutsIt) {
+    world->AddSubsystem(std::make_unique<AnimationSystem>());
+    std::string error;
+    auto clip = AnimationClip::Parse(R"({"length": 0.5,
+        "tracks": [{"path": "Pivot/Bucket", "position": [[0, 0,0,0], [0.5, 0,4,0]]}]})",
+                                     "lift.json", error);
+    ASSERT_TRUE(clip) << error;
+    AssetRegistry::Put(AnimationClip::kAssetType, "test/Lift.json", clip);
+    auto controller = AnimatorController::Parse(
+        R"({"layers": [{"name": "Base", "states": [{"name": "Lift", "motion": "test/Lift.json"}]}]})",
+        "lift.controller.json", error);
+    ASSERT_TRUE(controller) << error;
+    carrier->AddComponent<Animator>()->controller = controller;
+
+    EXPECT_EQ(Drive(), kThroughTheHighGate);
+    // Queries and contacts find the bucket up there too: a ball dropped over it lands on it.
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(6, 10, 0), Vec3(0, -1, 0), hit, 20.0f));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "Bucket");
+    EXPECT_NEAR(hit.point.y, 4.5f, 1e-4f);
+    Object* ball = Sphere("Ball", Vec3(6, 6, 0), 0.25f);
+    Body(ball);
+    Steps(100);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 4.75f, 0.02f);
+}
+
+TEST_F(CarrierTest, ChildCollidersMovedByCodeAreFollowed) {
+    // Lifted by its own position or tipped up by its parent's rotation; a solid box or a
+    // trigger; on a kinematic carrier or on a dynamic one coasting at the same speed.
+    struct Case {
+        const char* name;
+        bool tip, triggerBucket, dynamic;
+    };
+    const Case cases[] = {
+        {"lifted solid box, kinematic", false, false, false},
+        {"tipped solid box, kinematic", true, false, false},
+        {"lifted trigger, kinematic", false, true, false},
+        {"tipped trigger, dynamic", true, true, true},
+        {"lifted solid box, dynamic", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        at.clear();
+        carrier->GetTransform().SetPosition(Vec3(-6, 0, 0));
+        pivot->GetTransform().SetLocalRotation(Identity());
+        bucket->GetTransform().SetLocalPosition(c.tip ? Vec3(0, 0, 4) : Vec3(0));
+        bucket->GetComponent<Collider>()->SetTrigger(c.triggerBucket);
+        // A trigger bucket is seen by solid gates.
+        for (const char* g : {"High", "Low"})
+            world->Find(g)->GetComponent<Collider>()->SetTrigger(!c.triggerBucket);
+        Steps(1);
+        if (c.tip)
+            pivot->GetTransform().SetLocalRotation(AngleAxis(-90.0f, Vec3(1, 0, 0)));
+        else
+            bucket->GetTransform().SetLocalPosition(Vec3(0, 4, 0));
+        if (c.dynamic) {
+            carrier->GetComponent<Rigidbody>()->SetKinematic(false);
+            carrier->GetComponent<Rigidbody>()->SetVelocity(Vec3(5, 0, 0));
+            at.clear();
+            Steps(120);
+            std::vector<std::string> enterExit;
+            for (const std::string& line : at)
+                if (line.find(":Stay:") == std::string::npos) enterExit.push_back(line);
+            // Contacts are found before the step carries the body on, so the events see
+            // it one step (0.1 m) further than the kinematic carrier moved before its step.
+            EXPECT_EQ(enterExit, (std::vector<std::string>{"High>Trigger:Enter:Bucket@-13",
+                                                           "High>Trigger:Exit:Bucket@17"}));
+            carrier->GetComponent<Rigidbody>()->SetKinematic(true);
+        } else {
+            EXPECT_EQ(Drive(), kThroughTheHighGate);
+        }
+        Steps(1);
+    }
 }
 
 }  // namespace
