@@ -17,7 +17,10 @@ Impl::Impl() {
     // Static colliders never move by themselves: their bounds are refreshed when their
     // transform changes, not every step.
     dyn.setForceUpdateAllAabbs(false);
-    for (uint32_t& row : matrix) row = PhysicsLayers::kAllLayers;
+    // A new world starts from the project's collision matrix.
+    for (int i = 0; i < PhysicsLayers::kCount; ++i)
+        matrix[i] = PhysicsLayers::ProjectCollisionRow(i);
+    for (uint32_t row : matrix) anyLayerPairOff |= row != PhysicsLayers::kAllLayers;
 }
 
 Impl::~Impl() {
