@@ -176,6 +176,7 @@ void Impl::DestroyBody(BodyRec* body) {
                     (*q)[body->movedIndex] = nullptr;
             break;
         case BodyRec::Kind::Rigid:
+            body->object->GetTransform().SetDrawCorrection(nullptr);
             SwapRemove(movers, body);
             moversUnsorted = true;
             break;
@@ -357,6 +358,8 @@ void Impl::AddBody(Rigidbody& rb) {
     body->bt->setLinearVelocity(ToBt(rb.velocity_));
     body->bt->setAngularVelocity(ToBt(rb.angularVelocity_));
     body->lastChange = body->object->GetTransform().ChangeCount();
+    body->prevPose = body->stepPose = body->bt->getWorldTransform();
+    body->object->GetTransform().SetDrawCorrection(&body->draw);
     body->depth = Depth(*body->object);
     rb.rec_ = body;
     body->listIndex = movers.size();

@@ -109,6 +109,10 @@ struct BodyRec final : Transform::Watcher {
     std::vector<ColliderRec*> rejected;    // Rigid: colliders it cannot simulate
     std::vector<struct JointRec*> joints;  // joints that use this body
     uint64_t lastChange = 0;
+    // Rigid: the poses before and after the last step, and the correction that draws the
+    // body between them.
+    btTransform prevPose = btTransform::getIdentity(), stepPose = btTransform::getIdentity();
+    Transform::DrawCorrection draw;
     BodyValues built;  // Rigid: the values the body was built from
     int depth = 0;
     size_t listIndex = 0;   // index in the statics, movers or attachments list
@@ -219,6 +223,9 @@ struct Impl {
 
     // ---- stepping ----
     void Step(float dt);
+    /// Sets each body's draw correction to the pose `alpha` (0..1) of the way through its last
+    /// step.
+    void InterpolateDrawing(float alpha);
     void CollectContacts();
     void Deliver();
 

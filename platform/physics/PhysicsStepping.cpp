@@ -60,6 +60,7 @@ void Impl::Step(float dt) {
         btRigidBody& bt = *b->bt;
         const Transform& t = b->object->GetTransform();
         const bool kinematic = b->rb->isKinematic;
+        b->prevPose = bt.getWorldTransform();
         if (t.ChangeCount() != b->lastChange) {
             b->lastChange = t.ChangeCount();
             const int d = Depth(*b->object);
@@ -73,6 +74,7 @@ void Impl::Step(float dt) {
             if (!kinematic) {
                 bt.setInterpolationWorldTransform(bt.getWorldTransform());
                 bt.activate(true);
+                b->prevPose = bt.getWorldTransform();  // a teleport is drawn where it lands
             }
             dyn.updateSingleAabb(&bt);
         }
@@ -116,10 +118,29 @@ void Impl::Step(float dt) {
         }
         for (BodyRec* a : attachments) PlaceAttachment(*a);
     }
+    for (BodyRec* b : movers) b->stepPose = b->bt->getWorldTransform();
     ++stepCount;
     if (run) CollectContacts();
     stepping = false;
     Deliver();
+}
+
+void Impl::InterpolateDrawing(float alpha) {
+    for (BodyRec* b : movers) {
+        Transform::DrawCorrection& d = b->draw;
+        const btTransform& from = b->prevPose;
+        const btTransform& to = b->stepPose;
+        d.active = !(from.getOrigin() == to.getOrigin() && from.getBasis() == to.getBasis());
+        if (!d.active) continue;
+        // The drawn pose, then the world-space turn and shift that carry the step pose onto it.
+        const btTransform drawn(from.getRotation().slerp(to.getRotation(), alpha),
+                                from.getOrigin().lerp(to.getOrigin(), alpha));
+        const btTransform c = drawn * to.inverse();
+        const Quat r = FromBt(c.getRotation());
+        d.rotation = r;
+        d.matrix = glm::translate(Mat4(1.0f), FromBt(c.getOrigin())) * glm::mat4_cast(r);
+        d.change = b->lastChange;
+    }
 }
 
 }  // namespace Engine::PhysicsDetail

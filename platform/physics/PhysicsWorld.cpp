@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsDetail.h"
@@ -31,6 +33,7 @@ Impl::~Impl() {
     for (auto& b : owned) {
         if (b->inWorld) dyn.removeRigidBody(b->bt.get());
         if (b->kind == BodyRec::Kind::Static) b->object->GetTransform().RemoveWatcher(*b);
+        if (b->kind == BodyRec::Kind::Rigid) b->object->GetTransform().SetDrawCorrection(nullptr);
         if (b->rb) b->rb->rec_ = nullptr;
     }
     for (auto& c : colliderRecs)
@@ -151,6 +154,14 @@ uint64_t PhysicsWorld::StepCount() const {
 void PhysicsWorld::PhysicsStep(World&, float dt) {
     if (dt <= 0.0f) return;
     impl_->Step(dt);
+}
+
+void PhysicsWorld::Animate(World& world) {
+    // How far the frame's time has run past the last step, in steps.
+    const Time& t = world.GetTime();
+    const double step = t.fixedDeltaTime;
+    const double alpha = step > 0.0 ? (t.time - t.fixedTime) / step : 1.0;
+    impl_->InterpolateDrawing(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
 }
 
 }  // namespace Engine

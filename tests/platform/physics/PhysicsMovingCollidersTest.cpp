@@ -206,3 +206,51 @@ TEST_F(CarrierTest, ChildCollidersMovedByCodeAreFollowed) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// A body coasting at 5 m/s along X, watched at 60 frames per second over 50 Hz steps.
+TEST_F(PhysicsTest, BodiesAreDrawnBetweenStepsWhileLogicReadsThePhysicsPose) {
+    Object* cart = Sphere("Cart", Vec3(0), 0.5f);
+    Body(cart, 1.0f, false)->SetVelocity(Vec3(5, 0, 0));
+    Object* seat = Make("Seat", cart);  // a camera or a mesh riding on the body
+    seat->GetTransform().SetLocalPosition(Vec3(0, 2, 0));
+    Object* rock = Box("Rock", Vec3(0, -5, 0));  // a static collider: drawn as it is
+    Body(rock, 1.0f, false);                     // a body at rest
+
+    const float dt = 1.0f / 60.0f;
+    float lastDrawn = 0.0f;
+    for (int i = 1; i <= 60; ++i) {
+        Frames(1, dt);
+        const double time = world->GetTime().time;
+        const Transform& t = cart->GetTransform();
+        // Logic sees whole steps of 0.1 m; drawing follows the frame's time one step behind.
+        EXPECT_NEAR(t.Position().x, 5.0f * static_cast<float>(world->GetTime().fixedTime), 1e-4f)
+            << i;
+        const float drawn = t.DrawnPosition().x;
+        if (time > 0.02 + dt) {
+            EXPECT_NEAR(drawn, 5.0f * static_cast<float>(time - 0.02), 1e-3f) << i;
+            EXPECT_NEAR(drawn - lastDrawn, 5.0f * dt, 1e-3f) << i;  // no judder
+        }
+        lastDrawn = drawn;
+        EXPECT_NEAR(
+            Distance(seat->GetTransform().DrawnPosition(), t.DrawnPosition() + Vec3(0, 2, 0)), 0.0f,
+            1e-4f);
+        const Mat4 m = seat->GetTransform().DrawnLocalToWorld();
+        EXPECT_NEAR(Distance(Vec3(m[3]), seat->GetTransform().DrawnPosition()), 0.0f, 1e-4f);
+        EXPECT_EQ(rock->GetTransform().DrawnPosition(), rock->GetTransform().Position());
+    }
+    // Moved by code after the step: drawn where it was put, not where the steps were.
+    cart->GetTransform().SetPosition(Vec3(50, 0, 0));
+    EXPECT_EQ(cart->GetTransform().DrawnPosition(), Vec3(50, 0, 0));
+    EXPECT_EQ(seat->GetTransform().DrawnPosition(), Vec3(50, 2, 0));
+    // Nor across the teleport at the next step.
+    Frames(1, 0.02f);
+    EXPECT_NEAR(Distance(cart->GetTransform().DrawnPosition(), cart->GetTransform().Position()),
+                0.0f, 0.11f);
+    EXPECT_GT(cart->GetTransform().DrawnPosition().x, 49.9f);
+}
+
+}  // namespace
+}  // namespace Testing
