@@ -10,6 +10,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputService.h"
 #include "platform/input/SdlInput.h"
@@ -83,6 +84,8 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     out.ui = ui;
 
     // ---- physics ----
+    // The game's layer names and collision matrix, before the world that starts from them.
+    if (!PhysicsLayers::LoadProject(AssetRegistry::FileFor("project.json"), error)) return false;
     world.AddSubsystem(std::make_unique<PhysicsWorld>());
 
     // ---- assets and store ----

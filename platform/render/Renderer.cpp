@@ -217,10 +217,11 @@ void Renderer::Gather(World& world) {
         f.hasCamera = true;
         f.view = camera->ViewMatrix();
         f.projection = camera->ProjectionMatrix(size.x / std::max(size.y, 1.0f));
-        f.cameraPosition = t.Position();
-        f.cameraForward = t.Forward();
-        f.cameraRight = t.Right();
-        f.cameraUp = t.Up();
+        const Quat drawnTurn = t.DrawnRotation();
+        f.cameraPosition = t.DrawnPosition();
+        f.cameraForward = drawnTurn * Axis::Forward;
+        f.cameraRight = drawnTurn * Axis::Right;
+        f.cameraUp = drawnTurn * Axis::Up;
         f.farPlane = camera->farPlane;
         stats_.camera = camera->GetObject().Name();
     }
@@ -279,7 +280,8 @@ void Renderer::Gather(World& world) {
         if (!m) continue;
         const int s = static_cast<int>(m->shape);
         if (s < 0 || s >= kPrimitiveShapeCount) continue;
-        const Mat4& objectToWorld = m->GetTransform().LocalToWorld();
+        // Bodies between physics steps are drawn at their interpolated pose.
+        const Mat4 objectToWorld = m->GetTransform().DrawnLocalToWorld();
         MeshInstance inst;
         if (IsIdentity(m->offset, 0.0f) && IsIdentity(m->rotation, 0.0f)) {
             inst.model = glm::scale(objectToWorld, m->size);
