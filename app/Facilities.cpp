@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/GameModules.h"
 #include "app/sounds/GameSounds.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
@@ -54,6 +55,7 @@ void RegisterEngineTypes() {
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
     Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"
+    RegisterGameModules();       // the game's component types, settings keys, scenes and bots
 }
 
 // Subsystems run their frame hooks in the order they are added and are torn down in

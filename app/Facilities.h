@@ -22,8 +22,8 @@ struct Facilities {
     Engine::Renderer* renderer = nullptr;
 };
 
-/// Registers the component types and asset loaders of every facility and the game's
-/// synthesised sounds. Safe to call more than once.
+/// Registers the component types and asset loaders of every facility, the game's synthesised
+/// sounds and every game module (app/GameModules.h). Safe to call more than once.
 void RegisterEngineTypes();
 
 /// Adds the subsystems to `world`: window (unless headless), input, user interface, physics,

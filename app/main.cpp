@@ -12,6 +12,7 @@
 #include "app/sandbox/Sandbox.h"
 #include "app/sounds/GameSounds.h"
 #include "platform/core/AppOptions.h"
+#include "platform/core/BotRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
@@ -30,12 +31,16 @@ int FrameLimit(const AppOptions& options) {
 }
 
 // The simulation without window: fixed frame time, a progress line per simulated second.
-// Unlimited runs keep pace with the clock so that they do not spin.
+// Runs with an end (a bot, --frames, --seconds) go as fast as the machine allows; endless runs,
+// and any run given --realtime, keep pace with the clock so that they do not spin.
 int RunHeadless(World& world, const AppOptions& options) {
     const float dt = static_cast<float>(options.frameTime);
     const int frames = FrameLimit(options);
-    Log::Info("[App] running \"", world.SceneName(), "\" headless");
-    auto next = std::chrono::steady_clock::now();
+    const bool paced = options.realtime || (frames < 0 && options.bot.empty());
+    Log::Info("[App] running \"", world.SceneName(), "\" headless",
+              paced ? " (paced to the clock)" : "");
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
     long reported = 0;
     for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) {
         world.Step(dt);
@@ -44,12 +49,17 @@ int RunHeadless(World& world, const AppOptions& options) {
             reported = second;
             Log::Info("[App] simulated ", second, " s (frame ", world.GetTime().frameCount, ")");
         }
-        if (frames < 0) {
+        if (paced) {
             next += std::chrono::microseconds(static_cast<long>(options.frameTime * 1e6));
             std::this_thread::sleep_until(next);
         }
     }
-    return 0;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double game = world.GetTime().time;
+    Log::Info("[App] ran ", game, " game seconds in ", wall, " wall seconds (",
+              wall > 0 ? game / wall : 0.0, " game seconds per wall second)");
+    return world.ExitCode();
 }
 
 // The windowed loop. Frames last as long as they really take (at most 0.1 s each), except
@@ -88,7 +98,7 @@ int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptio
         Log::Error("[App] the run ended before the screenshot time ", options.screenshotAt, " s");
         return 1;
     }
-    return 0;
+    return world.ExitCode();
 }
 
 }  // namespace
@@ -119,6 +129,15 @@ int main(int argc, char** argv) {
     }
 
     RegisterEngineTypes();
+    const BotInfo* bot = nullptr;
+    if (!options.bot.empty()) {
+        bot = BotRegistry::Find(options.bot);
+        if (!bot) {
+            std::fprintf(stderr, "sitework: no bot is named \"%s\"; the bots are:\n%s",
+                         options.bot.c_str(), BotRegistry::Listing().c_str());
+            return 2;
+        }
+    }
     World world(options.seed);
     Facilities facilities;
     if (!InstallFacilities(world, options, dataDir, facilities, error)) {
@@ -128,6 +147,11 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && !facilities.window) {
         Log::Error("[App] --screenshot needs a display; none is available");
         return 1;
+    }
+
+    if (bot) {
+        world.AddSubsystem(bot->create());
+        Log::Info("[App] bot \"", bot->name, "\" plays");
     }
 
     // ---- scenes ----

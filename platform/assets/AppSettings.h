@@ -1,5 +1,5 @@
 // The app's settings as a subsystem of the world, for game code and scene files
-// ({"setting": KEY}): `world.GetSubsystem<AppSettings>()->Values().privacyPolicyPage`.
+// ({"setting": KEY}): `world.GetSubsystem<AppSettings>()->Values().Find("someKey")`.
 #pragma once
 
 #include "platform/assets/Settings.h"

@@ -1,54 +1,20 @@
 #include "platform/assets/Settings.h"
 
-#include <cstring>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/assets/SettingsSchema.h"
 #include "platform/core/AssetRegistry.h"
+#include "platform/core/Log.h"
 
 namespace Engine {
 
 using Json = nlohmann::json;
 
 namespace {
-
-enum class Kind { Page, AdUnit };
-
-struct Key {
-    const char* name;
-    std::string Settings::*member;
-    Kind kind;
-};
-
-constexpr Key kKeys[] = {
-    {"developerPage", &Settings::developerPage, Kind::Page},
-    {"gamePage", &Settings::gamePage, Kind::Page},
-    {"privacyPolicyPage", &Settings::privacyPolicyPage, Kind::Page},
-    {"otherGamePage", &Settings::otherGamePage, Kind::Page},
-    {"myAdBannerID", &Settings::myAdBannerID, Kind::AdUnit},
-    {"myAdAdaptiveBannerID", &Settings::myAdAdaptiveBannerID, Kind::AdUnit},
-    {"myAdRectBannerID", &Settings::myAdRectBannerID, Kind::AdUnit},
-    {"myAdIntersID", &Settings::myAdIntersID, Kind::AdUnit},
-    {"myAdRewardedID", &Settings::myAdRewardedID, Kind::AdUnit},
-};
-
-bool Printable(const std::string& s) {
-    for (unsigned char c : s)
-        if (c <= 0x20 || c == 0x7f) return false;
-    return true;
-}
-
-// Page addresses go to the system's link opener: only web and store links, no spaces or
-// control characters that could change what it runs.
-bool ValidPage(const std::string& s) {
-    auto starts = [&](const char* p) { return s.rfind(p, 0) == 0 && s.size() > std::strlen(p); };
-    return Printable(s) && (starts("https://") || starts("http://") || starts("market://"));
-}
-
-bool ValidAdUnit(const std::string& s) {
-    return !s.empty() && s.size() <= 256 && Printable(s);
-}
 
 bool ReadObject(const std::string& file, Json& doc, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -60,9 +26,8 @@ bool ReadObject(const std::string& file, Json& doc, std::string& error) {
     text << in.rdbuf();
     try {
         doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        error = "settings file \"" + file + "\" is not valid JSON (byte " + std::to_string(e.byte) +
-                ")";
+    } catch (const Json::exception& e) {
+        error = "settings file \"" + file + "\" is not valid JSON (" + e.what() + ")";
         return false;
     }
     if (!doc.is_object()) {
@@ -72,59 +37,86 @@ bool ReadObject(const std::string& file, Json& doc, std::string& error) {
     return true;
 }
 
-bool Apply(const std::string& file, Settings& s, bool requireAll, std::string& error) {
-    Json doc;
-    if (!ReadObject(file, doc, error)) return false;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const Key* key = nullptr;
-        for (const Key& k : kKeys)
-            if (it.key() == k.name) key = &k;
-        if (!key) {
-            error = "settings file \"" + file + "\": unknown key \"" + it.key() + "\"";
+// The text a JSON value gives a setting of `key`'s kind: strings as they are, numbers for
+// Number keys only. False with `why` for any other value.
+bool ValueText(const SettingKey& key, const Json& v, std::string& out, std::string& why) {
+    if (key.kind == SettingKind::Number) {
+        if (!v.is_number()) {
+            why = "must be a number";
             return false;
         }
-        if (!it->is_string()) {
-            error = "settings file \"" + file + "\": \"" + it.key() + "\" must be a string";
-            return false;
-        }
-        const std::string value = it->get<std::string>();
-        if (key->kind == Kind::Page && !ValidPage(value)) {
-            error = "settings file \"" + file + "\": \"" + it.key() +
-                    "\" must be an https://, http:// or market:// address without spaces";
-            return false;
-        }
-        if (key->kind == Kind::AdUnit && !ValidAdUnit(value)) {
-            error = "settings file \"" + file + "\": \"" + it.key() +
-                    "\" must be a non-empty identifier without spaces";
-            return false;
-        }
-        s.*(key->member) = value;
+        out = Log::Concat(v.get<double>());
+        return true;
     }
-    if (requireAll)
-        for (const Key& k : kKeys)
-            if (!doc.contains(k.name)) {
-                error = "settings file \"" + file + "\": \"" + k.name + "\" is missing";
-                return false;
-            }
+    if (!v.is_string()) {
+        why = "must be a string";
+        return false;
+    }
+    out = v.get<std::string>();
     return true;
 }
 
 }  // namespace
 
 const std::string* Settings::Find(std::string_view key) const {
-    for (const Key& k : kKeys)
-        if (key == k.name) return &(this->*(k.member));
-    return nullptr;
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+double Settings::Number(std::string_view key, double fallback) const {
+    const std::string* v = Find(key);
+    return v ? std::strtod(v->c_str(), nullptr) : fallback;
+}
+
+bool Settings::Set(std::string_view key, const std::string& value, std::string& error) {
+    const SettingKey* k = SettingsSchema::Find(key);
+    if (!k) {
+        error = Log::Concat("unknown setting \"", key, "\"");
+        return false;
+    }
+    std::string why;
+    if (!SettingsSchema::Check(*k, value, why)) {
+        error = Log::Concat("setting \"", key, "\" ", why);
+        return false;
+    }
+    values_[k->name] = value;
+    return true;
+}
+
+bool Settings::Apply(const std::string& file, bool requireAll, std::string& error) {
+    Json doc;
+    if (!ReadObject(file, doc, error)) return false;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const SettingKey* key = SettingsSchema::Find(it.key());
+        if (!key) {
+            error = "settings file \"" + file + "\": unknown key \"" + it.key() + "\"";
+            return false;
+        }
+        std::string value, why;
+        if (!ValueText(*key, *it, value, why) || !SettingsSchema::Check(*key, value, why)) {
+            error = "settings file \"" + file + "\": \"" + it.key() + "\" " + why;
+            return false;
+        }
+        values_[key->name] = value;
+    }
+    if (requireAll)
+        for (const SettingKey& k : SettingsSchema::Keys())
+            if (!Find(k.name)) {
+                error = "settings file \"" + file + "\": \"" + k.name + "\" (" + k.meaning +
+                        ") is missing";
+                return false;
+            }
+    return true;
 }
 
 bool Settings::LoadDefaults(const std::string& file, std::string& error) {
-    return Apply(file, *this, true, error);
+    return Apply(file, true, error);
 }
 
 bool Settings::ApplyOverrides(const std::string& file, std::string& error) {
     // Apply to a copy: a bad file changes nothing.
     Settings copy = *this;
-    if (!Apply(file, copy, false, error)) return false;
+    if (!copy.Apply(file, false, error)) return false;
     *this = std::move(copy);
     return true;
 }

@@ -38,7 +38,9 @@ const char* AppOptions::Usage() {
            "  --screenshot FILE     write a PNG of the frame at --at SECONDS, then quit\n"
            "  --at SECONDS          game time of the screenshot (default 0)\n"
            "  --export-sounds DIR   write the game's sounds as WAV files, then quit\n"
-           "  --bot NAME            let a scripted player drive the game\n"
+           "  --bot NAME            let a scripted player drive the game (see --bot help)\n"
+           "  --realtime            pace a headless run to the clock (runs with a bot or a\n"
+           "                        fixed length otherwise run as fast as they can)\n"
            "  --help                show this text\n";
 }
 
@@ -114,6 +116,8 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             ok = text("a folder", out.exportSounds);
         } else if (flag == "--bot") {
             ok = text("a bot name", out.bot);
+        } else if (flag == "--realtime") {
+            out.realtime = true;
         } else {
             ok = fail("unknown option \"" + flag + "\"");
         }

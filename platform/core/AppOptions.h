@@ -22,6 +22,7 @@ struct AppOptions {
     double screenshotAt = 0.0;  // game time of the screenshot, in seconds
     std::string exportSounds;   // folder to write the game's sounds to as WAV, then quit
     std::string bot;            // name of a scripted player to drive the game
+    bool realtime = false;      // pace a headless run to the clock even when it has an end
 
     /// Parses argv. On a bad flag or value returns false and sets `error`.
     static bool Parse(int argc, const char* const* argv, AppOptions& out, std::string& error);

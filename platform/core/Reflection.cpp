@@ -144,8 +144,13 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 
 namespace TypeRegistry {
 
-void Add(const TypeInfo& type) {
-    Types()[type.name] = &type;
+bool Add(const TypeInfo& type) {
+    auto [it, added] = Types().emplace(type.name, &type);
+    if (added || it->second == &type) return true;
+    // Two classes under one name would make scene files ambiguous: the first one stays.
+    Log::Error("[Reflection] two component types are registered under the name \"", type.name,
+               "\"; the second is refused");
+    return false;
 }
 
 const TypeInfo* Find(std::string_view name) {

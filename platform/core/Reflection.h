@@ -222,12 +222,14 @@ struct TypeInfo {
 
 /// Component classes by name, for the scene loader.
 namespace TypeRegistry {
-void Add(const TypeInfo& type);
+/// Registers a component class under its name. Registering the same class again is harmless;
+/// a different class under a name already taken is an error in the log, and returns false.
+bool Add(const TypeInfo& type);
 const TypeInfo* Find(std::string_view name);
 std::vector<const TypeInfo*> All();
 template <class T>
-void Register() {
-    Add(T::StaticType());
+bool Register() {
+    return Add(T::StaticType());
 }
 }  // namespace TypeRegistry
 

@@ -539,6 +539,13 @@ void World::Invoke(Component& c, std::string_view opName, float delay) {
         Log::Error("[", c.Type().name, "] has no operation \"", opName, "\" to call");
         return;
     }
+    if (op->arg != ArgKind::None) {
+        // A delayed call has no argument to give; calling with a made-up default would hide
+        // the mistake.
+        Log::Error("[", c.Type().name, "] operation \"", opName, "\" takes ", ArgKindName(op->arg),
+                   " and cannot be invoked by name without one");
+        return;
+    }
     delayed_.push_back({Ref<Component>(&c), op, time_.time + std::max(0.0f, delay)});
 }
 

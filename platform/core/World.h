@@ -16,6 +16,7 @@
 // frame. docs/architecture.md describes the order and the lifecycle in full.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,8 +132,16 @@ public:
     }
 
     // ---- quitting ----
-    void Quit() { quitRequested_ = true; }
+    /// Asks the run loop to stop after this frame; `code` becomes the process exit code (0
+    /// success, 1 a failed run such as a bot that got stuck). A later call may raise the code
+    /// but never clears a failure.
+    void Quit(int code = 0) {
+        quitRequested_ = true;
+        exitCode_ = std::max(exitCode_, code);
+    }
     bool QuitRequested() const { return quitRequested_; }
+    /// The exit code asked for by `Quit`; 0 when nobody asked for another.
+    int ExitCode() const { return exitCode_; }
 
     // ---- used by components ----
     SequenceId StartSequence(Component& runner, Sequence sequence);
@@ -217,6 +226,7 @@ private:
     Random random_;
     bool inFrame_ = false;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
     bool tearingDown_ = false;
 };
 

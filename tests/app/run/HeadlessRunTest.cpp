@@ -7,6 +7,8 @@
 
 #include "app/Facilities.h"
 #include "app/sandbox/Sandbox.h"
+#include "platform/assets/Settings.h"
+#include "platform/assets/SettingsSchema.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -84,6 +86,21 @@ TEST(HeadlessRun, ExecutableExitCodes) {
     EXPECT_EQ(RunExe("--frames nine" + data), 2);
     EXPECT_EQ(RunExe("--no-such-flag" + data), 2);
     EXPECT_EQ(RunExe("--headless --frames 3 --scene NoSuchScene" + data), 1);
+    EXPECT_EQ(RunExe("--headless --bot nobody" + data), 2);
+}
+
+TEST(HeadlessRun, ShippedSettingsGiveEveryKeyTheModulesDeclare) {
+    RegisterEngineTypes();
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(Settings::Load("", s, error)) << error;
+    ASSERT_FALSE(SettingsSchema::Keys().empty());
+    for (const SettingKey& key : SettingsSchema::Keys()) {
+        ASSERT_NE(s.Find(key.name), nullptr) << key.name;
+        EXPECT_FALSE(s.Find(key.name)->empty()) << key.name;
+    }
+    for (const char* key : {"developerPage", "privacyPolicyPage", "myAdBannerID", "myAdRewardedID"})
+        EXPECT_NE(SettingsSchema::Find(key), nullptr) << key;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/assets/AppSettings.h"
+#include "platform/assets/SettingsSchema.h"
 #include "platform/core/World.h"
 #include "tests/platform/assets/AssetTestTypes.h"
 
@@ -44,8 +45,10 @@ const char* const kAllKinds = R"({"objects": [
 class SceneFileTest : public AssetTest {
 protected:
     void SetUp() override {
+        Engine::SettingsSchema::Declare({"myAdBannerID", "a banner unit"});
         Settings settings;
-        settings.myAdBannerID = "unit/banner";
+        std::string error;
+        ASSERT_TRUE(settings.Set("myAdBannerID", "unit/banner", error)) << error;
         world->AddSubsystem(std::make_unique<AppSettings>(settings));
         resources->SetLayerNames([](std::string_view name) { return name == "Water" ? 4 : -1; });
     }

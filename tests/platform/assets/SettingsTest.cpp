@@ -3,85 +3,94 @@
 #include <fstream>
 
 #include "platform/assets/Settings.h"
-#include "platform/core/AssetRegistry.h"
+#include "platform/assets/SettingsSchema.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 
+using Engine::SettingKind;
 using Engine::Settings;
+using Engine::SettingsSchema::Declare;
 
+// The keys a module would declare: a link, two identifiers and a bounded number.
 class SettingsTest : public ::testing::Test {
 protected:
-    SettingsTest() : oldRoot(Engine::AssetRegistry::Root()) {
-        Engine::AssetRegistry::SetRoot(Testing::SourceDir() + "/assets");
+    SettingsTest() {
+        Declare({"homePage", "a page", SettingKind::Link});
+        Declare({"bannerUnit", "a banner unit"});
+        Declare({"rewardUnit", "a rewarded unit"});
+        Declare({"latency", "load time in seconds", SettingKind::Number, 0.0, 30.0});
+        defaults = Write("defaults.json", R"({"homePage": "https://example.org/home",
+            "bannerUnit": "unit-1", "rewardUnit": "unit-2", "latency": 1.5})");
     }
-    ~SettingsTest() override { Engine::AssetRegistry::SetRoot(oldRoot); }
-    std::string Write(const std::string& text) {
-        const std::string file = dir.Path() + "/override.json";
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string file = dir.Path() + "/" + name;
         std::ofstream(file) << text;
         return file;
     }
-    std::string oldRoot;
     Testing::TempDir dir;
+    std::string defaults;
 };
 
-TEST_F(SettingsTest, ShippedDefaultsHoldEverySetting) {
+TEST_F(SettingsTest, DefaultsThenOverridesReplaceOnlyTheKeysTheyName) {
     Settings s;
     std::string error;
-    ASSERT_TRUE(Settings::Load("", s, error)) << error;
-    for (const char* key :
-         {"developerPage", "gamePage", "privacyPolicyPage", "otherGamePage", "myAdBannerID",
-          "myAdAdaptiveBannerID", "myAdRectBannerID", "myAdIntersID", "myAdRewardedID"}) {
-        ASSERT_NE(s.Find(key), nullptr) << key;
-        EXPECT_FALSE(s.Find(key)->empty()) << key;
-    }
-    EXPECT_EQ(s.Find("myAdBannerID"), &s.myAdBannerID);
-    EXPECT_EQ(s.Find("nope"), nullptr);
-}
-
-TEST_F(SettingsTest, AnOverrideFileReplacesOnlyTheKeysItNames) {
-    Settings defaults, s;
-    std::string error;
-    ASSERT_TRUE(Settings::Load("", defaults, error));
-    ASSERT_TRUE(Settings::Load(Write(R"({"privacyPolicyPage": "https://example.org/p",
-                                         "myAdIntersID": "unit-7"})"),
-                               s, error))
+    ASSERT_TRUE(s.LoadDefaults(defaults, error)) << error;
+    ASSERT_TRUE(s.ApplyOverrides(
+        Write("override.json", R"({"homePage": "market://details?id=x", "latency": 0})"), error))
         << error;
-    EXPECT_EQ(s.privacyPolicyPage, "https://example.org/p");
-    EXPECT_EQ(s.myAdIntersID, "unit-7");
-    EXPECT_EQ(s.gamePage, defaults.gamePage);
-    EXPECT_EQ(s.myAdBannerID, defaults.myAdBannerID);
+    EXPECT_EQ(*s.Find("homePage"), "market://details?id=x");
+    EXPECT_EQ(*s.Find("bannerUnit"), "unit-1");
+    EXPECT_DOUBLE_EQ(s.Number("latency"), 0.0);
+    EXPECT_DOUBLE_EQ(s.Number("absent", 7.0), 7.0);
+    EXPECT_EQ(s.Find("nope"), nullptr);
+    // Code sets values through the same checks.
+    EXPECT_TRUE(s.Set("bannerUnit", "unit/banner", error));
+    EXPECT_FALSE(s.Set("bannerUnit", "two words", error));
+    EXPECT_FALSE(s.Set("undeclared", "x", error));
+    EXPECT_NE(error.find("unknown setting \"undeclared\""), std::string::npos) << error;
 }
 
 TEST_F(SettingsTest, BadFilesAreErrorsNamingTheKeyAndChangeNothing) {
     const std::string cases[][2] = {
-        {R"({"privacyPage": "https://x.org"})", "unknown key \"privacyPage\""},
-        {R"({"gamePage": 3})", "\"gamePage\" must be a string"},
-        {R"({"gamePage": "javascript:run"})", "\"gamePage\" must be an https://"},
-        {R"({"developerPage": "https://x.org/a b"})", "\"developerPage\" must be an https://"},
-        {R"({"otherGamePage": "https://x.org/\n--flag"})", "\"otherGamePage\" must be"},
-        {R"({"myAdBannerID": ""})", "\"myAdBannerID\" must be a non-empty identifier"},
-        {R"({"myAdRewardedID": "a; rm -rf"})", "\"myAdRewardedID\" must be"},
-        {R"(["gamePage"])", "must hold a JSON object"},
-        {R"({"gamePage": )", "is not valid JSON"},
+        {R"({"homePages": "https://x.org"})", "unknown key \"homePages\""},
+        {R"({"homePage": 3})", "\"homePage\" must be a string"},
+        {R"({"homePage": "javascript:run"})", "\"homePage\" must be an https://"},
+        {R"({"homePage": "https://x.org/a b"})", "\"homePage\" must be an https://"},
+        {R"({"homePage": "https://x.org/\n--flag"})", "\"homePage\" must be"},
+        {R"({"bannerUnit": ""})", "\"bannerUnit\" must be a non-empty identifier"},
+        {R"({"rewardUnit": "a; rm -rf"})", "\"rewardUnit\" must be"},
+        {R"({"latency": "1"})", "\"latency\" must be a number"},
+        {R"({"latency": 31})", "\"latency\" must be a number from 0 to 30"},
+        {R"({"latency": -1})", "\"latency\" must be a number from 0 to 30"},
+        {R"(["homePage"])", "must hold a JSON object"},
+        {R"({"homePage": )", "is not valid JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         Settings s;
-        s.gamePage = "kept";
         std::string error;
-        EXPECT_FALSE(s.ApplyOverrides(Write(c[0]), error));
+        ASSERT_TRUE(s.LoadDefaults(defaults, error)) << error;
+        EXPECT_FALSE(s.ApplyOverrides(Write("override.json", c[0]), error));
         EXPECT_NE(error.find(c[1]), std::string::npos) << error;
         EXPECT_NE(error.find("override.json"), std::string::npos) << error;
-        EXPECT_EQ(s.gamePage, "kept");
+        EXPECT_EQ(*s.Find("homePage"), "https://example.org/home");
     }
     std::string error;
     Settings s;
-    EXPECT_FALSE(Settings::Load(dir.Path() + "/none.json", s, error));
+    EXPECT_FALSE(s.LoadDefaults(dir.Path() + "/none.json", error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos);
-    // Defaults must be complete.
-    EXPECT_FALSE(s.LoadDefaults(Write(R"({"gamePage": "https://x.org"})"), error));
-    EXPECT_NE(error.find("\"developerPage\" is missing"), std::string::npos) << error;
+    // Defaults must give every declared key.
+    EXPECT_FALSE(s.LoadDefaults(Write("short.json", R"({"homePage": "https://x.org"})"), error));
+    EXPECT_NE(error.find("\"bannerUnit\" (a banner unit) is missing"), std::string::npos) << error;
+}
+
+TEST_F(SettingsTest, AKeyDeclaredTwiceWithAnotherKindIsRefused) {
+    Engine::LogCapture log;
+    EXPECT_TRUE(Declare({"bannerUnit", "the same again"}));
+    EXPECT_FALSE(Declare({"bannerUnit", "now a link", SettingKind::Link}));
+    EXPECT_TRUE(log.Contains("declared twice"));
+    EXPECT_EQ(Engine::SettingsSchema::Find("bannerUnit")->kind, SettingKind::Identifier);
 }
 
 }  // namespace

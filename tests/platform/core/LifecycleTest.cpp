@@ -294,4 +294,14 @@ TEST_F(Lifecycle, FrameTimeInsidePhysicsStepIsTheStep) {
     EXPECT_FLOAT_EQ(p->seenInFrame, 0.05f);
 }
 
+TEST_F(Lifecycle, QuitKeepsTheWorstExitCode) {
+    EXPECT_EQ(world->ExitCode(), 0);
+    world->Quit(1);
+    world->Quit(0);  // a later success does not hide the failure
+    EXPECT_TRUE(world->QuitRequested());
+    EXPECT_EQ(world->ExitCode(), 1);
+    Frames(3);  // RunFrames stops at the quit
+    EXPECT_EQ(world->GetTime().frameCount, 0u);
+}
+
 }  // namespace

@@ -103,6 +103,32 @@ TEST_F(Reflection, BadCallsAreLoggedNotFatal) {
     EXPECT_FALSE(InvokeOp(g, "SetInt", OpArg::String("x")));
     EXPECT_TRUE(log.ContainsError("[Gearbox] has no operation \"Explode\""));
     EXPECT_TRUE(log.ContainsError("takes int, not string"));
+    // A delayed call has no argument to give: an operation that needs one is refused.
+    g->Invoke("SetInt", 0.0f);
+    g->lastInt = 5;
+    Frames(2);
+    EXPECT_EQ(g->lastInt, 5);
+    EXPECT_TRUE(log.ContainsError("\"SetInt\" takes int and cannot be invoked by name"));
+}
+
+}  // namespace
+
+// A second class whose reflected name is already taken.
+namespace elsewhere {
+class Gearbox : public Engine::Behaviour {
+    SW_COMPONENT(Gearbox, Engine::Behaviour)
+};
+SW_REFLECT(Gearbox) {}
+}  // namespace elsewhere
+
+namespace {
+
+TEST_F(Reflection, TwoClassesUnderOneNameAreAnError) {
+    EXPECT_TRUE(TypeRegistry::Register<Gearbox>());
+    EXPECT_TRUE(TypeRegistry::Register<Gearbox>());  // the same class again is harmless
+    EXPECT_FALSE(TypeRegistry::Register<elsewhere::Gearbox>());
+    EXPECT_TRUE(log.ContainsError("two component types are registered under the name"));
+    EXPECT_EQ(TypeRegistry::Find("Gearbox"), &Gearbox::StaticType());
 }
 
 class Ticker : public Behaviour {

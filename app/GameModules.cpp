@@ -1,0 +1,12 @@
+#include "app/GameModules.h"
+
+#include "ads/AdsModule.h"
+#include "shell/ShellModule.h"
+
+void RegisterGameModules() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterAdsModule();
+    RegisterShellModule();
+}

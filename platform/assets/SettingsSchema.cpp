@@ -1,0 +1,81 @@
+#include "platform/assets/SettingsSchema.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+namespace Engine {
+
+namespace {
+
+std::vector<SettingKey>& Declared() {
+    static std::vector<SettingKey> keys;
+    return keys;
+}
+
+bool Printable(const std::string& s) {
+    for (unsigned char c : s)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// Links go to the system's link opener: only web and store links, and nothing that could
+// change what it runs (no spaces or control characters).
+bool ValidLink(const std::string& s) {
+    auto starts = [&](const char* p) { return s.rfind(p, 0) == 0 && s.size() > std::strlen(p); };
+    return Printable(s) && (starts("https://") || starts("http://") || starts("market://"));
+}
+
+}  // namespace
+
+namespace SettingsSchema {
+
+bool Declare(SettingKey key) {
+    if (const SettingKey* old = Find(key.name)) {
+        if (old->kind == key.kind) return true;
+        Log::Error("[Settings] the key \"", key.name, "\" is declared twice with different kinds");
+        return false;
+    }
+    Declared().push_back(std::move(key));
+    return true;
+}
+
+const SettingKey* Find(std::string_view name) {
+    for (const SettingKey& k : Declared())
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+const std::vector<SettingKey>& Keys() {
+    return Declared();
+}
+
+bool Check(const SettingKey& key, const std::string& value, std::string& why) {
+    switch (key.kind) {
+        case SettingKind::Identifier:
+            if (!value.empty() && value.size() <= 256 && Printable(value)) return true;
+            why = "must be a non-empty identifier without spaces";
+            return false;
+        case SettingKind::Link:
+            if (ValidLink(value)) return true;
+            why = "must be an https://, http:// or market:// address without spaces";
+            return false;
+        case SettingKind::Number: {
+            char* end = nullptr;
+            const double v = std::strtod(value.c_str(), &end);
+            if (!value.empty() && end && *end == '\0' && std::isfinite(v) && v >= key.min &&
+                v <= key.max)
+                return true;
+            why = Log::Concat("must be a number from ", key.min, " to ", key.max);
+            return false;
+        }
+    }
+    why = "has an unknown kind";
+    return false;
+}
+
+}  // namespace SettingsSchema
+
+}  // namespace Engine
