@@ -41,9 +41,9 @@ public:
     std::vector<std::string> features;
     int seed = 1;
     /// The look: a site's dirt with gravel by default.
-    Color color{0.46f, 0.37f, 0.27f, 1.0f};
+    Color color{0.45f, 0.35f, 0.25f, 1.0f};
     SurfacePattern pattern = SurfacePattern::Noise;
-    Color patternColor{0.58f, 0.55f, 0.5f, 1.0f};
+    Color patternColor{0.36f, 0.34f, 0.31f, 1.0f};
     float patternScale = 0.6f;
     bool castShadows = true;
     bool receiveShadows = true;
