@@ -5,8 +5,10 @@
 #include "app/sandbox/Sandbox.h"
 #include "app/sandbox/SandboxOrbit.h"
 #include "platform/input/InputService.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/window/Window.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -78,6 +80,34 @@ TEST(Sandbox, JoystickDragIsTheJoysticksAndAnOpenDragTurnsTheCamera) {
     world.RunFrames(1, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(orbit.distance, distance * 0.81f);
     EXPECT_TRUE(in.GetKeyUp(KeyCode::Mouse0));
+}
+
+// The demo finger that holds the "Pressed" button is a headless showcase only: in a window it
+// never goes down, so the player's own pointers are the only ones.
+TEST(Sandbox, DemoFingerHoldsItsButtonHeadlessOnly) {
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "in a window");
+        if (!headless) SW_REQUIRE_DEVICE(Window::DisplayNamed(), "no display");
+        LogCapture log;
+        Testing::TempDir dataDir;
+        RegisterEngineTypes();
+        World world(7);
+        AppOptions options;
+        options.headless = headless;
+        Facilities facilities;
+        std::string error;
+        ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+        ASSERT_EQ(facilities.window != nullptr, !headless);
+        RegisterSandboxScene(world);
+        ASSERT_TRUE(world.LoadSceneNow("Sandbox"));
+        world.RunFrames(5, 1.0f / 60.0f);
+        Object* pressed = world.Find("Pressed");
+        ASSERT_NE(pressed, nullptr);
+        EXPECT_EQ(pressed->GetComponent<UiButton>()->IsPressed(), headless);
+        if (!headless) {
+            EXPECT_FALSE(facilities.input->GetPointerButton(0));
+        }
+    }
 }
 
 }  // namespace
