@@ -20,6 +20,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Store.h"
+#include "platform/terrain/TerrainTypes.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
@@ -53,6 +54,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
+    RegisterTerrainTypes();
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
     Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"

@@ -136,7 +136,12 @@ bool InputService::GetKeyUp(KeyCode key) const {
 bool InputService::GetPointerButtonDown(int button) const {
     switch (button) {
         case 0:
-            return down_[Index(KeyCode::Mouse0)] || fingerWentDown_;
+            if (down_[Index(KeyCode::Mouse0)]) return true;
+            for (const PointerEvent& e : framePointers_)
+                if (e.pointerId != kMousePointerId && e.phase == PointerPhase::Down &&
+                    !PointerClaimed(e.pointerId))
+                    return true;
+            return false;
         case 1:
             return down_[Index(KeyCode::Mouse1)];
         case 2:
@@ -144,6 +149,58 @@ bool InputService::GetPointerButtonDown(int button) const {
         default:
             return false;
     }
+}
+
+bool InputService::GetPointerButton(int button) const {
+    switch (button) {
+        case 0:
+            if (held_[Index(KeyCode::Mouse0)]) return true;
+            for (const Finger& f : fingers_)
+                if (!PointerClaimed(f.pointerId)) return true;
+            return false;
+        case 1:
+            return held_[Index(KeyCode::Mouse1)];
+        case 2:
+            return held_[Index(KeyCode::Mouse2)];
+        default:
+            return false;
+    }
+}
+
+Vec2 InputService::PointerDelta() const {
+    return PointerClaimed(kMousePointerId) ? Vec2(0, 0) : frameMouseDelta_;
+}
+
+// ---- pointer ownership --------------------------------------------------------------------
+
+void InputService::ClaimPointer(int pointerId) {
+    if (pointerId < 0) return;
+    if (pointerId >= static_cast<int>(claims_.size())) claims_.resize(pointerId + 1, 0);
+    // A pointer that already lifted (down and up between two frames) is the element's in
+    // this frame only.
+    const bool down = pointerId == kMousePointerId
+                          ? mouseFinger_
+                          : std::any_of(fingers_.begin(), fingers_.end(),
+                                        [&](const Finger& f) { return f.pointerId == pointerId; });
+    claims_[pointerId] = down ? 3 : 3 | 8;
+    if (pointerId != kMousePointerId || mouseButtonClaimed_) return;
+    // The left button's press becomes the element's: the key Mouse0 loses the mouse as a
+    // source, and its press in this frame is taken back unless another source holds it.
+    const int k = Index(KeyCode::Mouse0);
+    mouseButtonClaimed_ = down;
+    if (keyboardHeld_[k]) {
+        keyboardHeld_[k] = false;
+        if (sources_[k] > 0) --sources_[k];
+    }
+    const bool held = sources_[k] > 0;
+    down_[k] = down_[k] && held && !held_[k];
+    held_[k] = held;
+    up_[k] = false;
+}
+
+bool InputService::PointerClaimed(int pointerId) const {
+    return pointerId >= 0 && pointerId < static_cast<int>(claims_.size()) &&
+           (claims_[pointerId] & 3) != 0;
 }
 
 // ---- cursor lock --------------------------------------------------------------------------
@@ -232,6 +289,10 @@ void InputService::InjectMouseMotion(const Vec2& deltaPixels) {
     mouseDeltaPending_ += deltaPixels;
 }
 
+void InputService::InjectMouseWheel(float steps) {
+    if (std::isfinite(steps)) wheelPending_ += steps;
+}
+
 void InputService::InjectMousePosition(const Vec2& position) {
     if (lockMode_ == CursorLockMode::Locked) return;
     const Vec2 delta = position - mousePosition_;
@@ -242,7 +303,12 @@ void InputService::InjectMousePosition(const Vec2& position) {
 
 void InputService::InjectMouseButton(int button, bool down, const Vec2& position) {
     if (button < 0 || button > 2) return;
-    InjectKey(static_cast<KeyCode>(Index(KeyCode::Mouse0) + button), down);
+    if (button == 0 && mouseButtonClaimed_) {
+        // The claimed press ends with its lift; the key Mouse0 never saw it.
+        if (!down) mouseButtonClaimed_ = false;
+    } else {
+        InjectKey(static_cast<KeyCode>(Index(KeyCode::Mouse0) + button), down);
+    }
     if (button != 0) return;
     if (down && !mouseFinger_ && lockMode_ == CursorLockMode::None) {
         mousePosition_ = position;
@@ -269,7 +335,6 @@ void InputService::InjectTouch(int64_t finger, PointerPhase phase, const Vec2& p
                            [&](const Finger& f) { return f.pointerId == id; }))
             ++id;
         fingers_.push_back({finger, id, position, position});
-        fingerDownPending_ = true;
         QueuePointer(id, PointerPhase::Down, position, {0, 0}, position);
         return;
     }
@@ -306,12 +371,17 @@ void InputService::QueuePointer(int pointerId, PointerPhase phase, const Vec2& p
     e.delta = delta;
     e.pressPosition = pressPosition;
     pendingPointers_.push_back(e);
+    // A claim ends with its pointer's lift, at the snapshot after it.
+    if ((phase == PointerPhase::Up || phase == PointerPhase::Cancel) &&
+        pointerId < static_cast<int>(claims_.size()) && (claims_[pointerId] & 1))
+        claims_[pointerId] |= 4;
 }
 
 void InputService::InjectFocusLost() {
     // Key-up notices never arrive for keys released while another window has the focus.
     for (int k = 1; k < kKeyCodeCount; ++k)
         if (keyboardHeld_[k]) InjectKey(static_cast<KeyCode>(k), false);
+    mouseButtonClaimed_ = false;
     if (mouseFinger_) {
         mouseFinger_ = false;
         QueuePointer(kMousePointerId, PointerPhase::Cancel, mousePosition_, {0, 0},
@@ -419,12 +489,16 @@ void InputService::BeginFrame(uint64_t frame, float unscaledDeltaTime) {
         frameDeltas_[kMouseX] += mouseDeltaPending_.x * settings_.mouseScale;
         frameDeltas_[kMouseY] -= mouseDeltaPending_.y * settings_.mouseScale;
     }
+    frameMouseDelta_ = mouseDeltaPending_;
     mouseDeltaPending_ = {0, 0};
+    frameWheel_ = wheelPending_;
+    wheelPending_ = 0;
 
+    // Claims of pointers lifted before this snapshot end; the others carry over. A pointer
+    // that lifts in the events of this frame stays claimed through the frame.
+    for (uint8_t& c : claims_) c = (c & 8) ? 0 : (c & 4) ? 3 | 8 : (c & 1) ? 3 : 0;
     framePointers_.swap(pendingPointers_);
     pendingPointers_.clear();
-    fingerWentDown_ = fingerDownPending_;
-    fingerDownPending_ = false;
 
     if (down_[Index(KeyCode::Escape)] && lockMode_ == CursorLockMode::Locked)
         SetCursorLock(CursorLockMode::None);

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsDetail.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SurfaceClosestPoint.h"
 
 namespace Engine {
 
@@ -237,7 +241,12 @@ bool Filtered(const ColliderRec& rec, const Cast& c) {
 namespace PhysicsDetail {
 
 Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
-    if (!rec.body) return rec.collider->GetObject().GetTransform().Position();
+    if (!rec.body) {
+        Log::Error("[Physics] ClosestPoint on \"", rec.collider->GetObject().Name(),
+                   "\": the collider is not simulated (see the earlier error), so it has no "
+                   "surface; returning its object's position");
+        return rec.collider->GetObject().GetTransform().Position();
+    }
     const btTransform w = ColliderWorld(rec);
     const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
     const Vec3 lp = f.ToLocal(p);
@@ -255,9 +264,26 @@ Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
             const float len = Length(lp - q);
             return len <= rec.radius ? p : f.ToWorld(q + (lp - q) * (rec.radius / len));
         }
-        default:
-            return rec.collider->GetObject().GetTransform().Position();
+        case Collider::ShapeKind::Mesh: {
+            const auto& m = static_cast<const MeshCollider&>(*rec.collider);
+            return f.ToWorld(ClosestOnMesh(lp, m.Vertices(), m.Indices(), rec.scale));
+        }
+        case Collider::ShapeKind::HeightField: {
+            const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+            HeightGrid g;
+            g.heights = rec.heights.data();
+            g.columns = h.Columns();
+            g.rows = h.Rows();
+            g.cellX = std::fabs(h.CellSize() * rec.scale.x);
+            g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
+            g.scaleY = rec.scale.y;
+            g.offsetY = rec.halfSegment;
+            if (rec.heights.size() != static_cast<size_t>(g.columns) * g.rows) return p;
+            const Vec3 q = ClosestOnHeightGrid(lp, g);
+            return q == lp ? p : f.ToWorld(q);
+        }
     }
+    return p;
 }
 
 }  // namespace PhysicsDetail
