@@ -1,12 +1,14 @@
 #include "app/GameModules.h"
 
 #include "ads/AdsModule.h"
+#include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
 
 void RegisterGameModules() {
     static bool done = false;
     if (done) return;
     done = true;
+    Engine::RegisterVehicleModule();
     RegisterAdsModule();
     RegisterShellModule();
 }

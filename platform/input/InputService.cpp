@@ -414,6 +414,43 @@ void InputService::InjectGamepadConnected(int pad, bool connected) {
     Log::Info("[Input] game controller ", pad, " disconnected");
 }
 
+float InputService::GetGamepadAxis(GamepadAxis axis) const {
+    const int a = static_cast<int>(axis);
+    if (a < 0 || a >= kGamepadAxisCount) return 0.0f;
+    float strongest = 0.0f;
+    for (const Pad& p : pads_) {
+        float v = p.axes[a];
+        if (a < 4) {
+            const int pair = a & ~1;
+            const Vec2 s = DeadZoned(p.axes[pair], p.axes[pair + 1], settings_.stickDeadZone);
+            v = (a & 1) ? s.y : s.x;
+        } else {
+            v = Clamp01(v);
+        }
+        strongest = Stronger(strongest, v);
+    }
+    return strongest;
+}
+
+float InputService::GetGamepadAxis(std::string_view name) const {
+    static constexpr std::string_view kNames[] = {"LeftX",  "LeftY",       "RightX",
+                                                  "RightY", "LeftTrigger", "RightTrigger"};
+    for (int i = 0; i < kGamepadAxisCount; ++i)
+        if (kNames[i] == name) return GetGamepadAxis(static_cast<GamepadAxis>(i));
+    return 0.0f;
+}
+
+void InputService::InjectAcceleration(const Vec3& accel) {
+    InjectTilt(-accel);
+}
+
+void InputService::InjectTilt(const Vec3& gravity) {
+    const Vec3 g = Normalized(gravity);
+    if (IsZero(g)) return;
+    tilt_ = g;
+    tiltSensor_ = true;
+}
+
 void InputService::InjectGamepadAxis(int pad, GamepadAxis axis, float value) {
     const int a = static_cast<int>(axis);
     if (a < 0 || a >= kGamepadAxisCount) return;
@@ -499,6 +536,15 @@ void InputService::BeginFrame(uint64_t frame, float unscaledDeltaTime) {
     for (uint8_t& c : claims_) c = (c & 8) ? 0 : (c & 4) ? 3 | 8 : (c & 1) ? 3 : 0;
     framePointers_.swap(pendingPointers_);
     pendingPointers_.clear();
+
+    if (!tiltSensor_) {
+        // A desktop has no tilt sensor: Q and E roll an emulated device up to 30 degrees.
+        const float target =
+            (held_[Index(KeyCode::E)] ? 30.0f : 0.0f) - (held_[Index(KeyCode::Q)] ? 30.0f : 0.0f);
+        emulatedRoll_ = MoveTowards(emulatedRoll_, target, 90.0f * frameDt_);
+        const float r = emulatedRoll_ * kDeg2Rad;
+        tilt_ = Vec3(std::sin(r), -std::cos(r), 0.0f);
+    }
 
     if (down_[Index(KeyCode::Escape)] && lockMode_ == CursorLockMode::Locked)
         SetCursorLock(CursorLockMode::None);

@@ -81,6 +81,19 @@ public:
     void ClaimPointer(int pointerId);
     /// The pointer belongs to a UI element in this frame (claimed now or held over).
     bool PointerClaimed(int pointerId) const;
+    /// A gamepad axis by its name ("LeftX", "LeftY", "RightX", "RightY": -1..1 with +y
+    /// downward, after the stick dead zone; "LeftTrigger", "RightTrigger": 0..1), the
+    /// strongest over the connected pads. An unknown name reads 0.
+    float GetGamepadAxis(std::string_view name) const;
+    float GetGamepadAxis(GamepadAxis axis) const;
+    /// Direction of gravity in the device's screen axes (x toward the right edge, y toward
+    /// the top edge, z out of the screen), unit length: (0, -1, 0) held upright. It comes
+    /// from the device's accelerometer (or tests, through InjectTilt); while no sensor has
+    /// reported, the keys Q and E roll an emulated device left and right (back upright on
+    /// release), so tilt steering can be tried on a desktop.
+    Vec3 Tilt() const { return tilt_; }
+    /// True once a tilt sensor (or a test) has reported.
+    bool HasTiltSensor() const { return tiltSensor_; }
     /// Number of connected game controllers.
     int GamepadCount() const { return static_cast<int>(pads_.size()); }
 
@@ -118,6 +131,11 @@ public:
     /// Stick values -1..1 (+y downward), trigger values 0..1.
     void InjectGamepadAxis(int pad, GamepadAxis axis, float value);
     void InjectGamepadButton(int pad, GamepadButton button, bool down);
+    /// A reading of the device's accelerometer: the acceleration it feels (gravity's reaction,
+    /// pointing away from the ground) in its screen axes, m/s². A zero vector is ignored.
+    void InjectAcceleration(const Vec3& accel);
+    /// Sets the tilt directly (a gravity direction, normalised here; zero is ignored).
+    void InjectTilt(const Vec3& gravity);
     /// The window lost the focus: keys and buttons held are let go, touches are cancelled.
     void InjectFocusLost();
     /// Which key a gamepad button acts as (KeyCode::None for nothing).
@@ -191,6 +209,10 @@ private:
     std::vector<Pad> pads_;
     std::vector<Finger> fingers_;
     std::vector<PointerEvent> pendingPointers_, framePointers_;
+
+    Vec3 tilt_{0.0f, -1.0f, 0.0f};
+    bool tiltSensor_ = false;
+    float emulatedRoll_ = 0.0f;  // degrees, the key-driven tilt of a desktop
 
     CursorLockMode lockMode_ = CursorLockMode::None;
     std::function<void(CursorLockMode)> applier_;

@@ -24,6 +24,7 @@ struct Cast {
     float radius = 0.0f;  // 0 for rays
     uint32_t mask = 0;
     bool triggers = false;
+    const BodyRec* ignore = nullptr;  // a rigid body whose colliders the cast passes through
 };
 
 bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax, float& tn, float& tf) {
@@ -405,6 +406,7 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* body = static_cast<BodyRec*>(co->getUserPointer());
         if (!body) return;
+        if (c.ignore && body->Owner() == c.ignore) return;
         for (ColliderRec* rec : body->colliders) {
             if (rec->trigger && !c.triggers) continue;
             if (TestCollider(impl, *rec, c, tmax, node, best)) {
@@ -427,6 +429,16 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RayHit& hi
     Cast c;
     if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
         return false;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
+bool PhysicsWorld::RaycastIgnoring(const Rigidbody* ignore, const Vec3& origin,
+                                   const Vec3& direction, RayHit& hit, float maxDistance,
+                                   uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return false;
+    c.ignore = ignore ? ignore->rec_ : nullptr;
     return Nearest(*impl_, c, maxDistance, &hit);
 }
 

@@ -405,7 +405,10 @@ void UiSystem::DrawImage(const Element& e) {
     const Asset<Sprite>& sprite = img.stateSprite_ ? img.stateSprite_ : img.sprite;
     const PixelRect& r = e.rect->ScreenRect();
     if (!sprite) {
-        overlay_->DrawQuad(r, color);
+        if (img.rotation != 0.0f)
+            overlay_->DrawRotatedQuad(r, img.rotation, color);
+        else
+            overlay_->DrawQuad(r, color);
         return;
     }
     const TextureId tex = TextureOf(sprite);
@@ -424,7 +427,10 @@ void UiSystem::DrawImage(const Element& e) {
                 q.h = h;
             }
         }
-        overlay_->DrawQuad(q, color, tex);
+        if (img.rotation != 0.0f)
+            overlay_->DrawRotatedQuad(q, img.rotation, color, tex);
+        else
+            overlay_->DrawQuad(q, color, tex);
         return;
     }
     // Nine slices: corners keep their size (in canvas units), edges stretch one way, the
