@@ -1,6 +1,7 @@
 #include "app/GameModules.h"
 
 #include "ads/AdsModule.h"
+#include "excavator/ExcavatorModule.h"
 #include "shell/ShellModule.h"
 
 void RegisterGameModules() {
@@ -9,4 +10,5 @@ void RegisterGameModules() {
     done = true;
     RegisterAdsModule();
     RegisterShellModule();
+    RegisterExcavatorModule();
 }
