@@ -123,6 +123,23 @@ float InputService::GetAxisRaw(std::string_view axis) const {
     return strongest + moved;
 }
 
+float InputService::GetGamepadAxis(GamepadAxis axis) const {
+    const int a = static_cast<int>(axis);
+    if (a < 0 || a >= kGamepadAxisCount) return 0.0f;
+    float strongest = 0.0f;
+    for (const Pad& p : pads_) {
+        float v = p.axes[a];
+        if (axis == GamepadAxis::LeftX || axis == GamepadAxis::LeftY ||
+            axis == GamepadAxis::RightX || axis == GamepadAxis::RightY) {
+            const int x = a & ~1;  // each stick's X axis is followed by its Y axis
+            const Vec2 s = DeadZoned(p.axes[x], p.axes[x + 1], settings_.stickDeadZone);
+            v = a == x ? s.x : s.y;
+        }
+        strongest = Stronger(strongest, v);
+    }
+    return strongest;
+}
+
 bool InputService::GetKey(KeyCode key) const {
     return Valid(key) && held_[Index(key)];
 }
