@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
 
     // ---- scenes ----
     RegisterSandboxScene(world);
-    const std::string scene = options.scene.empty() ? "Sandbox" : options.scene;
+    const std::string scene = options.scene.empty() ? "MainMenu" : options.scene;
     if (!world.LoadSceneNow(scene)) return 1;
 
     Window* window = facilities.window;

@@ -436,24 +436,27 @@ bool InvokeOp(Component* c, std::string_view name, const OpArg& arg = {});
 
 }  // namespace Engine
 
-/// Declares reflection inside a component class. Put it first in the class body.
-#define SW_COMPONENT(Class, BaseClass)                \
-public:                                               \
-    using Base = BaseClass;                           \
-    static const ::Engine::TypeInfo& StaticType();    \
-    const ::Engine::TypeInfo& Type() const override { \
-        return StaticType();                          \
-    }                                                 \
-                                                      \
+/// Declares reflection inside a component class. Put it first in the class body. The
+/// description is a member, so it may name private operations (run only by name).
+#define SW_COMPONENT(Class, BaseClass)                                    \
+public:                                                                   \
+    using Base = BaseClass;                                               \
+    static const ::Engine::TypeInfo& StaticType();                        \
+    const ::Engine::TypeInfo& Type() const override {                     \
+        return StaticType();                                              \
+    }                                                                     \
+                                                                          \
+private:                                                                  \
+    static void SwDescribe(::Engine::TypeBuilder<Class>& type);           \
+                                                                          \
 private:
 
 /// Defines the reflection of a component class in its source file; the body that follows
 /// describes fields and operations through `type`.
-#define SW_REFLECT(Class)                                                    \
-    static void SwDescribe_##Class(::Engine::TypeBuilder<Class>& type);      \
-    const ::Engine::TypeInfo& Class::StaticType() {                          \
-        static const ::Engine::TypeInfo info =                               \
-            ::Engine::Detail::BuildType<Class>(#Class, &SwDescribe_##Class); \
-        return info;                                                         \
-    }                                                                        \
-    static void SwDescribe_##Class([[maybe_unused]] ::Engine::TypeBuilder<Class>& type)
+#define SW_REFLECT(Class)                                                              \
+    const ::Engine::TypeInfo& Class::StaticType() {                                    \
+        static const ::Engine::TypeInfo info =                                         \
+            ::Engine::Detail::BuildType<Class>(#Class, &Class::SwDescribe);            \
+        return info;                                                                   \
+    }                                                                                  \
+    void Class::SwDescribe([[maybe_unused]] ::Engine::TypeBuilder<Class>& type)
