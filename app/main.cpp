@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
 
     // ---- scenes ----
     RegisterSandboxScene(world);
-    const std::string scene = options.scene.empty() ? "Sandbox" : options.scene;
+    const std::string scene = options.scene.empty() ? "MainMenu" : options.scene;
     // An unknown or invalid first scene is bad input, like a bad flag (the log says why).
     if (!world.LoadSceneNow(scene)) return 2;
 

@@ -305,13 +305,17 @@ void UiSystem::FrameBegin(World& world) {
     // Presses whose element went away or stopped taking pointers end without a pointer-up.
     for (Press& p : presses_) {
         if (!p.active) continue;
+        if (pointerBlock_) {
+            EndPress(p);
+            continue;
+        }
         Object* t = p.target.Get();
         const UiButton* b = p.button.Get();
         if (!t || !t->ActiveInHierarchy() ||
             (p.button.GetHandle() && (!Usable(b) || !b->interactable)))
             EndPress(p);
     }
-    if (!input_) return;
+    if (!input_ || pointerBlock_) return;
     for (const PointerEvent& e : input_->PointerEvents()) {
         Dispatch(world, e);
         // Handlers may show or hide elements; later events see the new layout.
