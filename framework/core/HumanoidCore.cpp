@@ -75,7 +75,8 @@ void HumanoidCore::OnStart() {
 
 void HumanoidCore::Start() {
     World& world = GetWorld();
-    if (InputService* input = InputService::Find(world)) input->SetCursorLock(CursorLockMode::Locked);
+    if (InputService* input = InputService::Find(world))
+        input->SetCursorLock(CursorLockMode::Locked);
 
     crouch = false;
     halfSwitchingWeapons = true;
@@ -170,8 +171,8 @@ void HumanoidCore::GroundCheck() {
     const Vec3 up = model->Up();
     RayHit hit;
     float friction = 0.0f;
-    grounded = Physics::SphereCast(GetWorld(), model->Position() + up * 2.0f, 0.15f, -up, hit,
-                                   2.5f, Mask(groundLayers));
+    grounded = Physics::SphereCast(GetWorld(), model->Position() + up * 2.0f, 0.15f, -up, hit, 2.5f,
+                                   Mask(groundLayers));
     if (grounded) {
         const RagdollHelper* ragdoll = ragdollHelper.Get();
         const bool blendingBack =
@@ -194,10 +195,9 @@ void HumanoidCore::HumanoidSensors() {
     hasFrontSensorHit = Physics::Raycast(world, p + turn.Forward() * 0.45f + turn.Up() * 2.1f,
                                          -model->Up(), frontSensorHit, 1.8f);
     hasOutwardSensorHit = Physics::Raycast(world, oneUp, model->Forward(), outwardSensorHit, 1.8f);
-    hasDetectableHit = Physics::Raycast(world, Vec3(p.x, p.y + heightFromGroundRaycast, p.z),
-                                        -Axis::Up, detectableHit,
-                                        heightFromGroundRaycast + raycastDownDistance,
-                                        Mask(detectableLayers));
+    hasDetectableHit = Physics::Raycast(
+        world, Vec3(p.x, p.y + heightFromGroundRaycast, p.z), -Axis::Up, detectableHit,
+        heightFromGroundRaycast + raycastDownDistance, Mask(detectableLayers));
 }
 
 bool HumanoidCore::SomethingInFront() const {

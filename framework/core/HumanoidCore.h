@@ -69,16 +69,16 @@ public:
 
     /// Settings of aiming, weapons and swimming.
     struct PlayerAdvancedSettings {
-        float meleeAimOffset = -20.0f;               // sideways look offset aiming unarmed
-        float switchWeaponTime = 0.5f;               // s, time base of a weapon switch
-        float bellyOffset = 0.0f;                    // m, forward offset of the held weapon
+        float meleeAimOffset = -20.0f;  // sideways look offset aiming unarmed
+        float switchWeaponTime = 0.5f;  // s, time base of a weapon switch
+        float bellyOffset = 0.0f;       // m, forward offset of the held weapon
         Direction spineFacingDirection = Direction::Forward;
-        float swimSpeed = 2.0f;                      // m/s
-        float swimFastSpeed = 3.0f;                  // m/s
-        float swimWaterLevel = 4.5f;                 // m, height of the water surface
-        float swimFloatHeight = 0.45f;               // buoyancy depth scale
-        Engine::Vec3 swimBuoyancyCentreOffset{0.0f};  // m, in the model object's axes
-        float swimBounceDamp = 2.0f;                 // damping of vertical bobbing
+        float swimSpeed = 2.0f;                        // m/s
+        float swimFastSpeed = 3.0f;                    // m/s
+        float swimWaterLevel = 4.5f;                   // m, height of the water surface
+        float swimFloatHeight = 0.45f;                 // buoyancy depth scale
+        Engine::Vec3 swimBuoyancyCentreOffset{0.0f};   // m, in the model object's axes
+        float swimBounceDamp = 2.0f;                   // damping of vertical bobbing
         Engine::Asset<Engine::AudioClip> swimAudio;    // loop while swimming
         Engine::Asset<Engine::AudioClip> splashAudio;  // falling into water
     };

@@ -2,6 +2,8 @@
 
 namespace Gaitwork::Player {
 
-SW_REFLECT(RagdollHelper) { type.Field("state", &RagdollHelper::state); }
+SW_REFLECT(RagdollHelper) {
+    type.Field("state", &RagdollHelper::state);
+}
 
 }  // namespace Gaitwork::Player

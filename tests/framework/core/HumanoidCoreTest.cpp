@@ -215,15 +215,15 @@ TEST_F(CoreTest, SensorsSeeCeilingLedgeWallAndFloor) {
     ASSERT_TRUE(core->hasDetectableHit);  // the floor, on the layer "Ground"
     EXPECT_NEAR(core->detectableHit.distance, 5.0f, 1e-3f);
 
-    Box(Vec3(0, 2.75f, 0), Vec3(1, 0.5f, 1), "Default");      // ceiling 2.5 m up
-    Box(Vec3(0, 0.6f, 0.8f), Vec3(1, 1.2f, 0.5f), "Default");  // ledge 1.2 m high, 0.55 ahead
+    Box(Vec3(0, 2.75f, 0), Vec3(1, 0.5f, 1), "Default");       // ceiling 2.5 m up
+    Box(Vec3(0, 0.6f, 0.7f), Vec3(1, 1.2f, 0.6f), "Default");  // ledge 1.2 m high, 0.4 ahead
     Frames(1);
     EXPECT_TRUE(core->hasUpwardsSensorHit);
     EXPECT_NEAR(core->UpwardsSensorHit().point.y, 2.5f, 1e-3f);
     EXPECT_TRUE(core->hasFrontSensorHit);
     EXPECT_NEAR(core->FrontSensorHit().point.y, 1.2f, 1e-3f);
     EXPECT_TRUE(core->hasOutwardSensorHit);
-    EXPECT_NEAR(core->OutwardSensorHit().distance, 0.55f, 1e-3f);
+    EXPECT_NEAR(core->OutwardSensorHit().distance, 0.4f, 1e-3f);
     // The ceiling is not on the detectable layers, so the floor is still what lies below.
     EXPECT_NEAR(core->detectableHit.point.y, 0.0f, 1e-3f);
 }
@@ -236,9 +236,9 @@ TEST_F(CoreTest, DetectableSensorSpanFollowsItsSettings) {
         float height, down, surface;
         bool hit;
     };
-    const std::vector<Case> cases = {{5, 0.35f, -0.3f, true},  {5, 0.35f, -0.4f, false},
-                                     {5, 0.35f, 4.9f, true},   {5, 0.35f, 5.1f, false},
-                                     {2, 1.0f, -0.9f, true},   {2, 1.0f, 2.2f, false},
+    const std::vector<Case> cases = {{5, 0.35f, -0.3f, true},    {5, 0.35f, -0.4f, false},
+                                     {5, 0.35f, 4.9f, true},     {5, 0.35f, 5.1f, false},
+                                     {2, 1.0f, -0.9f, true},     {2, 1.0f, 2.2f, false},
                                      {0.5f, 0.1f, -0.05f, true}, {0.5f, 0.1f, -0.15f, false}};
     std::vector<HumanoidCore*> cores;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -279,13 +279,13 @@ TEST_F(CoreTest, ExtraGravityAddsBaseGravityEachStepWhereItApplies) {
     for (size_t i = 0; i < cases.size(); ++i) {
         HumanoidCore* core = Spawn(Vec3(10.0f * static_cast<float>(i), 50, 0));
         core->rb->SetUseGravity(false);
-        core->rb->SetVelocity(Vec3(0.0f));
         core->playerFeatures.useGravity = cases[i].feature;
         core->isSwimming = cases[i].swimming;
         core->ragdollHelper->state = cases[i].ragdoll;
         if (cases[i].dead) core->humanoidStatus = HumanoidCore::Status::Dead;
         cores.push_back(core);
     }
+    for (HumanoidCore* core : cores) core->rb->SetVelocity(Vec3(0.0f));
     Frames(10);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_NEAR(cores[i]->rb->Velocity().y, cases[i].expectedVy, 1e-3f) << cases[i].what;
@@ -310,13 +310,13 @@ TEST_F(CoreTest, DeadCharacterSensesButNeverMovesItself) {
     const Vec3 after = ModelOf(*core).Position();
     EXPECT_NEAR(after.x, before.x, 1e-3f);
     EXPECT_NEAR(after.z, before.z, 1e-3f);
-    EXPECT_EQ(core->CapsuleSize(), size);          // no crouch step
-    EXPECT_TRUE(core->grounded);                   // ground check
-    EXPECT_EQ(core->CapsuleMaterial().StaticFriction(), 0.0f);  // moveAxis set
-    EXPECT_TRUE(core->hasUpwardsSensorHit);        // sensors
+    EXPECT_EQ(core->CapsuleSize(), size);                            // no crouch step
+    EXPECT_TRUE(core->grounded);                                     // ground check
+    EXPECT_EQ(core->CapsuleMaterial().StaticFriction(), 0.0f);       // moveAxis set
+    EXPECT_TRUE(core->hasUpwardsSensorHit);                          // sensors
     EXPECT_TRUE(AnimatorOf(*core).GetBool(HumanoidCore::Swimming));  // animator drive
     EXPECT_GT(AnimatorOf(*core).GetFloat(HumanoidCore::Move), 0.5f);
-    EXPECT_LT(core->recoil, 0.01f);                // recoil decay
+    EXPECT_LT(core->recoil, 0.01f);  // recoil decay
     // Posture commands are refused.
     core->SetCrouch();
     EXPECT_FALSE(core->crouch);
@@ -372,8 +372,8 @@ TEST(HumanoidEventTest, SubscribersMayChangeTheListWhileItIsRaised) {
     HumanoidEvent::Token second = 0;
     event.Subscribe([&] {
         calls.push_back(1);
-        event.Unsubscribe(second);                           // removed: not called now
-        event.Subscribe([&] { calls.push_back(4); });        // added: from the next raise
+        event.Unsubscribe(second);                     // removed: not called now
+        event.Subscribe([&] { calls.push_back(4); });  // added: from the next raise
     });
     second = event.Subscribe([&] { calls.push_back(2); });
     event.Subscribe([&] { calls.push_back(3); });
