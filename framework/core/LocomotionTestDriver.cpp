@@ -15,7 +15,8 @@ SW_REFLECT(LocomotionTestDriver) {
         .Field("gaits", &LocomotionTestDriver::gaits)
         .Field("loop", &LocomotionTestDriver::loop)
         .Field("reachDistance", &LocomotionTestDriver::reachDistance)
-        .Field("pause", &LocomotionTestDriver::pause);
+        .Field("pause", &LocomotionTestDriver::pause)
+        .Field("giveUpAfter", &LocomotionTestDriver::giveUpAfter);
 }
 
 void LocomotionTestDriver::OnStart() {
@@ -36,6 +37,7 @@ void LocomotionTestDriver::BeginLeg() {
     }
     if (gait == Gait::Jump) c.Jump();
     legBegun_ = true;
+    legTime_ = 0.0f;
 }
 
 void LocomotionTestDriver::OnFrame() {
@@ -53,21 +55,33 @@ void LocomotionTestDriver::OnFrame() {
         stop();
         return;
     }
-    // The jump of a leg waits until the character stands in its locomotion again.
+    const Vec3 at = c->playerAnimator->GetTransform().Position();
+    Vec3 toward = route[leg_] - at;
+    toward.y = 0.0f;
+    const Vec3 direction = Normalized(toward);
+    Transform& turn = c->transformToRotate->GetTransform();
+    const Quat facing = LookRotation(direction, Axis::Up);
+
+    // A jump leg first turns toward its point and waits until the character stands in its
+    // locomotion again, then jumps along its travel.
     if (!legBegun_) {
         const Gait gait = leg_ < gaits.size() ? gaits[leg_] : Gait::Walk;
-        if (gait == Gait::Jump && (!c->grounded || !c->inMoveState)) {
-            stop();
-            return;
+        if (gait == Gait::Jump) {
+            const bool aligned = Dot(turn.Forward(), direction) > 0.995f;
+            if (!aligned || !c->grounded || !c->inMoveState) {
+                stop();
+                turn.SetRotation(Lerp(turn.Rotation(), facing, dt * 10.0f));
+                return;
+            }
+            c->moveAxis = direction;
         }
         BeginLeg();
     }
 
-    const Vec3 at = c->playerAnimator->GetTransform().Position();
-    Vec3 toward = route[leg_] - at;
-    toward.y = 0.0f;
-    if (Length(toward) <= reachDistance) {
-        ++reached_;
+    legTime_ += dt;
+    const bool givenUp = giveUpAfter > 0.0f && legTime_ >= giveUpAfter;
+    if (Length(toward) <= reachDistance || givenUp) {
+        if (!givenUp) ++reached_;
         ++leg_;
         if (leg_ >= route.size() && loop) leg_ = 0;
         legBegun_ = false;
@@ -75,12 +89,10 @@ void LocomotionTestDriver::OnFrame() {
         stop();
         return;
     }
-    const Vec3 direction = Normalized(toward);
     c->moveAxis = direction;
     c->SetXAxis(0.0f);
     c->SetYAxis(1.0f);
-    Transform& turn = c->transformToRotate->GetTransform();
-    turn.SetRotation(Lerp(turn.Rotation(), LookRotation(direction, Axis::Up), dt * 10.0f));
+    turn.SetRotation(Lerp(turn.Rotation(), facing, dt * 10.0f));
 }
 
 }  // namespace Gaitwork::Player

@@ -29,6 +29,9 @@ public:
     float reachDistance = 0.4f;
     /// s: a pause at each reached point, standing still.
     float pause = 0.0f;
+    /// s: a leg not finished in this time is given up for the next (0: never). Routes that
+    /// walk into walls use it.
+    float giveUpAfter = 0.0f;
 
     /// Index of the point walked to now; route.size() once a route without loop is done.
     size_t Leg() const { return leg_; }
@@ -45,6 +48,7 @@ private:
     size_t leg_ = 0;
     int reached_ = 0;
     float pauseLeft_ = 0.0f;
+    float legTime_ = 0.0f;
     bool legBegun_ = false;
 };
 
