@@ -15,12 +15,12 @@
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/LocomotionTestDriver.h"
 #include "platform/assets/Resources.h"
+#include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsLayers.h"
-#include "platform/core/AssetRegistry.h"
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
@@ -74,9 +74,9 @@ void RunCrowd(benchmark::State& state, bool withCore) {
     }
     world.RunFrames(30, kStep);  // start everything, bind the animators, settle
     for (auto _ : state) world.RunFrames(1, kStep);
-    state.counters["us_per_character"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_character"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove_all(dataDir);
 }
 

@@ -20,11 +20,52 @@ using namespace Engine;
 
 namespace Gaitwork::Player {
 
+// The settings records become scene configuration where the reflection takes record fields.
+#ifdef SW_RECORD
+SW_REFLECT_RECORD(HumanoidCore::PlayerSettings) {
+    type.Field("baseGravity", &PlayerSettings::baseGravity)
+        .Field("crouchSpeed", &PlayerSettings::crouchSpeed)
+        .Field("walkSpeed", &PlayerSettings::walkSpeed)
+        .Field("runSpeed", &PlayerSettings::runSpeed)
+        .Field("aimWalkSpeed", &PlayerSettings::aimWalkSpeed)
+        .Field("jumpForce", &PlayerSettings::jumpForce)
+        .Field("crouchHeight", &PlayerSettings::crouchHeight);
+}
+
+SW_REFLECT_RECORD(HumanoidCore::PlayerFeatures) {
+    type.Field("useGravity", &PlayerFeatures::useGravity)
+        .Field("ragdollWhenFall", &PlayerFeatures::ragdollWhenFall)
+        .Field("canMeleeAttack", &PlayerFeatures::canMeleeAttack)
+        .Field("canJump", &PlayerFeatures::canJump)
+        .Field("canCrouch", &PlayerFeatures::canCrouch);
+}
+
+SW_REFLECT_RECORD(HumanoidCore::PlayerAdvancedSettings) {
+    type.Field("meleeAimOffset", &PlayerAdvancedSettings::meleeAimOffset)
+        .Field("switchWeaponTime", &PlayerAdvancedSettings::switchWeaponTime)
+        .Field("bellyOffset", &PlayerAdvancedSettings::bellyOffset)
+        .Field("spineFacingDirection", &PlayerAdvancedSettings::spineFacingDirection)
+        .Field("swimSpeed", &PlayerAdvancedSettings::swimSpeed)
+        .Field("swimFastSpeed", &PlayerAdvancedSettings::swimFastSpeed)
+        .Field("swimWaterLevel", &PlayerAdvancedSettings::swimWaterLevel)
+        .Field("swimFloatHeight", &PlayerAdvancedSettings::swimFloatHeight)
+        .Field("swimBuoyancyCentreOffset", &PlayerAdvancedSettings::swimBuoyancyCentreOffset)
+        .Field("swimBounceDamp", &PlayerAdvancedSettings::swimBounceDamp)
+        .Field("swimAudio", &PlayerAdvancedSettings::swimAudio)
+        .Field("splashAudio", &PlayerAdvancedSettings::splashAudio);
+}
+#endif
+
 SW_REFLECT(HumanoidCore) {
     type.Field("humanoidType", &HumanoidCore::humanoidType)
         .Field("humanoidStatus", &HumanoidCore::humanoidStatus)
-        .Field("groundLayers", &HumanoidCore::groundLayers)
-        .Field("heightFromGroundRaycast", &HumanoidCore::heightFromGroundRaycast)
+        .Field("groundLayers", &HumanoidCore::groundLayers);
+#ifdef SW_RECORD
+    type.Field("playerSettings", &HumanoidCore::playerSettings)
+        .Field("playerFeatures", &HumanoidCore::playerFeatures)
+        .Field("advancedSettings", &HumanoidCore::advancedSettings);
+#endif
+    type.Field("heightFromGroundRaycast", &HumanoidCore::heightFromGroundRaycast)
         .Field("raycastDownDistance", &HumanoidCore::raycastDownDistance)
         .Field("detectableLayers", &HumanoidCore::detectableLayers)
         .Field("upwardsSensorLayerMask", &HumanoidCore::upwardsSensorLayerMask)

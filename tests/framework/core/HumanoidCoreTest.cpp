@@ -49,7 +49,7 @@ TEST_F(CoreTest, TemplateBindsTheModelObjectParts) {
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
-TEST_F(CoreTest, ConstructionDefaults) {
+TEST(HumanoidCoreDefaults, ConstructionDefaults) {
     HumanoidCore core;
     EXPECT_STREQ(HumanoidCore::Version, "1.1.0");
     EXPECT_EQ(core.playerSettings.baseGravity, -9.81f);
