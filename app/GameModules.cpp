@@ -3,6 +3,7 @@
 #include "ads/AdsModule.h"
 #include "excavator/ExcavatorModule.h"
 #include "platform/vehicle/VehicleModule.h"
+#include "framework/core/CoreModule.h"
 #include "shell/ShellModule.h"
 
 void RegisterGameModules() {
@@ -10,6 +11,7 @@ void RegisterGameModules() {
     if (done) return;
     done = true;
     Engine::RegisterVehicleModule();
+    RegisterCoreModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();
