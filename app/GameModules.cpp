@@ -1,6 +1,7 @@
 #include "app/GameModules.h"
 
 #include "ads/AdsModule.h"
+#include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
 
@@ -11,4 +12,5 @@ void RegisterGameModules() {
     Engine::RegisterVehicleModule();
     RegisterAdsModule();
     RegisterShellModule();
+    RegisterMissionsModule();
 }
