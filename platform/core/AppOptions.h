@@ -23,6 +23,8 @@ struct AppOptions {
     std::string exportSounds;   // folder to write the game's sounds to as WAV, then quit
     std::string bot;            // name of a scripted player to drive the game
     bool realtime = false;      // pace a headless run to the clock even when it has an end
+    std::string record;         // file to write this play's inputs to
+    std::string replay;         // file of recorded inputs to play back
 
     /// Parses argv. On a bad flag or value returns false and sets `error`.
     static bool Parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
