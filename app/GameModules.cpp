@@ -2,6 +2,7 @@
 
 #include "ads/AdsModule.h"
 #include "excavator/ExcavatorModule.h"
+#include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
 #include "framework/core/CoreModule.h"
 #include "shell/ShellModule.h"
@@ -15,4 +16,5 @@ void RegisterGameModules() {
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();
+    RegisterMissionsModule();
 }

@@ -17,6 +17,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/input/CursorLockMode.h"
 #include "platform/input/GamepadButton.h"
+#include "platform/input/InputEvent.h"
 #include "platform/input/KeyCode.h"
 #include "platform/input/PointerEvent.h"
 
@@ -146,6 +147,16 @@ public:
     void SetGamepadMapping(GamepadButton button, KeyCode key);
     KeyCode GamepadMapping(GamepadButton button) const;
 
+    // ---- recording and replay -------------------------------------------------------------
+    /// Called with every device input as it arrives, tagged with the frame whose snapshot
+    /// takes it in (empty: nobody listens).
+    void SetRecorder(std::function<void(const InputEvent&)> recorder);
+    /// Plays recorded inputs back: each frame's snapshot first takes in the inputs recorded
+    /// for that frame (`events` in frame order), and from now on inputs from devices, bots and
+    /// tests are ignored, so that the play repeats exactly.
+    void SetReplay(std::vector<InputEvent> events);
+    bool Replaying() const { return replaying_; }
+
     // ---- frame loop -----------------------------------------------------------------------
     void FrameBegin(World& world) override;
     /// Takes the snapshot of frame `frame` unless it was taken already; the UI system calls it
@@ -153,6 +164,21 @@ public:
     void BeginFrame(uint64_t frame, float unscaledDeltaTime);
 
 private:
+    // Entry guard of the injection calls: records the input, or refuses it during a replay.
+    class Intake {
+    public:
+        Intake(InputService& service, const InputEvent& event);
+        ~Intake() { --service_.intakeDepth_; }
+        Intake(const Intake&) = delete;
+        Intake& operator=(const Intake&) = delete;
+        explicit operator bool() const { return accepted_; }
+
+    private:
+        InputService& service_;
+        bool accepted_ = true;
+    };
+    void Apply(const InputEvent& event);
+
     struct Pad {
         int id = 0;
         std::array<float, kGamepadAxisCount> axes{};
@@ -220,6 +246,13 @@ private:
 
     CursorLockMode lockMode_ = CursorLockMode::None;
     std::function<void(CursorLockMode)> applier_;
+
+    std::function<void(const InputEvent&)> recorder_;
+    std::vector<InputEvent> replay_;
+    size_t replayNext_ = 0;
+    bool replaying_ = false;
+    bool feeding_ = false;  // the replay itself is injecting
+    int intakeDepth_ = 0;   // injection calls in progress (they call one another)
 };
 
 }  // namespace Engine
