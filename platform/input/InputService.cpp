@@ -453,24 +453,6 @@ void InputService::InjectGamepadConnected(int pad, bool connected) {
     Log::Info("[Input] game controller ", pad, " disconnected");
 }
 
-float InputService::GetGamepadAxis(GamepadAxis axis) const {
-    const int a = static_cast<int>(axis);
-    if (a < 0 || a >= kGamepadAxisCount) return 0.0f;
-    float strongest = 0.0f;
-    for (const Pad& p : pads_) {
-        float v = p.axes[a];
-        if (a < 4) {
-            const int pair = a & ~1;
-            const Vec2 s = DeadZoned(p.axes[pair], p.axes[pair + 1], settings_.stickDeadZone);
-            v = (a & 1) ? s.y : s.x;
-        } else {
-            v = Clamp01(v);
-        }
-        strongest = Stronger(strongest, v);
-    }
-    return strongest;
-}
-
 float InputService::GetGamepadAxis(std::string_view name) const {
     static constexpr std::string_view kNames[] = {"LeftX",  "LeftY",       "RightX",
                                                   "RightY", "LeftTrigger", "RightTrigger"};

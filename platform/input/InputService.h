@@ -97,10 +97,6 @@ public:
     bool HasTiltSensor() const { return tiltSensor_; }
     /// Number of connected game controllers.
     int GamepadCount() const { return static_cast<int>(pads_.size()); }
-    /// One analogue input of the game controllers, the strongest over every connected pad:
-    /// sticks -1..1 (+y downward) with the radial dead zone applied, triggers 0..1. 0 with no
-    /// pad connected.
-    float GetGamepadAxis(GamepadAxis axis) const;
 
     // ---- cursor lock ----------------------------------------------------------------------
     void SetCursorLock(CursorLockMode mode);
