@@ -58,7 +58,7 @@ void RunCrowd(benchmark::State& state, bool withCore) {
     Object* original = Resources::LoadTemplate(world, "Characters/Humanoid");
     const int n = static_cast<int>(state.range(0));
     constexpr int kColumns = 40;
-    constexpr float kSpacing = 0.85f;
+    constexpr float kSpacing = 1.5f;
     for (int i = 0; i < n; ++i) {
         const float x = 40.0f + kSpacing * static_cast<float>(i % kColumns);
         const float z = -25.0f + kSpacing * static_cast<float>(i / kColumns);
@@ -72,7 +72,9 @@ void RunCrowd(benchmark::State& state, bool withCore) {
             c->GetComponent<HumanoidCore>()->SetEnabled(false);
         }
     }
-    world.RunFrames(30, kStep);  // start everything, bind the animators, settle
+    // Start everything, bind the animators and let the capsules reach their standing size (a
+    // resize rebuilds a body in the physics world, which is a cost of the first seconds only).
+    world.RunFrames(300, kStep);
     for (auto _ : state) world.RunFrames(1, kStep);
     state.counters["us_per_character"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,
