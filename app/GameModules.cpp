@@ -1,6 +1,9 @@
 #include "app/GameModules.h"
 
 #include "ads/AdsModule.h"
+#include "excavator/ExcavatorModule.h"
+#include "missions/MissionsModule.h"
+#include "platform/vehicle/VehicleModule.h"
 #include "framework/core/CoreModule.h"
 #include "shell/ShellModule.h"
 
@@ -8,7 +11,10 @@ void RegisterGameModules() {
     static bool done = false;
     if (done) return;
     done = true;
+    Engine::RegisterVehicleModule();
     RegisterCoreModule();
     RegisterAdsModule();
     RegisterShellModule();
+    RegisterExcavatorModule();
+    RegisterMissionsModule();
 }
