@@ -121,6 +121,26 @@ class Site:
                  pattern_scale=0.6),
             box_collider([size[0], 1, size[1]])]))
 
+    def terrain(self, size, centre, features, seed=None):
+        """The ground: a terrain of the given extent centred on `centre` (x, z); `features`
+        are its recipe in the level's own coordinates, moved here into the terrain's."""
+        cx, cz = centre
+        moved = []
+        for f in features:
+            kind, *v = f.split()
+            v = [float(x) for x in v]
+            if kind == "hill":
+                v[0] -= cx; v[1] -= cz
+            elif kind == "pad":
+                v[0] -= cx; v[1] -= cz
+            elif kind == "slope":
+                v[0] -= cx; v[1] -= cz; v[3] -= cx; v[4] -= cz
+            moved.append(" ".join([kind] + [f"{x:g}" for x in v]))
+        self.props.append(obj("Ground", (cx, 0, cz), components=[
+            {"type": "Terrain", "fields": {
+                "size": list(size), "resolution": int(size[0]) + 1,
+                "seed": self.index * 7 + 3 if seed is None else seed, "features": moved}}]))
+
     def road(self, start, end, width=7.0):
         dx, dz = end[0] - start[0], end[1] - start[1]
         length = math.hypot(dx, dz)
@@ -352,10 +372,10 @@ def build_mission(site, m):
     tx, tz, tyaw = m["truck"]
     # The truck that stands parked until the man climbs in, and the one he then drives.
     L.append({"template": TRUCK, "id": "ParkedTruck", "name": "ParkedTruck",
-              "transform": {"position": [tx, 0.0, tz], "rotation": [0, tyaw, 0]},
-              "overrides": [{"component": "VehicleController", "enabled": False}]})
+              "transform": {"position": [tx, 1.0, tz], "rotation": [0, tyaw, 0]},
+              "overrides": [{"component": "VehicleController", "fields": {"canControl": False}}]})
     L.append({"template": TRUCK, "id": "DumpTruck", "name": "DumpTruck", "active": False,
-              "transform": {"position": [tx, 0.0, tz], "rotation": [0, tyaw, 0]}})
+              "transform": {"position": [tx, 1.0, tz], "rotation": [0, tyaw, 0]}})
     # The hand-over volume beside the cab door (left side of the truck's front).
     ry = math.radians(tyaw)
     hx = tx + (-2.6) * math.cos(ry) + 2.2 * math.sin(ry)
@@ -374,10 +394,10 @@ def build_mission(site, m):
     # The standing truck that takes the driven one's place in the bay, with the rocks it
     # will carry (one per pick), each dropping in with the rock-drop clip when shown.
     L.append({"template": TRUCK, "id": "LoadingTruck", "name": "LoadingTruck", "active": False,
-              "transform": {"position": [bx, y0, bz], "rotation": [0, byaw, 0]},
-              "overrides": [{"component": "VehicleController", "enabled": False}]})
+              "transform": {"position": [bx, y0 + 1.0, bz], "rotation": [0, byaw, 0]},
+              "overrides": [{"component": "VehicleController", "fields": {"canControl": False}}]})
     by = math.radians(byaw)
-    bed = (bx - 1.6 * math.sin(by), bz - 1.6 * math.cos(by))  # behind the cab
+    bed = (bx - 1.15 * math.sin(by), bz - 1.15 * math.cos(by))  # the middle of the bed
     picks = m["picks"]
     for i in range(len(picks)):
         off = (i - (len(picks) - 1) / 2) * 1.1
@@ -397,8 +417,10 @@ def build_mission(site, m):
         "RockPickTrigger": ref("PickTrigger1")}, yaw=byaw, ground=y0))
 
     ex, ez, eyaw = m["excavator"]
+    # The excavator carries the completion watcher: it is the machine that reaches the marker.
     L.append({"template": EXCAVATOR, "id": "Excavator", "name": "Excavator", "active": False,
-              "transform": {"position": [ex, y0, ez], "rotation": [0, eyaw, 0]}})
+              "transform": {"position": [ex, y0 + 1.0, ez], "rotation": [0, eyaw, 0]},
+              "components": [{"type": "Player", "fields": {"Manager": None}}]})
 
     # The pile the rocks come from; each pick takes one rock off it.
     goals = ["ArrowToTruck", "ArrowToBay"]
@@ -443,7 +465,8 @@ def build_mission(site, m):
 
     # The gate to the finish opens when the last rock is in.
     fx, fz = m["finish"]
-    gx, gz, gyaw = m["gate"]
+    _, gz, gyaw = m["gate"]
+    gx = fx - 4.5  # the post stands clear of the way to the marker; the arm spans it
     L.append(obj("BarrierPost", (gx, y0, gz), (0, gyaw, 0), components=[
         mesh("Box", [0.5, 1.2, 0.5], RED, offset=[0, 0.6, 0]),
         box_collider([0.5, 1.2, 0.5], [0, 0.6, 0])], children=[
@@ -502,7 +525,9 @@ def site_fence(site, x0, x1, z0, z1, gap=None):
 def level1():
     """The yard: a short straight drive, one rock."""
     s = Site(1, 11)
-    s.ground((120, 150))
+    s.terrain((180, 200), (2, 50), [
+        "noise 0.9 22", "hill -60 20 30 9", "hill 60 100 35 11", "hill -55 120 28 7",
+        "pad 2 53 88 134 0 6"])
     site_fence(s, -40, 45, -12, 118, gap=(-6, 10))
     s.road((8, 0), (8, 110))
     s.hut(-14, 4, 90)
@@ -533,7 +558,9 @@ def level1():
 def level2():
     """Two loads, round the huts: the road turns twice."""
     s = Site(2, 22)
-    s.ground((140, 160))
+    s.terrain((200, 220), (2, 58), [
+        "noise 1.0 20", "hill 70 20 30 10", "hill -70 110 40 12", "hill 75 140 30 8",
+        "pad 2.5 59 108 146 0 6"])
     site_fence(s, -50, 55, -12, 130, gap=(14, 30))
     s.road((-12, 10), (22, 12))
     s.road((22, 12), (22, 110))
@@ -562,7 +589,9 @@ def level2():
 def level3():
     """The crane yard: the truck passes under the tower crane's hoist."""
     s = Site(3, 33)
-    s.ground((140, 170))
+    s.terrain((200, 230), (2, 64), [
+        "noise 1.1 24", "hill -65 40 30 10", "hill 65 10 30 8", "hill 60 140 35 12",
+        "pad 2.5 64 98 156 0 6"])
     site_fence(s, -45, 50, -12, 140, gap=(-4, 12))
     s.road((6, 0), (6, 130))
     s.hut(-16, 2, 90)
@@ -588,11 +617,12 @@ def level3():
 def level4():
     """The hillside: the work area lies on a terrace up a ramp."""
     s = Site(4, 44)
-    s.ground((140, 180))
+    # The work area lies on a terrace two metres up, reached by a ramp of one in eight.
+    s.terrain((200, 240), (2, 70), [
+        "noise 1.0 22", "hill -70 60 35 12", "hill 70 120 35 14", "hill -65 170 30 9",
+        "pad 2.5 20 98 72 0 4", "slope 0 40 0 0 56 2", "pad 2.5 103 98 94 2 4"])
     site_fence(s, -45, 50, -12, 150, gap=(-6, 10))
     s.road((4, 0), (4, 40))
-    s.ramp((4, 48), 0, length=16, width=8, height=2.0)
-    s.plateau((4, 100), (60, 88), 2.0)
     s.hut(-14, 6, 90)
     s.toilet(-10, -2, 0)
     s.container(20, 10, 0, color=[0.2, 0.6, 0.3])
@@ -614,12 +644,12 @@ def level4():
 def level5():
     """The big dig: a long route over a hill and through a narrow gate, three rocks."""
     s = Site(5, 55)
-    s.ground((160, 220))
+    # The haul road climbs over a spoil mound two metres high, one in eight each way.
+    s.terrain((220, 280), (2, 90), [
+        "noise 1.1 22", "hill -80 60 40 12", "hill 80 160 40 14", "hill -70 200 30 10",
+        "pad 2.5 89 114 200 0 6", "pad -20 66 14 20 2 16"])
     site_fence(s, -55, 60, -12, 190, gap=(-4, 14))
     s.road((-20, 8), (-20, 40))
-    s.ramp((-20, 48), 0, length=16, width=8, height=2.0)
-    s.plateau((-20, 66), (14, 20), 2.0)
-    s.ramp((-20, 84), 180, length=16, width=8, height=2.0)
     s.road((-20, 92), (20, 110))
     s.road((20, 110), (20, 160))
     s.fence((-6, 120), (16, 120))
@@ -639,7 +669,7 @@ def level5():
     for x, z, r, h in [(10, 50, 7, 3), (-44, 60, 8, 3.5), (40, 70, 6, 2.5), (-30, 140, 8, 3),
                        (44, 170, 7, 3)]:
         s.heap((x, z), r, h)
-    for x, z in [(-8, 100), (30, 104), (8, 132), (-12, 150)]:
+    for x, z in [(-42, 110), (40, 124), (-30, 168), (38, 60)]:
         s.boulder(x, z, 1.0)
     goals = build_mission(s, {
         "start": (-30, 0, 0), "truck": (-20, 10, 0),
@@ -653,61 +683,93 @@ def level5():
 
 LEVELS = [level1, level2, level3, level4, level5]
 
-# Objects of the gameplay scene that every level's triggers refer to, by their ids there.
-SCENE_REFS = {"manControl": "Man", "UI": "VehicleControls",
-              "TouchControlPanel": "TouchControlPanel", "VehicleCamera": "VehicleCamera",
-              "CraneControlPanel": "ArmPanel", "TransitionPanel": "TransitionPanel"}
+# Fields that refer to objects of the gameplay scene outside the level, by component type,
+# and the ids of those objects there. Template files cannot name them, so the gameplay
+# scene sets them through overrides of its level entries.
+SCENE_REFS = {
+    "ManControl": {"manControl": "man", "UI": "vehiclecontrols",
+                   "TouchControlPanel": "touchpanel", "VehicleCamera": "vehiclecam"},
+    "L2Trigger": {"UI": "vehiclecontrols", "CraneControlPanel": "armpanel",
+                  "TransitionPanel": "transition"},
+    "Player": {"Manager": "gameplay"},
+}
 
 
-def localise(node, prefix, root_name):
-    """Gives a level's ids a prefix of its own, points its paths into its root, and wires
-    the fields that refer to the gameplay scene's shared objects."""
+def path_to(root, target):
+    """The path of an object below the root, by child names."""
+    def walk(node, trail):
+        if node is target:
+            return trail
+        for child in node.get("children", []):
+            found = walk(child, trail + [child["name"]])
+            if found is not None:
+                return found
+        return None
+    return "/".join(walk(root, []))
+
+
+def external_overrides(root):
+    """Takes the fields that name scene objects out of the level's components and returns
+    the overrides that set them from the gameplay scene."""
+    overrides = []
+
+    def walk(node):
+        for comp in node.get("components", []):
+            wanted = SCENE_REFS.get(comp["type"])
+            if not wanted:
+                continue
+            fields = comp.setdefault("fields", {})
+            scene = {}
+            for field, scene_id in wanted.items():
+                if field in fields and fields[field] is None:
+                    del fields[field]
+                    scene[field] = {"ref": scene_id}
+            if scene:
+                overrides.append({"path": path_to(root, node), "component": comp["type"],
+                                  "fields": scene})
+        for child in node.get("children", []):
+            walk(child)
+    walk(root)
+    return overrides
+
+
+def localise(node, root_name):
+    """Points the level's "./" paths into its root."""
     if isinstance(node, dict):
-        out = {}
-        for k, v in node.items():
-            if k == "id" and isinstance(v, str):
-                out[k] = prefix + v
-            elif k == "ref" and isinstance(v, str):
-                out[k] = prefix + v
-            elif k == "path" and isinstance(v, str) and v.startswith("./"):
-                out[k] = root_name + "/" + v[2:]
-            elif k == "fields" and isinstance(v, dict):
-                out[k] = {fk: ({"ref": SCENE_REFS[fk]} if fv is None and fk in SCENE_REFS
-                               else localise(fv, prefix, root_name)) for fk, fv in v.items()}
-            else:
-                out[k] = localise(v, prefix, root_name)
-        return out
+        return {k: (root_name + "/" + v[2:] if k == "path" and isinstance(v, str)
+                    and v.startswith("./") else localise(v, root_name))
+                for k, v in node.items()}
     if isinstance(node, list):
-        return [localise(v, prefix, root_name) for v in node]
+        return [localise(v, root_name) for v in node]
     return node
 
 
-def levels():
-    roots = []
+def main():
+    """Writes the level templates and wires their scene references into the gameplay scene's
+    level entries, keeping every other object of the scene as it is."""
+    scene_path = os.path.join("assets", "scenes", "GamePlay.json")
+    with open(scene_path) as f:
+        scene = json.load(f)
+    entries = {o.get("template"): o for o in scene["objects"] if "template" in o}
+    os.makedirs(OUT, exist_ok=True)
     for i, make in enumerate(LEVELS):
         site, goals, light = make()
         name = f"Level{i + 1}"
-        root = site.root(name, (i * 400.0, 0.0, 0.0), light, goals, active=False)
-        root = localise(root, f"L{i + 1}.", name)
-        root["id"] = name
-        roots.append(root)
-    return roots
-
-
-def main():
-    """Replaces the level roots of the gameplay scene with freshly built ones, keeping every
-    other object of the scene as it is."""
-    path = os.path.join("assets", "scenes", "GamePlay.json")
-    with open(path) as f:
-        scene = json.load(f)
-    built = levels()
-    names = {r["name"] for r in built}
-    objects = [o for o in scene["objects"] if o.get("name") not in names]
-    scene["objects"] = objects + built
-    with open(path, "w") as f:
+        root = localise(site.root(name, (0.0, 0.0, 0.0), light, goals, active=True), name)
+        overrides = external_overrides(root)
+        with open(os.path.join(OUT, name + ".json"), "w") as f:
+            json.dump({"objects": [root]}, f, indent=1)
+            f.write("\n")
+        entry = entries.get("Levels/" + name)
+        if entry is None:
+            entry = {"template": "Levels/" + name, "active": False,
+                     "transform": {"position": [i * 400.0, 0, 0]}}
+            scene["objects"].append(entry)
+        entry["overrides"] = overrides
+    with open(scene_path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
-    print(f"wrote {len(built)} levels into {path}")
+    print(f"wrote {len(LEVELS)} levels and wired them into {scene_path}")
 
 
 if __name__ == "__main__":
