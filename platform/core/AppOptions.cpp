@@ -70,6 +70,9 @@ const char* AppOptions::Usage() {
            "  --bot NAME            let a scripted player drive the game (see --bot help)\n"
            "  --realtime            pace a headless run to the clock (runs with a bot or a\n"
            "                        fixed length otherwise run as fast as they can)\n"
+           "  --record FILE         write the inputs of this play to FILE\n"
+           "  --replay FILE         play back the inputs recorded in FILE and check that the\n"
+           "                        play ends in the recorded state\n"
            "  --help                show this text\n";
 }
 
@@ -147,6 +150,10 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             ok = text("a bot name", out.bot);
         } else if (flag == "--realtime") {
             out.realtime = true;
+        } else if (flag == "--record") {
+            ok = text("a file", out.record);
+        } else if (flag == "--replay") {
+            ok = text("a file", out.replay);
         } else {
             ok = fail("unknown option \"" + flag + "\"");
         }
@@ -166,6 +173,13 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
     };
     if (out.seconds && *out.seconds > most) return tooLong("--seconds", *out.seconds);
     if (out.screenshotAt > most) return tooLong("--at", out.screenshotAt);
+    if (!out.replay.empty() && (!out.record.empty() || !out.bot.empty() || out.frames ||
+                                out.seconds || !out.scene.empty())) {
+        error =
+            "--replay plays a whole recording: it takes no --record, --bot, --frames, "
+            "--seconds or --scene";
+        return false;
+    }
     return true;
 }
 

@@ -23,6 +23,8 @@ struct AppOptions {
     std::string exportSounds;   // folder to write the game's sounds to as WAV, then quit
     std::string bot;            // name of a scripted player to drive the game
     bool realtime = false;      // pace a headless run to the clock even when it has an end
+    std::string record;         // file to write this play's inputs to
+    std::string replay;         // file of recorded inputs to play back
 
     /// Frames of a run limited by `frames` or `seconds` (the seconds rounded to whole frames
     /// of `frameTime`); -1 when unlimited. Parse keeps it within 0..MaxFrames().

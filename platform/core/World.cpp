@@ -178,24 +178,12 @@ Object* World::CloneDormant(const Object& original, Object* parent) {
     };
     Object* root = Local::Copy(*this, original, parent, remap, cloned);
     // References into the copied hierarchy now point at the copies.
-    auto fix = [&](void* addr) {
-        Handle* h = static_cast<Handle*>(addr);
-        auto it = remap.find(Key(*h));
-        if (it != remap.end()) *h = it->second;
+    auto fix = [&](Handle& h) {
+        auto it = remap.find(Key(h));
+        if (it != remap.end()) h = it->second;
     };
-    for (Component* c : cloned) {
-        c->Type().ForEachField([&](const FieldInfo& f) {
-            void* addr = f.Address(c);
-            const bool isRef =
-                f.type.kind == FieldKind::ObjectRef || f.type.kind == FieldKind::ComponentRef;
-            const bool isRefList =
-                f.type.kind == FieldKind::List && (f.element.kind == FieldKind::ObjectRef ||
-                                                   f.element.kind == FieldKind::ComponentRef);
-            if (isRef) fix(addr);
-            if (isRefList)
-                for (size_t i = 0, n = f.list->size(addr); i < n; ++i) fix(f.list->at(addr, i));
-        });
-    }
+    for (Component* c : cloned)
+        c->Type().ForEachField([&](const FieldInfo& f) { ForEachRef(f, f.Address(c), fix); });
     return root;
 }
 
