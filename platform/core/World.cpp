@@ -109,10 +109,17 @@ void World::ComponentBecameInactive(Component& c) {
 }
 
 void World::Register(Component& c) {
-    if (c.steps_ & Step::Frame) frameList_.push_back(&c);
-    if (c.steps_ & Step::Physics) physicsList_.push_back(&c);
-    if (c.steps_ & Step::Late) lateList_.push_back(&c);
-    if (c.steps_ & Step::Gui) guiList_.push_back(&c);
+    if (c.steps_ & Step::Frame) frameList_.Add(c);
+    if (c.steps_ & Step::Physics) physicsList_.Add(c);
+    if (c.steps_ & Step::Late) lateList_.Add(c);
+    if (c.steps_ & Step::Gui) guiList_.Add(c);
+}
+
+void World::Unregister(Component& c) {
+    if (c.steps_ & Step::Frame) frameList_.Remove(c);
+    if (c.steps_ & Step::Physics) physicsList_.Remove(c);
+    if (c.steps_ & Step::Late) lateList_.Remove(c);
+    if (c.steps_ & Step::Gui) guiList_.Remove(c);
 }
 
 void World::QueueStart(Component& c) {
@@ -255,15 +262,14 @@ void World::ProcessDestroys() {
             if (!p || !p->GetObject().destroyPending_) roots.push_back(o);
         }
 
-        // Phase A: notices, children before parents. What the notified components are on
-        // tells which step lists must drop them.
-        unsigned steps = 0;
+        // Phase A: notices, children before parents. A notified component leaves its step
+        // lists at once (constant time each), so no list keeps a pointer to what is freed.
         bool queued = false;
         auto notify = [&](Component& c) {
             if (c.destroyNotified_) return;
             c.destroyNotified_ = true;
             c.destroyPending_ = true;
-            if (c.created_) steps |= c.steps_;
+            if (c.created_) Unregister(c);
             queued = queued || c.startQueued_;
             ComponentBecameInactive(c);
             if (c.created_) c.OnDestroy();
@@ -288,8 +294,10 @@ void World::ProcessDestroys() {
         freed.clear();
         for (Object* o : roots) Local::Notify(*o, notifyFn, freed);
 
-        // Phase B: no list keeps a pointer to what is about to be freed.
-        Compact(steps, queued);
+        // Phase B: nor does the start queue.
+        if (queued)
+            std::erase_if(pendingStarts_,
+                          [](Component* c) { return c == nullptr || c->destroyNotified_; });
 
         // Phase C: free notified components of surviving objects, then notified objects.
         for (Component* c : comps) {
@@ -321,16 +329,11 @@ void World::ProcessDestroys() {
         for (Object* o : freed) objects_.Free(*o);
     }
     objects_.CloseGaps();
+    CloseStepGaps();
 }
 
-void World::Compact(unsigned steps, bool queued) {
-    // Only the lists that can hold a component being freed are walked.
-    auto gone = [](Component* c) { return c == nullptr || c->destroyPending_; };
-    if (steps & Step::Frame) std::erase_if(frameList_, gone);
-    if (steps & Step::Physics) std::erase_if(physicsList_, gone);
-    if (steps & Step::Late) std::erase_if(lateList_, gone);
-    if (steps & Step::Gui) std::erase_if(guiList_, gone);
-    if (queued) std::erase_if(pendingStarts_, gone);
+void World::CloseStepGaps() {
+    for (StepList* list : {&frameList_, &physicsList_, &lateList_, &guiList_}) list->CloseGaps();
 }
 
 void World::DestroyAllNow(bool keepSurvivors) {
@@ -377,12 +380,12 @@ void World::SetFixedDeltaTime(float seconds) {
 
 // ---- the frame loop -----------------------------------------------------------------------
 
-void World::Walk(std::vector<Component*>& list, void (Component::*hook)()) {
+void World::Walk(StepList& list, void (Component::*hook)()) {
     // Components added during the walk start first; they join the next walk.
-    const size_t n = list.size();
+    const size_t n = list.SlotCount();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) (c->*hook)();
+        Component* c = list.At(i);
+        if (c && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) (c->*hook)();
     }
 }
 

@@ -24,6 +24,18 @@ class SpecialPart : public Part {
 };
 SW_REFLECT(SpecialPart) {}
 
+// Writes its number into a shared list at every frame and late step.
+class Counter : public Behaviour {
+    SW_COMPONENT(Counter, Behaviour)
+public:
+    int number = 0;
+    std::vector<int>* frames = nullptr;
+    std::vector<int>* lates = nullptr;
+    void OnFrame() override { frames->push_back(number); }
+    void OnLateFrame() override { lates->push_back(number); }
+};
+SW_REFLECT(Counter) {}
+
 class Objects : public Testing::EngineTest {};
 
 void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
@@ -211,6 +223,45 @@ TEST_F(Objects, DestroysKeepTheObjectListInOrder) {
     Frames(1);
     EXPECT_TRUE(world->Objects().empty());
     EXPECT_EQ(world->Objects().begin(), world->Objects().end());
+}
+
+// The step lists drop destroyed components and close their gaps later: the survivors step
+// once each, in the order they were made, through both; components destroyed on their own
+// and components made between rounds too.
+TEST_F(Objects, DestroysKeepTheStepListsInOrder) {
+    std::vector<int> frames, lates;
+    std::vector<Counter*> alive;
+    int next = 0;
+    auto add = [&] {
+        Counter* c = Make("c" + std::to_string(next))->AddComponent<Counter>();
+        c->number = next++;
+        c->frames = &frames;
+        c->lates = &lates;
+        alive.push_back(c);
+    };
+    for (int i = 0; i < 400; ++i) add();
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Counter*> kept;
+        for (size_t i = 0; i < alive.size(); ++i) {
+            if (i % 3 == 0) {
+                world->Destroy(&alive[i]->GetObject());
+            } else if (i % 3 == 1 && round % 2 == 1) {
+                world->Destroy(alive[i]);  // the component alone
+            } else {
+                kept.push_back(alive[i]);
+            }
+        }
+        Frames(1);
+        alive = kept;
+        for (int i = 0; i < 20; ++i) add();
+        frames.clear();
+        lates.clear();
+        Frames(1);
+        std::vector<int> expected;
+        for (Counter* c : alive) expected.push_back(c->number);
+        EXPECT_EQ(frames, expected) << "round " << round;
+        EXPECT_EQ(lates, expected) << "round " << round;
+    }
 }
 
 TEST(Determinism, SameSeedSameNumbers) {
