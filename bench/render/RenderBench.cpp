@@ -1,5 +1,6 @@
-// Frame cost of drawing 2,000 boxes: the headless gather alone, and full frames with OpenGL
-// (software GL under Xvfb here). The CPU column is the main thread's time per frame.
+// Frame cost of boxes: a headless frame (nothing drawn, so nothing need be gathered), the
+// gather alone (asked for after each frame, as a window would gather it), and full frames with
+// OpenGL (software GL under Xvfb here; the CPU column is the main thread's time per frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,7 +29,7 @@ void BuildBoxes(World& world, int count) {
     Object* ground = world.CreateObject("Ground");
     ground->GetTransform().SetLocalScale({120, 1, 120});
     ground->AddComponent<MeshRenderer>()->shape = PrimitiveShape::Plane;
-    const int side = 45;
+    const int side = count > 2000 ? 100 : 45;
     for (int i = 0; i < count; ++i) {
         Object* o = world.CreateObject("Box");
         o->GetTransform().SetPosition({(i % side - side / 2) * 1.5f,
@@ -50,7 +51,24 @@ void BM_HeadlessGather(benchmark::State& state) {
     for (auto _ : state) world.Step(1.0f / 60);
     state.counters["meshes"] = static_cast<double>(world.GetSubsystem<Renderer>()->Stats().meshes);
 }
-BENCHMARK(BM_HeadlessGather)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessGather)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The gather a window does every frame, measured headless: the frame is gathered when its
+// statistics are read.
+void BM_Gather(benchmark::State& state) {
+    Log::SetStderr(false);
+    World world(1);
+    Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    BuildBoxes(world, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        world.Step(1.0f / 60);
+        drawn = r->Stats().meshes;
+    }
+    state.counters["meshes"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_Gather)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_GlFrame(benchmark::State& state) {
     Log::SetStderr(false);
@@ -71,7 +89,7 @@ void BM_GlFrame(benchmark::State& state) {
     state.counters["meshes"] = static_cast<double>(r->Stats().meshes);
     state.counters["drawCalls"] = r->Stats().drawCalls;
 }
-BENCHMARK(BM_GlFrame)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GlFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

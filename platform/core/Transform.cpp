@@ -125,13 +125,29 @@ void Transform::MarkDirty() {
     // so the walk stops at the first one already marked.
     if (dirty_) return;
     dirty_ = true;
+    for (Watcher* w : watchers_) w->TransformMoved(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;
     dirty_ = true;
+    for (Watcher* w : watchers_) w->TransformMoved(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+void Transform::AddWatcher(Watcher& watcher) {
+    if (!HasWatcher(watcher)) watchers_.push_back(&watcher);
+    // A clean placement is what makes the next move turn it dirty, and so be reported.
+    UpdateWorld();
+}
+
+void Transform::RemoveWatcher(Watcher& watcher) {
+    std::erase(watchers_, &watcher);
+}
+
+bool Transform::HasWatcher(const Watcher& watcher) const {
+    return std::find(watchers_.begin(), watchers_.end(), &watcher) != watchers_.end();
 }
 
 void Transform::UpdateWorld() const {

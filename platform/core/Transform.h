@@ -85,6 +85,24 @@ public:
     /// rendering) can tell a move from none. Costs a walk up to the root.
     uint64_t ChangeCount() const;
 
+    /// A system that mirrors many transforms which rarely move (static colliders) is told
+    /// of moves instead of reading every ChangeCount: `TransformMoved` runs when the world
+    /// placement, read since the last call, may have changed (own values, parent or any
+    /// ancestor). It runs at most once between two reads of the world placement (by anyone),
+    /// so a watcher keeps its own "already queued" mark. A transform may have several.
+    class Watcher {
+    public:
+        virtual void TransformMoved(Transform& t) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    /// Adds a watcher (once); the world placement is read here so that the next move is
+    /// reported. A watcher must be removed before it goes.
+    void AddWatcher(Watcher& watcher);
+    void RemoveWatcher(Watcher& watcher);
+    bool HasWatcher(const Watcher& watcher) const;
+
 private:
     friend class World;
     void MarkDirty();
@@ -93,6 +111,7 @@ private:
 
     Object& owner_;
     Transform* parent_ = nullptr;
+    std::vector<Watcher*> watchers_;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_ = Identity();
