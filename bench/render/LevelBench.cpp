@@ -148,10 +148,15 @@ void RunLevel(benchmark::State& state, bool windowed) {
     for (double& s : t.seconds) s = 0;
     const Clock::time_point start = Clock::now();
     int64_t frames = 0;
+    double gather = 0;
     for (auto _ : state) {
         world.Step(1.0f / 60.0f);
         ++frames;
+        // In a window every frame is gathered; its share of the render figure is kept apart
+        // (reading it headless would gather a frame that was never drawn).
+        if (windowed) gather += renderer->Stats().gatherMicroseconds;
     }
+    if (windowed) state.counters["render_gather_us"] = gather / static_cast<double>(frames);
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     double charged = 0;
     for (size_t i = 0; i < t.names.size(); ++i) {
