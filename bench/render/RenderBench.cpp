@@ -85,9 +85,14 @@ void BM_GlFrame(benchmark::State& state) {
     Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(w));
     BuildBoxes(world, static_cast<int>(state.range(0)));
     world.Step(1.0f / 60);
-    for (auto _ : state) world.Step(1.0f / 60);
+    double gather = 0;
+    for (auto _ : state) {
+        world.Step(1.0f / 60);
+        gather += r->Stats().gatherMicroseconds;
+    }
     state.counters["meshes"] = static_cast<double>(r->Stats().meshes);
     state.counters["drawCalls"] = r->Stats().drawCalls;
+    state.counters["gather_us"] = gather / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GlFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
