@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -69,6 +70,28 @@ void BM_Gather(benchmark::State& state) {
     state.counters["meshes"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_Gather)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same gather after other work has pushed the scene out of the caches, as drawing and the
+// rest of a game's frame do: 64 MiB are written between frames, outside the timing.
+void BM_GatherCold(benchmark::State& state) {
+    Log::SetStderr(false);
+    World world(1);
+    Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    BuildBoxes(world, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60);
+    std::vector<char> other(64u << 20);
+    double gather = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(i);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        world.Step(1.0f / 60);
+        gather += r->Stats().gatherMicroseconds;
+    }
+    state.counters["gather_us"] = gather / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GatherCold)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_GlFrame(benchmark::State& state) {
     Log::SetStderr(false);
