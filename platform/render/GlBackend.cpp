@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -560,10 +561,20 @@ void GlBackend::DrawOverlay(const std::vector<OverlayQueue::Quad>& quads, int wi
         const float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.x + q.rect.w,
                     y1 = q.rect.y + q.rect.h;
         const Color& c = q.color;
-        const OverlayVertex tl{x0, y0, q.uv.x, q.uv.y, c.r, c.g, c.b, c.a};
-        const OverlayVertex tr{x1, y0, q.uv.z, q.uv.y, c.r, c.g, c.b, c.a};
-        const OverlayVertex br{x1, y1, q.uv.z, q.uv.w, c.r, c.g, c.b, c.a};
-        const OverlayVertex bl{x0, y1, q.uv.x, q.uv.w, c.r, c.g, c.b, c.a};
+        OverlayVertex tl{x0, y0, q.uv.x, q.uv.y, c.r, c.g, c.b, c.a};
+        OverlayVertex tr{x1, y0, q.uv.z, q.uv.y, c.r, c.g, c.b, c.a};
+        OverlayVertex br{x1, y1, q.uv.z, q.uv.w, c.r, c.g, c.b, c.a};
+        OverlayVertex bl{x0, y1, q.uv.x, q.uv.w, c.r, c.g, c.b, c.a};
+        if (q.rotation != 0.0f) {
+            // Clockwise on a screen whose y grows downward.
+            const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+            const float a = q.rotation * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+            for (OverlayVertex* v : {&tl, &tr, &br, &bl}) {
+                const float dx = v->x - cx, dy = v->y - cy;
+                v->x = cx + dx * cs - dy * sn;
+                v->y = cy + dx * sn + dy * cs;
+            }
+        }
         s.overlayVertices.insert(s.overlayVertices.end(), {tl, tr, br, tl, br, bl});
     }
     glViewport(0, 0, width, height);

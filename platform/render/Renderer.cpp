@@ -99,6 +99,7 @@ struct Renderer::CachedMesh {
     float radius = 0.0f;
     int shape = 0;
     bool castShadows = true;
+    bool corrected = false;  // drawn with a correction from a transform above
 };
 
 Renderer::Renderer(Window* window, std::string screenshotDir)
@@ -221,7 +222,14 @@ void Renderer::Rebuild(CachedMesh& e) const {
     e.shape = static_cast<int>(m.shape);
     // Reading the placement re-arms the transform's report of the next move.
     m.moved_ = false;
-    const Mat4& objectToWorld = m.GetTransform().LocalToWorld();
+    // Bodies between physics steps are drawn at their interpolated pose: a mesh below a
+    // transform with a draw correction is built again every frame, as its correction moves
+    // without its transform.
+    const Transform& t = m.GetTransform();
+    e.corrected = false;
+    for (const Transform* up = &t; up && !e.corrected; up = up->Parent())
+        e.corrected = up->GetDrawCorrection() != nullptr;
+    const Mat4 objectToWorld = t.DrawnLocalToWorld();
     MeshInstance& inst = e.instance;
     if (IsIdentity(m.offset, 0.0f) && IsIdentity(m.rotation, 0.0f)) {
         inst.model = glm::scale(objectToWorld, m.size);
@@ -306,10 +314,11 @@ void Renderer::Gather() {
         f.hasCamera = true;
         f.view = camera->ViewMatrix();
         f.projection = camera->ProjectionMatrix(size.x / std::max(size.y, 1.0f));
-        f.cameraPosition = t.Position();
-        f.cameraForward = t.Forward();
-        f.cameraRight = t.Right();
-        f.cameraUp = t.Up();
+        const Quat drawnTurn = t.DrawnRotation();
+        f.cameraPosition = t.DrawnPosition();
+        f.cameraForward = drawnTurn * Axis::Forward;
+        f.cameraRight = drawnTurn * Axis::Right;
+        f.cameraUp = drawnTurn * Axis::Up;
         f.farPlane = camera->farPlane;
         stats_.camera = camera->GetObject().Name();
     }
@@ -368,7 +377,7 @@ void Renderer::Gather() {
         CachedMesh& e = meshes_[i];
         const MeshRenderer& m = *e.renderer;
         // Only a moved mesh, or one whose fields were written, is built again.
-        if (!e.valid || m.moved_ ||
+        if (!e.valid || m.moved_ || e.corrected ||
             std::memcmp(e.look, m.LookBytes(), MeshRenderer::kLookBytes) != 0)
             Rebuild(e);
         if (!e.valid) continue;
@@ -386,7 +395,7 @@ void Renderer::Gather() {
         const SurfaceLook& look = *surface.look;
         SurfaceInstance si;
         MeshInstance& inst = si.instance;
-        inst.model = owner->GetTransform().LocalToWorld();
+        inst.model = owner->GetTransform().DrawnLocalToWorld();
         const glm::mat3 linear(inst.model);
         inst.scale = Vec4(1.0f, 1.0f, 1.0f, 0.0f);  // patterns laid out in object space
         const Vec3 localCentre = (surface.mesh->boundsMin + surface.mesh->boundsMax) * 0.5f;

@@ -305,13 +305,17 @@ void UiSystem::FrameBegin(World& world) {
     // Presses whose element went away or stopped taking pointers end without a pointer-up.
     for (Press& p : presses_) {
         if (!p.active) continue;
+        if (pointerBlock_) {
+            EndPress(p);
+            continue;
+        }
         Object* t = p.target.Get();
         const UiButton* b = p.button.Get();
         if (!t || !t->ActiveInHierarchy() ||
             (p.button.GetHandle() && (!Usable(b) || !b->interactable)))
             EndPress(p);
     }
-    if (!input_) return;
+    if (!input_ || pointerBlock_) return;
     for (const PointerEvent& e : input_->PointerEvents()) {
         Dispatch(world, e);
         // Handlers may show or hide elements; later events see the new layout.
@@ -405,7 +409,10 @@ void UiSystem::DrawImage(const Element& e) {
     const Asset<Sprite>& sprite = img.stateSprite_ ? img.stateSprite_ : img.sprite;
     const PixelRect& r = e.rect->ScreenRect();
     if (!sprite) {
-        overlay_->DrawQuad(r, color);
+        if (img.rotation != 0.0f)
+            overlay_->DrawRotatedQuad(r, img.rotation, color);
+        else
+            overlay_->DrawQuad(r, color);
         return;
     }
     const TextureId tex = TextureOf(sprite);
@@ -424,7 +431,10 @@ void UiSystem::DrawImage(const Element& e) {
                 q.h = h;
             }
         }
-        overlay_->DrawQuad(q, color, tex);
+        if (img.rotation != 0.0f)
+            overlay_->DrawRotatedQuad(q, img.rotation, color, tex);
+        else
+            overlay_->DrawQuad(q, color, tex);
         return;
     }
     // Nine slices: corners keep their size (in canvas units), edges stretch one way, the

@@ -78,6 +78,10 @@ public:
     // ---- used by the UI components ----
     void AddCanvas(UiCanvas& canvas);
     void RemoveCanvas(UiCanvas& canvas);
+    /// While on, pointers reach no element and presses under way end without a pointer-up:
+    /// for something drawn over the whole interface outside it, such as a full-screen ad.
+    void SetPointerBlock(bool on) { pointerBlock_ = on; }
+    bool PointerBlock() const { return pointerBlock_; }
     /// An element was switched off: presses on it end without a pointer-up.
     void ElementDisabled(const Object& object);
 
@@ -125,6 +129,7 @@ private:
     };
     std::vector<SpriteTexture> spriteTextures_;
     uint64_t laidOutFrame_ = UINT64_MAX;
+    bool pointerBlock_ = false;
 };
 
 }  // namespace Engine
