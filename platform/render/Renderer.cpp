@@ -386,7 +386,7 @@ void Renderer::Gather() {
         if (!inView) ++f.culled;
         if (!inView && !inShadow) continue;
         if (inView) f.meshes[e.shape].push_back(e.instance);
-        if (inShadow) f.casters[e.shape].push_back(e.instance);
+        if (inShadow) f.casters[e.shape].push_back(e.instance.model);
     }
     // Surface meshes: culled by the sphere around their bounds, like the primitive shapes.
     for (const Surface& surface : surfaces_) {

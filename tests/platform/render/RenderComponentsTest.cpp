@@ -185,9 +185,14 @@ TEST_F(HeadlessRenderTest, ViewAndShadowListsAreCulledSeparately) {
             if (Distance(Vec3(m.model[3]), p) < 1e-4f) return true;
         return false;
     };
+    auto casts = [&](const std::vector<Mat4>& list, Vec3 p) {
+        for (const Mat4& m : list)
+            if (Distance(Vec3(m[3]), p) < 1e-4f) return true;
+        return false;
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(has(f.meshes[box], c.position), c.inView) << c.name;
-        EXPECT_EQ(has(f.casters[box], c.position), c.inShadow) << c.name;
+        EXPECT_EQ(casts(f.casters[box], c.position), c.inShadow) << c.name;
     }
     EXPECT_EQ(renderer->Stats().meshes, 3u);
     EXPECT_EQ(renderer->Stats().culled, 3u);
