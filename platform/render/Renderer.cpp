@@ -451,6 +451,7 @@ void Renderer::Gather() {
 
 void Renderer::Render(World& world) {
     (void)world;
+    if (skipFrames_) return;
     if (!gl_) {
         // Nothing is drawn: the camera of the frame is noted, the rest waits until asked.
         lastCamera_ = CurrentCamera();
@@ -496,6 +497,7 @@ void Renderer::QueueDebugText(World& world) {
 }
 
 void Renderer::Present(World& world) {
+    if (skipFrames_) return;
     if (debugOverlay_) {
         GatherIfStale();
         QueueDebugText(world);
