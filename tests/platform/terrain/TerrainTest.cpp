@@ -268,6 +268,10 @@ TEST_F(TerrainTest, ClosestPointIsExactOnTriangleSurfaces) {
         ASSERT_TRUE(rough->SurfaceHeight(p, below));
         ASSERT_TRUE(rough->SurfaceHeight(q, atQ));
         EXPECT_NEAR(q.y, atQ, 1e-3f) << "on the surface";
+        // A ray straight down meets the collider where the drawn surface is.
+        RayHit hit;
+        ASSERT_TRUE(Physics::Raycast(*world, p, Vec3(0, -1, 0), hit, 50.0f));
+        EXPECT_NEAR(hit.point.y, below, 1e-3f);
         EXPECT_LE(Length(q - p), p.y - below + 1e-4f) << "no farther than straight down";
         for (float dx = -2; dx <= 2; dx += 0.25f)
             for (float dz = -2; dz <= 2; dz += 0.25f) {
@@ -314,6 +318,24 @@ TEST_F(TerrainTest, BadDefinitionsLeaveNoGround) {
         ++k;
     }
     EXPECT_EQ(renderer->LastFrame().surfaces.size(), 0u);
+    log.Clear();
+
+    // A good terrain changed to a bad definition and rebuilt keeps no ground from before.
+    Terrain* changed = MakeTerrain("Changed", {"hill 0 0 5 2"}, {10, 10}, 11, {0, 0, -300});
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), 50.0f));
+    changed->features = {"hill 0 0"};
+    EXPECT_FALSE(changed->Rebuild());
+    Frames(1);
+    EXPECT_FALSE(changed->Built());
+    EXPECT_FALSE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), 50.0f));
+    changed->features = {"hill 0 0 5 3"};
+    EXPECT_TRUE(changed->Rebuild());
+    Frames(1);
+    RayHit top;
+    ASSERT_TRUE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), top, 50.0f));
+    EXPECT_NEAR(top.point.y, 3.0f, 1e-3f);
+    changed->GetObject().SetActive(false);
 
     // The grid fields belong to the definition on a terrain.
     log.Clear();
