@@ -107,8 +107,8 @@ bool DataReader::Get(float& out) {
         return false;
     }
     const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        Fail("the number is too large for a float");
+    if (!(std::fabs(d) <= JsonText::kMaxFloatValue)) {
+        Fail(JsonText::FloatRangeMessage(d));
         return false;
     }
     out = static_cast<float>(d);

@@ -27,7 +27,9 @@ std::unique_ptr<SceneFile::Data> Parser::Run(std::string_view text) {
     if (!tree_.Parse(text, syntax)) {
         ++errorCount_;
         errors_.push_back(label_ + ":" + std::to_string(syntax.line) + ":" +
-                          std::to_string(syntax.column) + ": not valid JSON: " + syntax.what);
+                          std::to_string(syntax.column) + ": " +
+                          (syntax.pointer.empty() ? "" : syntax.pointer + ": ") +
+                          "not valid JSON: " + syntax.what);
         return nullptr;
     }
     const JValue doc = tree_.Root();

@@ -16,8 +16,8 @@ bool Parser::ParseFloat(JValue v, float& out) {
         return false;
     }
     const double d = v.Number();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        Error(v, "the number is too large for a float");
+    if (!(std::fabs(d) <= JsonText::kMaxFloatValue)) {
+        Error(v, JsonText::FloatRangeMessage(d));
         return false;
     }
     out = static_cast<float>(d);
