@@ -254,8 +254,8 @@ bool Parser::ParseRecord(JValue v, const ValueType& t, Value& out, int depth) {
         Error(v, "expected an object (record " + Quoted(type.name) + "), got " + v.TypeName());
         return false;
     }
-    if (depth >= kMaxNesting) {
-        Error(v, "records are nested more than " + std::to_string(kMaxNesting) + " deep");
+    if (depth >= kMaxRecordNesting) {
+        Error(v, "records are nested more than " + std::to_string(kMaxRecordNesting) + " deep");
         return false;
     }
     const size_t before = errorCount_;

@@ -68,7 +68,12 @@ protected:
 };
 
 TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
+    // Messages describe a value without walking into it, however deep it is.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string cases[][3] = {
+        {"deep value as a component type",
+         One(R"({"type": "Probe", "fields": {"probe": {"ref": "a", "component": )" + deep + "}}}"),
+         "/fields/probe/component: unknown component type an array of 1 elements"},
         {"syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "Bad.json:2:"},
         {"not an object", "[1, 2]", "holds an object with \"objects\""},
         {"no objects", R"({"things": []})", "/objects: a scene file needs an array"},
@@ -385,6 +390,77 @@ TEST_F(SceneFileTest, WrittenFilesReadBackEqual) {
     Object* root = world->Find("Root");
     ASSERT_NE(root, nullptr);
     ExpectWritesBackEqual(*root, 4);
+}
+
+// A chain of objects by "parent" ids, each naming the one before it; listed leaf first when
+// `reversed`, so that no order of the file helps.
+std::string ParentChain(int objects, bool reversed) {
+    std::string list;
+    for (int k = 0; k < objects; ++k) {
+        const int i = reversed ? objects - 1 - k : k;
+        if (!list.empty()) list += ",";
+        list += R"({"id": "o)" + std::to_string(i) + "\"";
+        if (i > 0) list += R"(, "parent": "o)" + std::to_string(i - 1) + "\"";
+        list += "}";
+    }
+    return R"({"objects": [)" + list + "]}";
+}
+
+// The same chain nested in "children"; `before` comes first in the file, `rootKeys` go into
+// the chain's root.
+std::string NestedChain(int objects, const std::string& before = "",
+                        const std::string& rootKeys = "") {
+    std::string text = R"({"objects": [)" + before;
+    for (int i = 0; i < objects; ++i)
+        text += R"({"name": "n)" + std::to_string(i) + "\"" + (i == 0 ? rootKeys : "") +
+                (i + 1 < objects ? R"(, "children": [)" : "");
+    for (int i = 0; i < objects; ++i) text += i + 1 < objects ? "}]" : "}";
+    return text + "]}";
+}
+
+// The depth limit counts every parent, however the chain is built, and what the writer
+// writes the reader reads back.
+TEST_F(SceneFileTest, DepthCountsTheWholeChainAndWrittenChainsReadBack) {
+    const int most = SceneFile::kMaxDepth + 1;  // objects in the deepest chain a file may hold
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"parent ids at the limit", ParentChain(most, true), true},
+        {"parent ids past the limit", ParentChain(most + 1, false), false},
+        {"a long chain of parent ids", ParentChain(5000, true), false},
+        {"nesting at the limit", NestedChain(most), true},
+        {"nesting past the limit", NestedChain(most + 1), false},
+        {"nesting under a parent id",
+         NestedChain(most, R"({"id": "top"}, )", R"(, "parent": "top")"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> errors;
+        auto file = SceneFile::Parse(c.text, "Chain.json", resources->Context(), errors);
+        EXPECT_EQ(file != nullptr, c.loads);
+        if (!c.loads) {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_NE(errors.front().find("nested more than 256 deep"), std::string::npos)
+                << errors.front();
+        }
+    }
+
+    // Chains built in code: written nested, read back equal; one too deep is not written.
+    Object* root = Make("Chain0");
+    Object* at = root;
+    for (int i = 1; i < 70; ++i) at = Make("Chain" + std::to_string(i), at);
+    at->AddComponent<Probe>()->object = root;
+    ExpectWritesBackEqual(*root, 70);
+    for (int i = 70; i < most + 1; ++i) at = Make("Chain" + std::to_string(i), at);
+    std::string text, error;
+    EXPECT_FALSE(SceneFile::Write({root}, text, error));
+    EXPECT_TRUE(text.empty());
+    EXPECT_NE(error.find("Chain255/Chain256/Chain257\": it lies more than 256 objects deep"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(SceneFileTest, ObjectsComeToLifeTogetherAfterEveryFieldIsSet) {
