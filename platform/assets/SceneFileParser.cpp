@@ -51,7 +51,7 @@ std::unique_ptr<SceneFile::Data> Parser::Run(std::string_view text) {
     CheckDepth();
     if (errorCount_ > 0) return nullptr;
     ResolveRefs();
-    CheckRequired();
+    if (context_.requireReferences) CheckRequired();
     if (errorCount_ > 0) return nullptr;
     auto data = std::make_unique<SceneFile::Data>();
     data->label = label_;

@@ -123,13 +123,58 @@ uint64_t Transform::ChangeCount() const {
 }
 
 namespace {
-// Scratch stack of the hierarchy walks below. They call nothing outside this file and the
-// engine runs on one thread, so one reused stack serves every walk without allocating.
-std::vector<const Transform*>& WalkStack() {
+// Scratch stack of the hierarchy walks below: the engine runs on one thread, so one reused
+// stack serves every walk without allocating. A walk started inside another (a watcher that
+// moves something) works above the entries of the outer one and leaves them as they were.
+std::vector<Transform*>& WalkStack() {
+    static std::vector<Transform*> stack;
+    return stack;
+}
+// The same for the chain of parents that a placement is computed along.
+std::vector<const Transform*>& ChainStack() {
     static std::vector<const Transform*> stack;
     return stack;
 }
+
+// Transforms that have a draw correction; with none, the drawn placement is the world one.
+size_t gCorrected = 0;
 }  // namespace
+
+void Transform::SetDrawCorrection(const DrawCorrection* correction) {
+    if (!drawCorrection_ && correction) ++gCorrected;
+    if (drawCorrection_ && !correction) --gCorrected;
+    drawCorrection_ = correction;
+}
+
+const Transform::DrawCorrection* Transform::ActiveCorrection() const {
+    if (gCorrected == 0) return nullptr;
+    for (const Transform* t = this; t; t = t->parent_)
+        if (const DrawCorrection* c = t->drawCorrection_)
+            return c->active && t->ChangeCount() == c->change ? c : nullptr;
+    return nullptr;
+}
+
+Mat4 Transform::DrawnLocalToWorld() const {
+    const DrawCorrection* c = ActiveCorrection();
+    return c ? c->matrix * LocalToWorld() : LocalToWorld();
+}
+
+Vec3 Transform::DrawnPosition() const {
+    const DrawCorrection* c = ActiveCorrection();
+    return c ? Vec3(c->matrix * Vec4(Position(), 1.0f)) : Position();
+}
+
+Quat Transform::DrawnRotation() const {
+    const DrawCorrection* c = ActiveCorrection();
+    return c ? c->rotation * Rotation() : Rotation();
+}
+
+uint64_t Transform::ChangeCountBelow(const Transform& ancestor) const {
+    uint64_t newest = 0;
+    for (const Transform* t = this; t && t != &ancestor; t = t->parent_)
+        newest = std::max(newest, t->stamp_);
+    return newest;
+}
 
 void Transform::MarkDirty() {
     stamp_ = ++gChangeClock;
@@ -142,24 +187,40 @@ void Transform::MarkDirty() {
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;
     dirty_ = true;
+    for (Watcher* w : watchers_) w->TransformMoved(*this);
     if (children_.empty()) return;
     // With a stack of its own: a chain built in code may be deeper than the call stack.
-    std::vector<const Transform*>& stack = WalkStack();
+    std::vector<Transform*>& stack = WalkStack();
     const size_t base = stack.size();
-    for (const Transform* c : children_) stack.push_back(c);
+    for (Transform* c : children_) stack.push_back(c);
     while (stack.size() > base) {
-        const Transform* t = stack.back();
+        Transform* t = stack.back();
         stack.pop_back();
         if (t->dirty_) continue;
         t->dirty_ = true;
-        for (const Transform* c : t->children_) stack.push_back(c);
+        for (Watcher* w : t->watchers_) w->TransformMoved(*t);
+        for (Transform* c : t->children_) stack.push_back(c);
     }
+}
+
+void Transform::AddWatcher(Watcher& watcher) {
+    if (!HasWatcher(watcher)) watchers_.push_back(&watcher);
+    // A clean placement is what makes the next move turn it dirty, and so be reported.
+    UpdateWorld();
+}
+
+void Transform::RemoveWatcher(Watcher& watcher) {
+    std::erase(watchers_, &watcher);
+}
+
+bool Transform::HasWatcher(const Watcher& watcher) const {
+    return std::find(watchers_.begin(), watchers_.end(), &watcher) != watchers_.end();
 }
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
     // The dirty part of the chain above, cleaned from its top down.
-    std::vector<const Transform*>& chain = WalkStack();
+    std::vector<const Transform*>& chain = ChainStack();
     const size_t base = chain.size();
     for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
     while (chain.size() > base) {

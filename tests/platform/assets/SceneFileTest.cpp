@@ -134,6 +134,8 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
          "set"},
         {"required reference null", One(R"({"type": "Needy", "fields": {"target": null}})"),
          "needs its field \"target\" set"},
+        {"template's required reference left unset by the scene",
+         R"({"objects": [{"template": "Prefabs/Needy"}]})", "needs its field \"target\" set"},
         {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})",
          "/objects/1/id: the id \"a\" is used twice"},
         {"parent cycle", R"({"objects": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}]})",
@@ -195,6 +197,8 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
           R"({"objects": [{"components": [{"type": "Probe", "fields": {"i": "x"}}]}]})");
     Write("resources/Prefabs/Loop.json", R"({"objects": [{"template": "Prefabs/Loop"}]})");
     Write("resources/Prefabs/Pair.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    Write("resources/Prefabs/Needy.json", R"({"objects": [{"name": "N", "components": [
+        {"type": "Needy"}]}]})");
     Write("resources/Prefabs/Walker.json", R"({"objects": [{"components": [{"type": "Rig"}]}]})");
     Write("scenes/Good.json", kGoodScene);
     ASSERT_TRUE(world->LoadSceneNow("Good"));
@@ -224,6 +228,17 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
         EXPECT_EQ(world->Find("Keeper"), keeper);
         EXPECT_EQ(world->SceneName(), "Good");
     }
+}
+
+// A template may leave a required reference to the scene that places it, which sets it.
+TEST_F(SceneFileTest, SceneSetsTheRequiredReferencesOfItsTemplates) {
+    Write("resources/Prefabs/Needy.json", R"({"objects": [{"name": "N", "components": [
+        {"type": "Needy"}]}]})");
+    Write("scenes/Placed.json", R"({"objects": [{"id": "t", "name": "Target"},
+        {"template": "Prefabs/Needy", "overrides": [
+          {"component": "Needy", "fields": {"target": {"ref": "t"}}}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Placed"));
+    EXPECT_EQ(world->Find("N")->GetComponent<Needy>()->target.Get(), world->Find("Target"));
 }
 
 TEST_F(SceneFileTest, UnknownAndInvalidSceneNamesKeepTheCurrentScene) {
