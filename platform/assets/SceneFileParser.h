@@ -33,6 +33,19 @@ struct PendingParent {
     JsonTree::Value at;
 };
 
+// An object's name under its parent (-1 for roots), for path references.
+struct NameKey {
+    int parent;
+    std::string_view name;
+    bool operator==(const NameKey&) const = default;
+};
+struct NameKeyHash {
+    size_t operator()(const NameKey& k) const {
+        return std::hash<std::string_view>()(k.name) ^
+               (static_cast<size_t>(k.parent) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
 struct IdTarget {
     int node;
     int comp;  // -1: the object itself
@@ -91,7 +104,7 @@ private:
     // ---- resolution ----
     void ResolveParents();
     void CheckDepth();
-    int FindByPath(std::string_view path) const;
+    int FindByPath(std::string_view path);
     void ResolveRefs();
     void CheckRequired();
     void Reorder(SceneFile::Data& data);
@@ -108,6 +121,7 @@ private:
     std::unordered_map<std::string, IdTarget> ids_;
     std::vector<std::vector<int>> children_;
     std::vector<int> roots_;
+    std::unordered_map<NameKey, int, NameKeyHash> byName_;  // built at the first path reference
     std::vector<int> depth_;  // of each node in its whole parent chain, root = 0
 };
 

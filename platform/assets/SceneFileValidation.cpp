@@ -60,20 +60,22 @@ void Parser::CheckDepth() {
         }
 }
 
-int Parser::FindByPath(std::string_view path) const {
+int Parser::FindByPath(std::string_view path) {
+    if (byName_.empty()) {
+        // The first object of each name below each parent (-1: among the roots), so that a
+        // file of many objects and many path references is not searched once per reference.
+        byName_.reserve(nodes_.size());
+        for (int n : roots_) byName_.emplace(NameKey{-1, nodes_[n].name}, n);
+        for (size_t p = 0; p < children_.size(); ++p)
+            for (int n : children_[p])
+                byName_.emplace(NameKey{static_cast<int>(p), nodes_[n].name}, n);
+    }
     int at = -1;
     while (true) {
         const size_t slash = path.find('/');
-        const std::string_view name = path.substr(0, slash);
-        int found = -1;
-        const auto& list = at < 0 ? roots_ : children_[at];
-        for (int n : list)
-            if (nodes_[n].name == name) {
-                found = n;
-                break;
-            }
-        if (found < 0) return -1;
-        at = found;
+        const auto it = byName_.find(NameKey{at, path.substr(0, slash)});
+        if (it == byName_.end()) return -1;
+        at = it->second;
         if (slash == std::string_view::npos) return at;
         path = path.substr(slash + 1);
     }

@@ -478,6 +478,23 @@ TEST_F(SceneFileTest, DepthCountsTheWholeChainAndWrittenChainsReadBack) {
         << error;
 }
 
+// With several objects of one name, a path takes the first in file order, at every step.
+TEST_F(SceneFileTest, PathsTakeTheFirstObjectOfEachName) {
+    Write("scenes/Paths.json", R"({"objects": [
+      {"name": "Probe", "components": [{"type": "Probe", "fields": {
+         "objects": [{"path": "A/B"}, {"path": "A"}, {"path": "A/B/C"}]}}]},
+      {"name": "A", "tag": "first", "children": [
+         {"name": "B", "tag": "firstB", "children": [{"name": "C", "tag": "c"}]},
+         {"name": "B", "tag": "secondB"}]},
+      {"name": "A", "tag": "second", "children": [{"name": "B", "children": [{"name": "C"}]}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Paths"));
+    const auto& objects = world->Find("Probe")->GetComponent<Probe>()->objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->Tag(), "firstB");
+    EXPECT_EQ(objects[1]->Tag(), "first");
+    EXPECT_EQ(objects[2]->Tag(), "c");
+}
+
 TEST_F(SceneFileTest, ObjectsComeToLifeTogetherAfterEveryFieldIsSet) {
     Write("scenes/Life.json", R"({"objects": [
       {"name": "First", "components": [{"type": "Probe", "fields": {"object": {"ref": "second"}}}]},
