@@ -107,6 +107,10 @@ private:
     int FindByPath(std::string_view path);
     void ResolveRefs();
     void CheckRequired();
+    // Reports `f` when it is required and not set by the values `given` to its owner, and goes
+    // into the records it holds. `prefix` names the records on the way ("gait/lead/").
+    void CheckRequiredField(const FieldInfo& f, const std::vector<const Assign*>& given,
+                            const Comp& c, const Node& node, const std::string& prefix, int depth);
     void Reorder(SceneFile::Data& data);
 
     JsonTree tree_;

@@ -187,6 +187,10 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
         {"record reference dangling",
          One(R"({"type": "Rig", "fields": {"gait": {"limbs": [{"target": {"ref": "ghost"}}]}}})"),
          "/fields/gait/limbs/0/target: no object or component has the id \"ghost\""},
+        {"required reference in a list of records",
+         One(R"({"type": "Rig", "fields": {"anchors": [{"to": {"ref": "a"}}, {"slack": 1}]}})"),
+         "/objects/0/components/0: component \"Rig\" of object \"A\" needs its field "
+         "\"anchors/1/to\" set"},
         {"record override", R"({"objects": [{"template": "Prefabs/Walker", "overrides": [
              {"component": "Rig", "fields": {"gait": {"lead": []}}}]}]})",
          "/objects/0/overrides/0/fields/gait/lead: expected an object (record \"Limb\")"},
