@@ -74,7 +74,12 @@ private:
     int NewNode(int parent, JValue at);
     void ParseNode(JValue j, int parent, int depth);
     int Instantiate(JValue path, int parent, JValue node);
-    void ParseObjectProps(JValue j, int n);
+    // The members of an object entry or override that set the object's own properties.
+    struct Props {
+        JValue name, tag, layer, active, transform;
+    };
+    static Props FindProps(JValue j);
+    void ParseObjectProps(const Props& p, int n);
     void ParseTransform(JValue t, int n);
     void DefineId(JValue id, IdTarget target);
     static const SceneFile::Data& TemplateData(const SceneFile& f);
