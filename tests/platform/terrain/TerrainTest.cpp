@@ -1,7 +1,7 @@
 // Terrain and the authored mesh and height-field colliders: scene files that hold them (with
-// records beside them) load,
-// copy and write back equal; bodies rest on the ground at its height; ClosestPoint is exact on
-// triangle surfaces; bad definitions are refused with the reason.
+// records beside them) load, copy and write back equal; bodies rest on the ground at its
+// height; ClosestPoint is exact on triangle surfaces; bad definitions are refused with the
+// reason.
 #include <gtest/gtest.h>
 
 #include <cmath>
