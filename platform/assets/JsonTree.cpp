@@ -178,9 +178,11 @@ private:
     JsonTree::Builder& b_;
 };
 
-// Texts up to this size reuse one parser and its buffers; larger ones get a parser of their
-// own, so that one huge file does not keep its memory for the rest of the run.
-constexpr size_t kReusedParserLimit = 16u << 20;
+// Texts up to this size reuse one parser and its buffers (about three times the text: a
+// 4 MB level keeps some 11 MB, and saves a few milliseconds of fresh memory on every load);
+// larger ones get a parser of their own, so that one huge file does not keep its memory for
+// the rest of the run.
+constexpr size_t kReusedParserLimit = 8u << 20;
 
 }  // namespace
 
