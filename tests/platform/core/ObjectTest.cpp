@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -273,6 +275,77 @@ TEST(Determinism, SameSeedSameNumbers) {
         EXPECT_LE(x, 1.0f);
     }
     EXPECT_NE(a.NextU32(), c.NextU32());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `body` on a thread with a stack of `bytes`, so that a walk that recurses once per
+// level of a hierarchy runs out of stack at a depth a test can build quickly.
+void OnSmallStack(size_t bytes, void (*body)(void*), void* arg) {
+    struct Call {
+        void (*body)(void*);
+        void* arg;
+    } call{body, arg};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* c = static_cast<Call*>(p);
+                      c->body(c->arg);
+                      return nullptr;
+                  },
+                  &call),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// A chain deeper than the call stack could follow one frame per level: placing, switching,
+// finding, copying and destroying it walk the hierarchy without recursion.
+TEST_F(Objects, DeepChainsAreWalkedWithoutRecursion) {
+    OnSmallStack(
+        512 * 1024,
+        [](void* p) {
+            World& world = *static_cast<World*>(p);
+            constexpr int kDepth = 20000;
+            Object* root = world.CreateObject("link0");
+            Object* leaf = root;
+            for (int i = 1; i < kDepth; ++i) leaf = world.CreateObject("link", leaf);
+            auto* part = leaf->AddComponent<Part>();
+            part->buddy = root;
+            leaf->GetTransform().SetLocalPosition(Vec3(0, 1, 0));
+            root->GetTransform().SetLocalPosition(Vec3(7, 0, 0));
+            ExpectNear(leaf->GetTransform().Position(), Vec3(7, 1, 0));
+
+            root->SetActive(false);
+            EXPECT_FALSE(leaf->ActiveInHierarchy());
+            EXPECT_FALSE(part->IsActiveAndEnabled());
+            EXPECT_EQ(root->GetComponentInChildren<Part>(), nullptr);
+            root->SetActive(true);
+            EXPECT_TRUE(part->IsActiveAndEnabled());
+            EXPECT_EQ(root->GetComponentInChildren<Part>(), part);
+            EXPECT_EQ(root->GetComponentsInChildren<Part>().size(), 1u);
+
+            Object* copy = world.Instantiate(*root);
+            auto* copied = copy->GetComponentInChildren<Part>();
+            ASSERT_NE(copied, nullptr);
+            EXPECT_NE(copied, part);
+            EXPECT_EQ(copied->buddy.Get(), copy);
+            ExpectNear(copied->GetObject().GetTransform().Position(), Vec3(7, 1, 0));
+
+            const Ref<Part> original = part;
+            world.Destroy(root);
+            world.Destroy(copy);
+            world.RunFrames(1, 1.0f / 60.0f);
+            EXPECT_FALSE(original);
+            EXPECT_TRUE(world.Objects().empty());
+        },
+        world.get());
 }
 
 }  // namespace
