@@ -243,6 +243,7 @@ struct Impl {
     std::vector<BodyRec*> movedStatics, movedScratch;
     std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
+    int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt
     bool moversUnsorted = false;
     bool structureChanged = true;
     bool jointsPending = false;

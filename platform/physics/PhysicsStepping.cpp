@@ -2,6 +2,7 @@
 #include "platform/physics/PhysicsDetail.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Engine::PhysicsDetail {
 
@@ -119,6 +120,17 @@ void Impl::Step(float dt) {
         for (BodyRec* a : attachments) PlaceAttachment(*a);
     }
     for (BodyRec* b : movers) b->stepPose = b->bt->getWorldTransform();
+    // Bodies join the broadphase trees one by one (and Bullet moves bodies at rest into its
+    // second tree one by one), which leaves a tree unbalanced; after it has grown or shrunk
+    // by many leaves (a scene load) it is rebuilt top-down, so that rays walk short paths.
+    for (int s = 0; s < 2; ++s) {
+        btDbvt& tree = broadphase.m_sets[s];
+        const int was = treeLeaves[s];
+        if (std::abs(tree.m_leaves - was) > std::max(64, was / 8)) {
+            tree.optimizeTopDown();
+            treeLeaves[s] = tree.m_leaves;
+        }
+    }
     ++stepCount;
     if (run) CollectContacts();
     stepping = false;
