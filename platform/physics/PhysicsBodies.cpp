@@ -13,6 +13,7 @@ void Impl::AddToWorld(BodyRec& body) {
     if (body.inWorld) return;
     dyn.addRigidBody(body.bt.get());
     body.inWorld = true;
+    if (body.kind == BodyRec::Kind::Static) staticTree.Add(body);
     if (body.kind == BodyRec::Kind::Rigid && !body.rb->useGravity)
         body.bt->setGravity(btVector3(0, 0, 0));
     structureChanged = true;
@@ -21,6 +22,7 @@ void Impl::AddToWorld(BodyRec& body) {
 void Impl::RemoveFromWorld(BodyRec& body) {
     if (!body.inWorld) return;
     WakeAround(body);
+    if (body.kind == BodyRec::Kind::Static) staticTree.Remove(body);
     dyn.removeRigidBody(body.bt.get());
     body.inWorld = false;
     structureChanged = true;

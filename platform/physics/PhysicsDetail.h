@@ -15,6 +15,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/StaticTree.h"
 
 class btTriangleIndexVertexArray;
 
@@ -97,6 +98,7 @@ struct BodyRec final : Transform::Watcher {
     /// Static: its object's transform moved; the body is queued to follow before the next step.
     void TransformMoved(Transform& t) override;
     size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
+    int32_t treeSlot = -1;         // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
     std::unique_ptr<btRigidBody> bt;
@@ -263,6 +265,9 @@ struct Impl {
 
     // Query scratch, reused so that queries do not allocate once warm.
     mutable std::vector<std::pair<const btDbvtNode*, float>> stack;
+    mutable std::vector<std::pair<int32_t, float>> flatStack;
+    // The statics as the queries walk them.
+    StaticTree staticTree;
     mutable std::vector<RayHit> hitScratch;
     std::vector<ColliderRec*> changedScratch;
     std::vector<ColliderRec*> rescaledScratch;  // child colliders whose scale changed

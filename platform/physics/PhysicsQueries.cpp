@@ -1,6 +1,7 @@
-// The static queries. Rays and swept spheres walk Bullet's broadphase trees themselves,
-// nearest node first, and clip the ray at each closer hit, so that a long ray across a large
-// site tests only the few colliders near its path. Boxes, spheres and capsules are tested
+// The static queries. Rays and swept spheres walk a flat tree of the static colliders
+// (StaticTree) and the bounds of the bodies that move, nearest node first, and clip the ray at
+// each closer hit, so that a long ray across a large site tests only the few colliders near
+// its path. Boxes, spheres and capsules are tested
 // analytically; meshes and height fields go through Bullet's own single-object tests.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -70,12 +71,13 @@ struct Cast {
 
 // The walk's stack: a fixed array for the depths a tree has in practice, the world's
 // scratch vector beyond it.
+template <class Node>
 class NodeStack {
 public:
-    using Entry = std::pair<const btDbvtNode*, float>;
+    using Entry = std::pair<Node, float>;
     explicit NodeStack(std::vector<Entry>& spill) : spill_(spill) { spill_.clear(); }
     bool Empty() const { return n_ == 0 && spill_.empty(); }
-    void Push(const btDbvtNode* node, float enter) {
+    void Push(Node node, float enter) {
         if (spill_.empty() && n_ < kFixed)
             fixed_[n_++] = {node, enter};
         else
@@ -105,7 +107,7 @@ void Walk(const btDbvtNode* root, const Cast& c, float& tmax, bool prune,
     if (!root) return;
     float tn, tf;
     if (!RayAabb(root->volume, c, tmax, tn, tf)) return;
-    NodeStack stack(spill);
+    NodeStack<const btDbvtNode*> stack(spill);
     stack.Push(root, tn);
     while (!stack.Empty()) {
         const auto [node, enter] = stack.Pop();
@@ -327,8 +329,8 @@ struct BtFrame {
 };
 
 // Tests one collider against a cast up to tmax; fills hit when it is nearer.
-bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, const btDbvtNode* leaf,
-                  Hit& hit) {
+bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax,
+                  const btDbvtAabbMm& leafBox, Hit& hit) {
     const BtFrame f{impl.ColliderWorld(rec)};
     const Vec3 lo = f.ToLocal(c.o), ld = f.DirToLocal(c.d);
     Hit h;
@@ -364,7 +366,7 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, const
         case Collider::ShapeKind::Mesh:
         case Collider::ShapeKind::HeightField: {
             float tn, leafExit;
-            RayAabb(leaf->volume, c, tmax, tn, leafExit);
+            RayAabb(leafBox, c, tmax, tn, leafExit);
             const float len = std::min(tmax, leafExit + 1.0f);
             if (!(len > 0.0f)) return false;
             const btVector3 from = ToBt(c.o), to = ToBt(c.o + c.d * len);
@@ -429,26 +431,87 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
     return true;
 }
 
-// The nearest hit of a cast over both broadphase trees.
+// Every body whose bounds a cast meets before `tmax`, as leaf(body, bounds): the statics from
+// the flat query tree and its loose list, then the bodies that move (by their bounds when
+// they are few, else through Bullet's trees).
+template <class Leaf>
+void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    StaticTree& tree = impl.staticTree;
+    tree.Refresh();
+    float tn, tf;
+    const std::vector<StaticTree::Node>& nodes = tree.Nodes();
+    if (!nodes.empty() && RayAabb(nodes[0].box, c, tmax, tn, tf)) {
+        const std::vector<StaticTree::Item>& items = tree.Items();
+        NodeStack<int32_t> stack(impl.flatStack);
+        stack.Push(0, tn);
+        while (!stack.Empty()) {
+            const auto [index, enter] = stack.Pop();
+            if (prune && enter > tmax) continue;
+            const StaticTree::Node& node = nodes[static_cast<size_t>(index)];
+            if (node.count > 0) {
+                for (int32_t k = node.second; k < node.second + node.count; ++k) {
+                    const StaticTree::Item& item = items[static_cast<size_t>(k)];
+                    if (item.body && RayAabb(item.box, c, tmax, tn, tf)) leaf(*item.body, item.box);
+                }
+                continue;
+            }
+            const int32_t a = index + 1, b = node.second;
+            float an, af, bn, bf;
+            const bool ha = RayAabb(nodes[static_cast<size_t>(a)].box, c, tmax, an, af);
+            const bool hb = RayAabb(nodes[static_cast<size_t>(b)].box, c, tmax, bn, bf);
+            if (ha && hb) {
+                if (an <= bn) {
+                    stack.Push(b, bn);
+                    stack.Push(a, an);
+                } else {
+                    stack.Push(a, an);
+                    stack.Push(b, bn);
+                }
+            } else if (ha) {
+                stack.Push(a, an);
+            } else if (hb) {
+                stack.Push(b, bn);
+            }
+        }
+    }
+    for (BodyRec* b : tree.Loose()) {
+        const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
+        if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, box);
+    }
+    if (impl.movers.size() + impl.attachments.size() <= 64) {
+        for (const std::vector<BodyRec*>* list : {&impl.movers, &impl.attachments})
+            for (BodyRec* b : *list) {
+                if (!b->inWorld || !b->bt->getBroadphaseHandle()) continue;
+                const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
+                if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, box);
+            }
+        return;
+    }
+    auto moving = [&](const btDbvtNode* node) {
+        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+        auto* body = static_cast<BodyRec*>(
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (body && body->kind != BodyRec::Kind::Static) leaf(*body, node->volume);
+    };
+    for (int s = 0; s < 2; ++s)
+        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, prune, impl.stack, moving);
+}
+
+// The nearest hit of a cast over every body.
 bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     float tmax = maxDistance;
     Hit best;
     ColliderRec* bestRec = nullptr;
-    auto leaf = [&](const btDbvtNode* node) {
-        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* body = static_cast<BodyRec*>(co->getUserPointer());
-        if (!body) return;
-        for (ColliderRec* rec : body->colliders) {
+    auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
+        for (ColliderRec* rec : body.colliders) {
             if (rec->trigger && !c.triggers) continue;
-            if (TestCollider(impl, *rec, c, tmax, node, best)) {
+            if (TestCollider(impl, *rec, c, tmax, box, best)) {
                 bestRec = rec;
                 tmax = best.t;
             }
         }
     };
-    for (int s = 0; s < 2; ++s)
-        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, true, impl.stack, leaf);
+    Candidates(impl, c, tmax, true, leaf);
     if (!bestRec) return false;
     if (out) Fill(*bestRec, best, *out);
     return true;
@@ -495,23 +558,18 @@ namespace {
 size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
-    auto leaf = [&](const btDbvtNode* node) {
-        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-        auto* body = static_cast<BodyRec*>(
-            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-        if (!body) return;
-        for (ColliderRec* rec : body->colliders) {
+    auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
+        for (ColliderRec* rec : body.colliders) {
             if (rec->trigger && !c.triggers) continue;
             Hit h;
-            if (TestCollider(impl, *rec, c, tmax, node, h)) {
+            if (TestCollider(impl, *rec, c, tmax, box, h)) {
                 RayHit r;
                 Fill(*rec, h, r);
                 impl.hitScratch.push_back(r);
             }
         }
     };
-    for (int s = 0; s < 2; ++s)
-        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, false, impl.stack, leaf);
+    Candidates(impl, c, tmax, false, leaf);
     std::stable_sort(impl.hitScratch.begin(), impl.hitScratch.end(),
                      [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
     return impl.hitScratch.size();

@@ -22,6 +22,7 @@ void Impl::FollowStatic(BodyRec& b) {
     WakeAround(b);
     PlaceStatic(b);
     dyn.updateSingleAabb(b.bt.get());
+    staticTree.Moved(b);
     WakeAround(b);
     structureChanged = true;
 }
