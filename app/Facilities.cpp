@@ -6,6 +6,7 @@
 #include "app/sounds/GameSounds.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/assets/AppSettings.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
@@ -20,6 +21,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Store.h"
+#include "platform/terrain/TerrainTypes.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
@@ -53,6 +55,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
+    RegisterTerrainTypes();
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
     Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"
@@ -104,6 +107,9 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     // ---- animation ----
     world.AddSubsystem(std::make_unique<AnimationSystem>());
 
+    // ---- the offline ads SDK: its events before the frame steps, its creatives drawn over
+    // the interface, before the renderer presents ----
+    world.AddSubsystem(std::make_unique<MobileAds>());
     // ---- rendering (last: it draws what the others moved) ----
     out.renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));
     ui->SetOverlay(&out.renderer->Overlay());  // the UI draws into the renderer's overlay

@@ -20,6 +20,20 @@ ContactEvent ExitOf(const PairState& s) {
 
 }  // namespace
 
+namespace {
+
+// Bullet refreshes a pair's old points only by their depth along the normal, so a body moved
+// straight through a volume by its transform keeps a point that reads ever deeper until the
+// broadphase drops the pair some steps later. No contact exists without overlapping bounds.
+bool BoundsOverlap(const btPersistentManifold& m) {
+    const btBroadphaseProxy* a = m.getBody0()->getBroadphaseHandle();
+    const btBroadphaseProxy* b = m.getBody1()->getBroadphaseHandle();
+    if (!a || !b) return true;
+    return TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax);
+}
+
+}  // namespace
+
 void Impl::CollectContacts() {
     events.clear();
     const uint64_t now = stepCount;
@@ -27,7 +41,7 @@ void Impl::CollectContacts() {
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int np = m->getNumContacts();
-        if (np == 0) continue;
+        if (np == 0 || !BoundsOverlap(*m)) continue;
         auto* ra = static_cast<BodyRec*>(m->getBody0()->getUserPointer());
         auto* rb = static_cast<BodyRec*>(m->getBody1()->getUserPointer());
         if (!ra || !rb) continue;

@@ -11,8 +11,12 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/core/Log.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsDetail.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SurfaceClosestPoint.h"
 
 namespace Engine {
 
@@ -28,6 +32,7 @@ struct Cast {
     float radius = 0.0f;  // 0 for rays
     uint32_t mask = 0;
     bool triggers = false;
+    const BodyRec* ignore = nullptr;  // a rigid body whose colliders the cast passes through
 #if defined(__SSE2__)
     __m128 o4, inv4, r4;  // the same, four lanes (the fourth unused)
 #endif
@@ -293,7 +298,12 @@ bool Filtered(const ColliderRec& rec, const Cast& c) {
 namespace PhysicsDetail {
 
 Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
-    if (!rec.body) return rec.collider->GetObject().GetTransform().Position();
+    if (!rec.body) {
+        Log::Error("[Physics] ClosestPoint on \"", rec.collider->GetObject().Name(),
+                   "\": the collider is not simulated (see the earlier error), so it has no "
+                   "surface; returning its object's position");
+        return rec.collider->GetObject().GetTransform().Position();
+    }
     const btTransform w = ColliderWorld(rec);
     const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
     const Vec3 lp = f.ToLocal(p);
@@ -311,9 +321,26 @@ Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
             const float len = Length(lp - q);
             return len <= rec.radius ? p : f.ToWorld(q + (lp - q) * (rec.radius / len));
         }
-        default:
-            return rec.collider->GetObject().GetTransform().Position();
+        case Collider::ShapeKind::Mesh: {
+            const auto& m = static_cast<const MeshCollider&>(*rec.collider);
+            return f.ToWorld(ClosestOnMesh(lp, m.Vertices(), m.Indices(), rec.scale));
+        }
+        case Collider::ShapeKind::HeightField: {
+            const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+            HeightGrid g;
+            g.heights = rec.heights.data();
+            g.columns = h.Columns();
+            g.rows = h.Rows();
+            g.cellX = std::fabs(h.CellSize() * rec.scale.x);
+            g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
+            g.scaleY = rec.scale.y;
+            g.offsetY = rec.halfSegment;
+            if (rec.heights.size() != static_cast<size_t>(g.columns) * g.rows) return p;
+            const Vec3 q = ClosestOnHeightGrid(lp, g);
+            return q == lp ? p : f.ToWorld(q);
+        }
     }
+    return p;
 }
 
 }  // namespace PhysicsDetail
@@ -503,6 +530,7 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     Hit best;
     ColliderRec* bestRec = nullptr;
     auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
+        if (c.ignore && body.Owner() == c.ignore) return;
         for (ColliderRec* rec : body.colliders) {
             if (rec->trigger && !c.triggers) continue;
             if (TestCollider(impl, *rec, c, tmax, box, best)) {
@@ -524,6 +552,16 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RayHit& hi
     Cast c;
     if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
         return false;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
+bool PhysicsWorld::RaycastIgnoring(const Rigidbody* ignore, const Vec3& origin,
+                                   const Vec3& direction, RayHit& hit, float maxDistance,
+                                   uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return false;
+    c.ignore = ignore ? ignore->rec_ : nullptr;
     return Nearest(*impl_, c, maxDistance, &hit);
 }
 

@@ -60,6 +60,12 @@ public:
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = INFINITY,
                  uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::Ignore) const;
+    /// As Raycast, passing through every collider of the rigid body `ignore` (null ignores
+    /// nothing): the rays of a vehicle's wheels never see its own chassis.
+    bool RaycastIgnoring(const Rigidbody* ignore, const Vec3& origin, const Vec3& direction,
+                         RayHit& hit, float maxDistance = INFINITY,
+                         uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                         QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Every collider along the ray, nearest first, into `out` (at most `capacity`, the
     /// nearest ones); returns the count written.
     int RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* out, int capacity,
