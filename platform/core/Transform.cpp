@@ -124,6 +124,10 @@ namespace {
 size_t gCorrected = 0;
 }  // namespace
 
+Transform::~Transform() {
+    if (drawCorrection_) --gCorrected;
+}
+
 void Transform::SetDrawCorrection(const DrawCorrection* correction) {
     if (!drawCorrection_ && correction) ++gCorrected;
     if (drawCorrection_ && !correction) --gCorrected;

@@ -15,6 +15,7 @@ class Object;
 class Transform {
 public:
     explicit Transform(Object& owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 

@@ -141,6 +141,15 @@ struct BodyRec final : Transform::Watcher {
     }
 };
 
+/// An object that is not a body but is placed in physics steps (a camera rig), drawn between
+/// its poses at the ends of the last two steps as bodies are.
+struct TweenRec {
+    Ref<Object> object;
+    btTransform prevPose = btTransform::getIdentity(), stepPose = btTransform::getIdentity();
+    uint64_t change = 0;  // the transform's change count when the step pose was taken
+    Transform::DrawCorrection draw;
+};
+
 struct JointRec {
     Impl* impl = nullptr;
     Joint* joint = nullptr;
@@ -245,6 +254,7 @@ struct Impl {
     std::vector<BodyRec*> movedStatics, movedScratch;
     std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
+    std::vector<std::unique_ptr<TweenRec>> tweens;  // kept apart: transforms point into them
     int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt
     bool moversUnsorted = false;
     bool structureChanged = true;
