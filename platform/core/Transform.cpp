@@ -170,29 +170,48 @@ void Transform::MarkDirty() {
     // so the walk stops at the first one already marked.
     if (dirty_) return;
     dirty_ = true;
-    for (Watcher* w : watchers_) w->TransformMoved(*this);
+    TellWatchers();
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;
     dirty_ = true;
-    for (Watcher* w : watchers_) w->TransformMoved(*this);
+    TellWatchers();
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
+void Transform::TellWatchers() {
+    if (watcher_) watcher_->TransformMoved(*this);
+    for (Watcher* w : moreWatchers_) w->TransformMoved(*this);
+}
+
 void Transform::AddWatcher(Watcher& watcher) {
-    if (!HasWatcher(watcher)) watchers_.push_back(&watcher);
+    if (!HasWatcher(watcher)) {
+        if (!watcher_)
+            watcher_ = &watcher;
+        else
+            moreWatchers_.push_back(&watcher);
+    }
     // A clean placement is what makes the next move turn it dirty, and so be reported.
     UpdateWorld();
 }
 
 void Transform::RemoveWatcher(Watcher& watcher) {
-    std::erase(watchers_, &watcher);
+    if (watcher_ == &watcher) {
+        watcher_ = nullptr;
+        if (!moreWatchers_.empty()) {
+            watcher_ = moreWatchers_.back();
+            moreWatchers_.pop_back();
+        }
+        return;
+    }
+    std::erase(moreWatchers_, &watcher);
 }
 
 bool Transform::HasWatcher(const Watcher& watcher) const {
-    return std::find(watchers_.begin(), watchers_.end(), &watcher) != watchers_.end();
+    return watcher_ == &watcher ||
+           std::find(moreWatchers_.begin(), moreWatchers_.end(), &watcher) != moreWatchers_.end();
 }
 
 void Transform::UpdateWorld() const {
