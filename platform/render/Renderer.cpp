@@ -391,6 +391,7 @@ void Renderer::Gather(World& world) {
 }
 
 void Renderer::Render(World& world) {
+    if (skipFrames_) return;
     Gather(world);
     if (gl_) {
         gl_->DrawScene(*frame_);
@@ -430,6 +431,7 @@ void Renderer::QueueDebugText(World& world) {
 }
 
 void Renderer::Present(World& world) {
+    if (skipFrames_) return;
     if (debugOverlay_) QueueDebugText(world);
     stats_.overlayQuads = overlay_->Quads().size();
     if (!gl_) {

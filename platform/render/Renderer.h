@@ -59,6 +59,9 @@ public:
 
     /// True when frames are really drawn (a window with a working OpenGL context).
     bool Drawing() const;
+    /// While on, frames are stepped but not drawn or shown: a screenshot run skips ahead to
+    /// the moment it wants at the speed of a headless run.
+    void SetSkipFrames(bool on) { skipFrames_ = on; }
     Window* GetWindow() const { return window_; }
     /// Version and renderer strings of the OpenGL driver, or "headless".
     const std::string& DriverName() const { return driver_; }
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<RenderFrame> frame_;
     DebugLines debug_;
     Environment environment_;
+    bool skipFrames_ = false;
     bool debugOverlay_ = false;
     int listener_ = 0;
     bool f3_ = false, f12_ = false;

@@ -465,7 +465,8 @@ def build_mission(site, m):
 
     # The gate to the finish opens when the last rock is in.
     fx, fz = m["finish"]
-    gx, gz, gyaw = m["gate"]
+    _, gz, gyaw = m["gate"]
+    gx = fx - 4.5  # the post stands clear of the way to the marker; the arm spans it
     L.append(obj("BarrierPost", (gx, y0, gz), (0, gyaw, 0), components=[
         mesh("Box", [0.5, 1.2, 0.5], RED, offset=[0, 0.6, 0]),
         box_collider([0.5, 1.2, 0.5], [0, 0.6, 0])], children=[
@@ -668,7 +669,7 @@ def level5():
     for x, z, r, h in [(10, 50, 7, 3), (-44, 60, 8, 3.5), (40, 70, 6, 2.5), (-30, 140, 8, 3),
                        (44, 170, 7, 3)]:
         s.heap((x, z), r, h)
-    for x, z in [(-8, 100), (30, 104), (8, 132), (-12, 150)]:
+    for x, z in [(-42, 110), (40, 124), (-30, 168), (38, 60)]:
         s.boulder(x, z, 1.0)
     goals = build_mission(s, {
         "start": (-30, 0, 0), "truck": (-20, 10, 0),
