@@ -140,6 +140,10 @@ std::vector<const Transform*>& ChainStack() {
 size_t gCorrected = 0;
 }  // namespace
 
+Transform::~Transform() {
+    if (drawCorrection_) --gCorrected;
+}
+
 void Transform::SetDrawCorrection(const DrawCorrection* correction) {
     if (!drawCorrection_ && correction) ++gCorrected;
     if (drawCorrection_ && !correction) --gCorrected;
@@ -187,7 +191,7 @@ void Transform::MarkDirty() {
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;
     dirty_ = true;
-    for (Watcher* w : watchers_) w->TransformMoved(*this);
+    TellWatchers();
     if (children_.empty()) return;
     // With a stack of its own: a chain built in code may be deeper than the call stack.
     std::vector<Transform*>& stack = WalkStack();
@@ -198,23 +202,42 @@ void Transform::MarkSubtreeDirty() {
         stack.pop_back();
         if (t->dirty_) continue;
         t->dirty_ = true;
-        for (Watcher* w : t->watchers_) w->TransformMoved(*t);
+        t->TellWatchers();
         for (Transform* c : t->children_) stack.push_back(c);
     }
 }
 
+void Transform::TellWatchers() {
+    if (watcher_) watcher_->TransformMoved(*this);
+    for (Watcher* w : moreWatchers_) w->TransformMoved(*this);
+}
+
 void Transform::AddWatcher(Watcher& watcher) {
-    if (!HasWatcher(watcher)) watchers_.push_back(&watcher);
+    if (!HasWatcher(watcher)) {
+        if (!watcher_)
+            watcher_ = &watcher;
+        else
+            moreWatchers_.push_back(&watcher);
+    }
     // A clean placement is what makes the next move turn it dirty, and so be reported.
     UpdateWorld();
 }
 
 void Transform::RemoveWatcher(Watcher& watcher) {
-    std::erase(watchers_, &watcher);
+    if (watcher_ == &watcher) {
+        watcher_ = nullptr;
+        if (!moreWatchers_.empty()) {
+            watcher_ = moreWatchers_.back();
+            moreWatchers_.pop_back();
+        }
+        return;
+    }
+    std::erase(moreWatchers_, &watcher);
 }
 
 bool Transform::HasWatcher(const Watcher& watcher) const {
-    return std::find(watchers_.begin(), watchers_.end(), &watcher) != watchers_.end();
+    return watcher_ == &watcher ||
+           std::find(moreWatchers_.begin(), moreWatchers_.end(), &watcher) != moreWatchers_.end();
 }
 
 void Transform::UpdateWorld() const {

@@ -131,6 +131,44 @@ TEST_F(Objects, WorldPlacementFollowsEveryAncestorMove) {
     ExpectNear(leaf.Position(), {6, 0, 0});
 }
 
+// Counts the moves it is told of.
+struct MoveCounter : Transform::Watcher {
+    int moves = 0;
+    void TransformMoved(Transform&) override { ++moves; }
+};
+
+TEST_F(Objects, WatchersAreToldOfMovesOncePerRead) {
+    Transform& root = Make("root")->GetTransform();
+    Transform& leaf = Make("leaf", &root.GetObject())->GetTransform();
+    MoveCounter a, b;
+    leaf.AddWatcher(a);
+    leaf.AddWatcher(b);
+    leaf.AddWatcher(a);  // once only
+    root.SetPosition({1, 0, 0});
+    root.SetPosition({2, 0, 0});  // not read in between: no second report
+    EXPECT_EQ(a.moves, 1);
+    EXPECT_EQ(b.moves, 1);
+    (void)leaf.Position();
+    leaf.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(a.moves, 2);
+    EXPECT_EQ(b.moves, 2);
+    leaf.RemoveWatcher(a);  // the other stays
+    EXPECT_FALSE(leaf.HasWatcher(a));
+    EXPECT_TRUE(leaf.HasWatcher(b));
+    (void)leaf.Position();
+    root.SetLocalScale({2, 2, 2});
+    EXPECT_EQ(a.moves, 2);
+    EXPECT_EQ(b.moves, 3);
+    // Relative to its parent the leaf moved only when it did.
+    const uint64_t below = leaf.ChangeCountBelow(root);
+    root.SetPosition({9, 0, 0});
+    EXPECT_EQ(leaf.ChangeCountBelow(root), below);
+    EXPECT_EQ(root.ChangeCountBelow(root), 0u);
+    leaf.SetLocalPosition({0, 2, 0});
+    EXPECT_GT(leaf.ChangeCountBelow(root), below);
+    leaf.RemoveWatcher(b);
+}
+
 TEST_F(Objects, ReparentingUnderAnInactiveParentSwitchesOff) {
     Object* off = Make("off");
     off->SetActive(false);
