@@ -75,6 +75,8 @@ def wheel(name, pos, radius, width, steered, driven, rest, travel, stiffness, da
 
 
 def vehicle_root(name, mass, collider_center, collider_size, controller, extra_components=()):
+    controller = dict(controller)
+    controller["engineSound"] = {"path": name}
     comps = [
         {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.01, "angularDrag": 0.3,
                                          "sleepThreshold": 0.05}},
@@ -82,6 +84,9 @@ def vehicle_root(name, mass, collider_center, collider_size, controller, extra_c
                                            "size": list(collider_size)}},
         {"type": "VehicleController", "fields": controller},
     ]
+    comps.append({"type": "AudioSource", "fields": {
+        "clip": "sounds/diesel_engine", "loop": True, "spatialBlend": 0.8, "minDistance": 6.0,
+        "maxDistance": 120.0, "volume": 0.6}})
     comps.extend(extra_components)
     return {"name": name, "components": comps, "children": []}
 

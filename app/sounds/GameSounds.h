@@ -1,6 +1,7 @@
 // The game's sounds, synthesised by our own recipes at start-up: the excavator's motor loop
 // and end clunk, the horn, footsteps per floor kind, water, weapon and pickup sounds, an
-// explosion and the menu music loop. Each is put into the asset registry under its path
+// explosion, the menu music loop and the vehicles' diesel engine. Each is put into the asset
+// registry under its path
 // ("sounds/horn"), so scene files refer to them like loaded clips.
 #pragma once
 

@@ -42,6 +42,7 @@ SW_REFLECT(VehicleController) {
     type.Field("engineSound", &VehicleController::engineSound);
     type.Field("enginePitchIdle", &VehicleController::enginePitchIdle);
     type.Field("enginePitchMax", &VehicleController::enginePitchMax);
+    type.Field("parkedVolume", &VehicleController::parkedVolume);
     type.Op("TakeControl", &VehicleController::TakeControl);
 }
 
@@ -116,6 +117,9 @@ void VehicleController::OnEnable() {
     EnabledControllers().push_back(this);
     tiltNeutralSet_ = false;
     FindWheels();
+    // Shown again after being hidden: the engine starts again.
+    if (Started())
+        if (AudioSource* s = engineSound.Get(); s && !s->IsPlaying()) s->Play();
 }
 
 void VehicleController::OnDisable() {
@@ -169,7 +173,7 @@ void VehicleController::ReadInput() {
         inHandbrake_ = scriptHandbrake_;
         return;
     }
-    if (!IsActivePlayer()) {
+    if (!active_) {
         tiltNeutralSet_ = false;
         return;
     }
@@ -223,6 +227,7 @@ float VehicleController::EngineTorqueAt(float rpm) const {
 }
 
 void VehicleController::OnFrame() {
+    active_ = IsActivePlayer();
     ReadInput();
 }
 
@@ -355,7 +360,7 @@ void VehicleController::UpdateSound() {
     if (!s) return;
     const float revs = Clamp01((rpm_ - idleRpm) / std::max(1.0f, maxRpm - idleRpm));
     s->pitch = Lerp(enginePitchIdle, enginePitchMax, revs);
-    s->volume = 0.35f + 0.35f * revs + 0.3f * load_;
+    s->volume = (0.35f + 0.35f * revs + 0.3f * load_) * (active_ ? 1.0f : parkedVolume);
 }
 
 }  // namespace Engine

@@ -64,8 +64,10 @@ public:
     float chaseHeight = 4.5f;
     /// Engine sound (optional); its pitch and volume follow revs and load.
     Ref<AudioSource> engineSound;
-    float enginePitchIdle = 0.6f;  // pitch at idle
-    float enginePitchMax = 1.6f;   // pitch at the governed speed
+    float enginePitchIdle = 0.5f;  // pitch at idle (the shipped clip is an engine at 1200 rpm)
+    float enginePitchMax = 1.65f;  // pitch at the governed speed
+    /// Share of the engine's volume while another vehicle is driven (it idles, parked).
+    float parkedVolume = 0.3f;
 
     /// The vehicle the player drives now: the controllable, enabled controller on an active
     /// object switched on most recently; null when there is none.
@@ -118,6 +120,7 @@ private:
     float inThrottle_ = 0, inBrake_ = 0, inSteer_ = 0, inCoastBrake_ = 0;
     bool inHandbrake_ = false;
     bool scripted_ = false;
+    bool active_ = false;  // the active player vehicle in this frame
     float scriptThrottle_ = 0, scriptBrake_ = 0, scriptSteer_ = 0;
     bool scriptHandbrake_ = false;
     float throttle_ = 0, brake_ = 0, steer_ = 0, steerSmoothed_ = 0;
