@@ -197,8 +197,20 @@ ShapeValues Impl::ValuesOf(const Collider& c, Collider::ShapeKind kind) {
     return v;
 }
 
+btTransform Impl::BodyPose(const BodyRec& body) {
+    const btTransform pose = PoseOf(*body.object);
+    return body.rb ? pose * ComOffset(*body.rb) : pose;
+}
+
+void Impl::MoveCenterOfMass(BodyRec& body) {
+    body.bt->setWorldTransform(BodyPose(body));
+    body.bt->setInterpolationWorldTransform(body.bt->getWorldTransform());
+    RebuildRigid(body);
+}
+
 BodyValues Impl::ValuesOf(const Rigidbody& rb) {
     BodyValues v;
+    v.centerOfMass = rb.centerOfMass;
     v.mass = rb.mass;
     v.sleepThreshold = rb.sleepThreshold;
     v.kinematic = rb.isKinematic;
@@ -212,7 +224,10 @@ BodyValues Impl::ValuesOf(const Rigidbody& rb) {
 // Fields of moving bodies and their colliders may be written directly while the game runs
 // (a crouching capsule, a body made kinematic): such writes are taken in before each step.
 void Impl::PickUpFieldWrites(BodyRec& b) {
-    if (!(ValuesOf(*b.rb) == b.built)) RebuildRigid(b);
+    if (b.built.centerOfMass != b.rb->centerOfMass)
+        MoveCenterOfMass(b);
+    else if (!(ValuesOf(*b.rb) == b.built))
+        RebuildRigid(b);
     // Capsules are the shapes characters resize as they move (crouching); other shapes of a
     // running body change through their setters, which keeps this pass off their memory.
     for (ColliderRec* c : b.colliders) {
@@ -491,7 +506,7 @@ void Impl::Home(ColliderRec& rec) {
         rigid->rejected.push_back(&rec);
         return;
     }
-    const btTransform bodyPose = PoseOf(*rigid->object);
+    const btTransform bodyPose = BodyPose(*rigid);
     rec.local = bodyPose.inverse() * CenterPose(rec);
     if (rec.trigger) {
         // Trigger volumes ride on the body as their own no-response objects, so that the
@@ -554,7 +569,7 @@ void Impl::RebuildRigid(BodyRec& body) {
     RemoveFromWorld(body);
     Rigidbody& rb = *body.rb;
     btCollisionShape* shape = nullptr;
-    const btTransform bodyPose = PoseOf(*body.object);
+    const btTransform bodyPose = BodyPose(body);
     for (size_t i = 0; i < body.colliders.size(); ++i) {
         ColliderRec& c = *body.colliders[i];
         c.child = static_cast<int>(i);
@@ -631,7 +646,7 @@ void Impl::AddBody(Rigidbody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, nullptr);
     body->bt = std::make_unique<btRigidBody>(info);
     body->bt->setUserPointer(body);
-    body->bt->setWorldTransform(PoseOf(*body->object));
+    body->bt->setWorldTransform(BodyPose(*body));
     body->bt->setInterpolationWorldTransform(body->bt->getWorldTransform());
     body->bt->setLinearVelocity(ToBt(rb.velocity_));
     body->bt->setAngularVelocity(ToBt(rb.angularVelocity_));
@@ -876,7 +891,7 @@ void Impl::Step(float dt) {
                 b->depth = d;
                 moversUnsorted = true;
             }
-            bt.setWorldTransform(PoseOf(*b->object));
+            bt.setWorldTransform(BodyPose(*b));
             // A kinematic body keeps its previous pose as the interpolation pose: the step
             // derives its velocity from the move, so that it pushes what it meets.
             if (!kinematic) {
@@ -913,7 +928,7 @@ void Impl::Step(float dt) {
         // count is read after its parent's write has moved it.
         for (BodyRec* b : movers) {
             if (b->rb->isKinematic || !b->bt->isActive()) continue;
-            const btTransform& w = b->bt->getWorldTransform();
+            const btTransform w = b->bt->getWorldTransform() * ComOffset(*b->rb).inverse();
             Transform& t = b->object->GetTransform();
             t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
             b->lastChange = t.ChangeCount();
