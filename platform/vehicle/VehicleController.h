@@ -28,6 +28,9 @@ public:
     // ---- machine ----
     /// Tracks instead of steered wheels: steering drives the two sides apart.
     bool tracked = false;
+    /// Speed each track adds or loses at full steering, m/s (turning on the spot: the tracks
+    /// run this fast in opposite directions).
+    float trackTurnSpeed = 0.9f;
     /// Whether the player may drive it (a parked machine set false is never the active one).
     bool canControl = true;
     float maxSteerAngle = 35.0f;  // wheel angle at full lock, degrees (at walking pace)

@@ -254,6 +254,12 @@ TEST_F(DrivingTest, TrackedBaseTurnsOnTheSpot) {
     Seconds(4.0f);
     EXPECT_GT(base->ForwardSpeed(), 1.0f);
     EXPECT_LT(base->SpeedKmh(), base->topSpeed + 1.0f);
+    // Steering while driving on slows one track: it curves, still going forward.
+    const float heading = Yaw(o);
+    Key(KeyCode::D, true);
+    Seconds(2.0f);
+    EXPECT_GT(DeltaAngle(heading, Yaw(o)), 10.0f);
+    EXPECT_GT(base->ForwardSpeed(), 0.5f);
 }
 
 }  // namespace

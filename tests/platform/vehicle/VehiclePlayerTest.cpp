@@ -2,6 +2,7 @@
 // layouts and the camera that follows.
 #include <cmath>
 
+#include "platform/core/BotRegistry.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/store/Store.h"
@@ -225,6 +226,27 @@ TEST_F(PlayerTest, SwitcherHandsTheKeysToTheNextVehicle) {
     Key(KeyCode::Tab, false);
     EXPECT_NE(VehicleController::ActivePlayer(*world), flat);
     EXPECT_EQ(VehicleController::ActivePlayer(*world), dump);
+}
+
+}  // namespace
+}  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// The yard scene played by the tour bot through every mode's controls: each machine drives
+// off and turns right.
+TEST_F(PlayerTest, TourBotDrivesEveryMachineOfTheYard) {
+    const BotInfo* bot = BotRegistry::Find("vehicle-tour");
+    ASSERT_NE(bot, nullptr);
+    world->AddSubsystem(bot->create());
+    ASSERT_TRUE(world->LoadSceneNow("VehicleYard"));
+    for (int i = 0; i < 30 * 50 && !world->QuitRequested(); ++i) Frames(1);
+    EXPECT_TRUE(world->QuitRequested());
+    EXPECT_EQ(world->ExitCode(), 0);
+    for (const char* name : {"DumpTruck", "MobileCrane", "ExcavatorBase", "FlatbedTruck"})
+        EXPECT_TRUE(log.Contains(std::string("[VehicleTour] ") + name + " drove")) << name;
+    EXPECT_FALSE(log.Contains("stuck"));
 }
 
 }  // namespace
