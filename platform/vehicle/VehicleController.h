@@ -134,8 +134,6 @@ private:
     // Tilt steering: the neutral taken when driving starts.
     bool tiltNeutralSet_ = false;
     float tiltNeutral_ = 0;
-
-    friend class VehicleCamera;
 };
 
 }  // namespace Engine
