@@ -2,6 +2,7 @@
 // collider and carries the children the game's animations and mounts expect.
 #include <cmath>
 
+#include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/WheelCollider.h"
 #include "tests/platform/vehicle/VehicleFixture.h"
@@ -56,16 +57,30 @@ TEST_F(TemplateTest, EveryMachineStandsOnItsWheels) {
     }
 }
 
-TEST_F(TemplateTest, CraneHoistHasHookAndCable) {
+// The shipped prop animations move the children they name: the dump truck's bed tips up at
+// the front about its rear hinge, the crane's hook goes down.
+TEST_F(TemplateTest, TruckTipAndHoistAnimationsMoveTheirChildren) {
     Ground();
-    VehicleController* crane = Vehicle("Vehicles/MobileCrane");
+    VehicleController* truck = Vehicle("Vehicles/DumpTruck");
+    VehicleController* crane = Vehicle("Vehicles/MobileCrane", {20, 0, 0});
+    ASSERT_NE(truck, nullptr);
     ASSERT_NE(crane, nullptr);
+    Object* bed = Find(truck->GetObject(), "Bed");
     Object* hook = Find(crane->GetObject(), "Hook");
     Object* cable = Find(crane->GetObject(), "Cable");
+    ASSERT_NE(bed, nullptr);
     ASSERT_NE(hook, nullptr);
     ASSERT_NE(cable, nullptr);
-    // The cable hangs from its top down toward the hook.
     EXPECT_GT(cable->GetTransform().Position().y, hook->GetTransform().Position().y);
+    const Vec3 bedFront = bed->GetTransform().TransformPoint({0, 0, 5});
+    const float hookY = hook->GetTransform().Position().y;
+    truck->GetObject().GetComponent<Animator>()->SetEnabled(true);
+    crane->GetObject().GetComponent<Animator>()->SetEnabled(true);
+    Seconds(4.0f);
+    EXPECT_GT(bed->GetTransform().TransformPoint({0, 0, 5}).y, bedFront.y + 3.0f);
+    EXPECT_LT(hook->GetTransform().Position().y, hookY - 1.0f);
+    // The truck stands still on its wheels meanwhile.
+    EXPECT_LT(truck->Body()->Speed(), 0.05f);
 }
 
 }  // namespace
