@@ -2,47 +2,15 @@
 
 #include <cmath>
 
-#include <string>
-
-#include "app/GameModules.h"
-#include "app/sounds/GameSounds.h"
-#include "platform/animation/AnimationTypes.h"
 #include "platform/assets/Resources.h"
-#include "platform/audio/AudioTypes.h"
-#include "platform/core/AssetRegistry.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/RegisterPhysicsTypes.h"
-#include "platform/render/RenderTypes.h"
-#include "platform/ui/UiTypes.h"
 
 using namespace Engine;
 
 namespace Testing {
 
-namespace {
-
-// Everything RegisterEngineTypes registers, except that of the game's sounds only the one the
-// vehicles play is made: synthesising them all would cost each test a second or two.
-void RegisterOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterRenderTypes();
-    RegisterUiTypes();
-    RegisterAudioTypes();
-    RegisterPhysicsTypes();
-    RegisterAnimationTypes();
-    RegisterAnimationLoaders();
-    for (const Sounds::Recipe& r : Sounds::Recipes())
-        if (std::string(r.path) == "sounds/diesel_engine")
-            AssetRegistry::Put(AudioClip::kAssetType, r.path, Sounds::Synthesise(r));
-    RegisterGameModules();
-}
-
-}  // namespace
-
 void VehicleTest::Open() {
-    RegisterOnce();
+    RegisterEngineTypes();
     world.reset();
     world = std::make_unique<World>(1);
     AppOptions options;
