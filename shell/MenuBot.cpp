@@ -1,5 +1,7 @@
 #include "shell/MenuBot.h"
 
+#include "platform/ads/FullScreenAd.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/core/LinkOpener.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -20,8 +22,13 @@ MenuBot::Step Tap(const std::string& button) {
     return {"tap " + button, [button](World& w) { return ButtonTaps::Tap(w, button); }};
 }
 
+// The ad is looked at for a moment before its close button is pressed.
 MenuBot::Step CloseAd() {
-    return {"close the full-screen ad", [](World& w) { return ButtonTaps::CloseAd(w); }};
+    return {"close the full-screen ad", [](World& w) {
+                const MobileAds* sdk = MobileAds::Find(w);
+                const FullScreenAd* ad = sdk ? sdk->Showing() : nullptr;
+                return ad && sdk->Now() - ad->ShownAt() >= 1.5 && ButtonTaps::CloseAd(w);
+            }};
 }
 
 MenuBot::Step InScene(const std::string& scene) {
@@ -160,7 +167,7 @@ void MenuBot::FrameEnd(World& world) {
     if (stepStarted_ < 0) stepStarted_ = now;
     if (now - lastDone_ < kPause && !world.QuitRequested()) return;
     if (steps_[next_].act(world)) {
-        Log::Info("[MenuBot] ", steps_[next_].what);
+        Log::Info("[MenuBot] at ", now, " s: ", steps_[next_].what);
         lastDone_ = now;
         stepStarted_ = -1;
         if (++next_ == steps_.size()) {
