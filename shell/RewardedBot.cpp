@@ -47,6 +47,7 @@ void RewardedBot::FrameEnd(World& world) {
             }
             phase_ = Phase::Done;
             break;
-        case Phase::Done: break;
+        case Phase::Done:
+            break;
     }
 }

@@ -66,8 +66,9 @@ TEST_F(AdsSdkTest, FillRateAndInjectedFailuresGiveLoadErrors) {
         double fill;
         int failLoads;
         int expectCode;  // -1: loads
-    } cases[] = {{1.0, -1, -1}, {0.0, -1, AdError::NoFill}, {1.0, AdError::NetworkError,
-                                                           AdError::NetworkError},
+    } cases[] = {{1.0, -1, -1},
+                 {0.0, -1, AdError::NoFill},
+                 {1.0, AdError::NetworkError, AdError::NetworkError},
                  {1.0, AdError::InternalError, AdError::InternalError}};
     for (const Case& c : cases) {
         Serve(0.0, c.fill, c.failLoads);
@@ -86,7 +87,8 @@ TEST_F(AdsSdkTest, PartialFillIsDrawnFromTheSeededRandom) {
     int filled = 0;
     std::vector<std::shared_ptr<BannerView>> banners;
     for (int i = 0; i < 200; ++i) {
-        banners.push_back(std::make_shared<BannerView>(*sdk, "b", AdSize::Banner(), AdPosition::Top));
+        banners.push_back(
+            std::make_shared<BannerView>(*sdk, "b", AdSize::Banner(), AdPosition::Top));
         banners.back()->OnAdLoaded = [&] { ++filled; };
         banners.back()->LoadAd({});
     }
@@ -101,7 +103,9 @@ TEST_F(AdsSdkTest, InterstitialShowsOnceCoversTheInterfaceAndClosesWithItsButton
     std::vector<std::string> events;
     ad->OnAdOpening = [&] { events.push_back("opening"); };
     ad->OnAdClosed = [&] { events.push_back("closed"); };
-    ad->OnAdFailedToShow = [&](const AdError& e) { events.push_back("failed " + std::to_string(e.code)); };
+    ad->OnAdFailedToShow = [&](const AdError& e) {
+        events.push_back("failed " + std::to_string(e.code));
+    };
     ad->LoadAd({});
     ad->Show();  // still loading
     Frames(1);
