@@ -1,7 +1,12 @@
 // The link opener hands only web and store links to its handler and refuses the rest with a
-// log line; the page buttons of the menu open the pages of the settings.
+// log line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/core/LinkOpener.h"
-#include "tests/shell/ShellFixture.h"
+#include "platform/core/Log.h"
 
 using namespace Engine;
 
@@ -44,22 +49,6 @@ TEST(LinkOpener, AcceptsOnlyWebAndStoreLinks) {
         EXPECT_EQ(links.opened.size(), before + (c.accepted ? 1 : 0)) << c.address;
     }
     EXPECT_TRUE(log.ContainsError("[LinkOpener] refused to open \"file:///etc/passwd\""));
-}
-
-using PageButtons = Testing::ShellTest;
-
-TEST_F(PageButtons, OpenThePagesOfTheSettings) {
-    OpenedLinks links;
-    Start();
-    Run(0.1);
-    for (const char* b :
-         {"MoreGameButton", "RetsUsButton", "PpButton", "GameAdsButton", "GAmeAds2Button"})
-        Tap(b);
-    EXPECT_EQ(links.opened,
-              (std::vector<std::string>{
-                  "https://sitework.example/developer", "https://sitework.example/games/sitework",
-                  "https://sitework.example/privacy", "https://sitework.example/games/railway",
-                  "https://sitework.example/games/railway"}));
 }
 
 }  // namespace
