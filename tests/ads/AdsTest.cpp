@@ -165,6 +165,19 @@ TEST_F(AdsTest, RewardsByType) {
     }
 }
 
+TEST_F(AdsTest, ARewardedVideoAskedForBeforeItLoadedReportsTheFailedShowAndPaysNothing) {
+    Start();
+    world->Step(1.0f / 60.0f);
+    Ads* ads = Ads::Instance(*world);
+    ads->ShowRewardBasedVideo(0);  // still loading
+    Run(2.0);
+    EXPECT_TRUE(
+        log.Contains("HandleRewardedAdFailedToShow event received with message: "
+                     "Code 5: The ad has not loaded."));
+    EXPECT_EQ(MobileAds::Find(*world)->Showing(), nullptr);
+    EXPECT_EQ(GetStore().GetInt("TotalScore"), 0);
+}
+
 TEST_F(AdsTest, RewardedLoadFailureIsLoggedWithItsMessage) {
     Start();
     world->Step(1.0f / 60.0f);
