@@ -11,6 +11,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputService.h"
 #include "platform/input/SdlInput.h"
@@ -20,6 +21,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Store.h"
+#include "platform/terrain/TerrainTypes.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
@@ -53,6 +55,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
+    RegisterTerrainTypes();
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
     Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"
@@ -84,6 +87,8 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     out.ui = ui;
 
     // ---- physics ----
+    // The game's layer names and collision matrix, before the world that starts from them.
+    if (!PhysicsLayers::LoadProject(AssetRegistry::FileFor("project.json"), error)) return false;
     world.AddSubsystem(std::make_unique<PhysicsWorld>());
 
     // ---- assets and store ----

@@ -1,7 +1,10 @@
 #include "app/GameModules.h"
 
 #include "ads/AdsModule.h"
+#include "excavator/ExcavatorModule.h"
+#include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
+#include "framework/core/CoreModule.h"
 #include "shell/ShellModule.h"
 
 void RegisterGameModules() {
@@ -9,6 +12,9 @@ void RegisterGameModules() {
     if (done) return;
     done = true;
     Engine::RegisterVehicleModule();
+    RegisterCoreModule();
     RegisterAdsModule();
     RegisterShellModule();
+    RegisterExcavatorModule();
+    RegisterMissionsModule();
 }

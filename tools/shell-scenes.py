@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json,
-GamePlay.json and the level roots assets/resources/Levels/Level1..5.json.
+"""Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json and
+GamePlay.json, and the plain level roots assets/resources/Levels/Level1..5.json where none
+exist yet.
 
 The scenes are data; this script only saves typing their many panels and buttons by hand.
-Run it from the source tree after changing the layout: tools/shell-scenes.py
+Run it from the source tree after changing the layout: tools/shell-scenes.py. The levels'
+content belongs to the level tool (tools/levels/make_levels.py): existing level templates are
+left alone, and the overrides it wires into the gameplay scene's level entries are kept.
 """
 import json
 import os
@@ -240,6 +243,8 @@ def level_template(i):
                                                           "size": [2, 0.2, 2],
                                                           "color": "#3FD46A", "unlit": True}},
                       {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 2, 2]}}]}
+    if os.path.exists(os.path.join(ROOT, f"assets/resources/Levels/Level{n}.json")):
+        return
     root = {"name": f"Level{n}", "children": [
         box("Ground", [0, -0.5, 20], [40, 1, 80], "#8C7A5B", pattern="Noise"),
         {"name": "StartPoint", "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0]}},
@@ -272,10 +277,24 @@ def gameplay():
         button("HornButton", 1700, 820, 180, 180, "Horn", "horan", g, sprite=GREEN),
         control_panel(g), pause_panel, complete_panel, ad_panel,
     ]}
+    # The level entries keep what the level tool wired into them.
+    kept = {}
+    path = os.path.join(ROOT, "assets/scenes/GamePlay.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            for o in json.load(f)["objects"]:
+                if "template" in o:
+                    kept[o["template"]] = o
     levels = []
     for i in range(LEVELS):
-        levels.append({"template": f"Levels/Level{i + 1}", "active": False,
-                       "transform": {"position": [i * 200, 0, 0]}})
+        entry = {"template": f"Levels/Level{i + 1}", "active": False,
+                 "transform": {"position": [i * 200, 0, 0]}}
+        old = kept.get(entry["template"])
+        if old:
+            entry["transform"] = old.get("transform", entry["transform"])
+            if "overrides" in old:
+                entry["overrides"] = old["overrides"]
+        levels.append(entry)
     man = {"name": "Man", "id": "man", "tag": "Player", "components": [
         {"type": "MeshRenderer", "fields": {"shape": "Capsule", "size": [0.6, 1.8, 0.6],
                                             "offset": [0, 0.9, 0], "color": "#336BBF"}},

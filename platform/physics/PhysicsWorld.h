@@ -107,6 +107,10 @@ public:
 
     // ---- the frame loop ----
     void PhysicsStep(World& world, float dt) override;
+    /// After the frame's steps: bodies are drawn (Transform::DrawnLocalToWorld) at the pose
+    /// between their last two steps that the frame's time has reached; their transforms keep
+    /// the physics pose.
+    void Animate(World& world) override;
 
 private:
     friend class Collider;

@@ -28,12 +28,20 @@ SW_REFLECT(WheelCollider) {
     type.Field("brakeTorque", &WheelCollider::brakeTorque);
 }
 
+namespace {
+// Changes whenever a wheel is switched on or off, so that each wheel recounts the wheels that
+// share its body before its next step (a vehicle's wheels come on one by one).
+uint64_t g_wheelChanges = 0;
+}  // namespace
+
 void WheelCollider::OnEnable() {
+    ++g_wheelChanges;
     FindBody();
     suspensionLength_ = suspensionRestLength;
 }
 
 void WheelCollider::OnDisable() {
+    ++g_wheelChanges;
     grounded_ = false;
     ground_ = {};
     load_ = 0.0f;
@@ -42,11 +50,12 @@ void WheelCollider::OnDisable() {
 void WheelCollider::FindBody() {
     Rigidbody* rb = GetObject().GetComponentInParent<Rigidbody>();
     body_ = rb;
+    countedAt_ = g_wheelChanges;
     wheelsOnBody_ = 1;
     if (!rb) return;
     int count = 0;
     for (WheelCollider* w : rb->GetObject().GetComponentsInChildren<WheelCollider>())
-        if (w->Enabled() && w->AttachedBodyGuess() == rb) ++count;
+        if (w->IsActiveAndEnabled() && w->AttachedBodyGuess() == rb) ++count;
     wheelsOnBody_ = count > 0 ? count : 1;
 }
 
@@ -71,7 +80,7 @@ Quat WheelCollider::WheelRotation() const {
 
 void WheelCollider::OnPhysicsStep() {
     Rigidbody* rb = body_.Get();
-    if (!rb) {
+    if (!rb || countedAt_ != g_wheelChanges) {
         FindBody();
         rb = body_.Get();
         if (!rb) return;
@@ -116,7 +125,10 @@ void WheelCollider::OnPhysicsStep() {
     float spring = suspensionStiffness * compression - suspensionDamping * upSpeed;
     if (spring < 0.0f) spring = 0.0f;
     load_ = spring;
-    rb->AddForceAtPosition(up * spring, contactPoint_);
+    // The ground pushes back along its normal: pushing along the body's tilted up axis
+    // would leak a sideways push that the tyres' grip has to fight.
+    rb->AddForceAtPosition(contactNormal_ * (spring * std::max(0.0f, Dot(contactNormal_, up))),
+                           contactPoint_);
 
     // Tyre: the rolling and side directions in the ground's plane.
     const float steer = steered ? steerAngle : 0.0f;

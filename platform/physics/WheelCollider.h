@@ -78,6 +78,7 @@ private:
     Ref<Rigidbody> body_;
     Ref<Collider> ground_;
     int wheelsOnBody_ = 1;
+    uint64_t countedAt_ = 0;
     bool grounded_ = false;
     Vec3 contactPoint_{0.0f}, contactNormal_{0.0f, 1.0f, 0.0f};
     float suspensionLength_ = 0.4f;

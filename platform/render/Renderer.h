@@ -22,6 +22,7 @@
 namespace Engine {
 
 class Camera;
+class Component;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
@@ -29,6 +30,8 @@ class Window;
 class OverlayQueue;
 class GlBackend;
 struct RenderFrame;
+struct SurfaceLook;
+struct SurfaceMesh;
 
 /// Counts of the last frame gathered.
 struct RenderStats {
@@ -99,6 +102,11 @@ public:
     void Detach(Light& light);
     void Attach(ParticleSystem& particles);
     void Detach(ParticleSystem& particles);
+    /// Draws `mesh` at `owner`'s object with `look` (which must stay valid until
+    /// RemoveSurface) while the owner is registered; returns the id RemoveSurface takes.
+    int AddSurface(Component& owner, std::shared_ptr<const SurfaceMesh> mesh,
+                   const SurfaceLook* look);
+    void RemoveSurface(int id);
 
 private:
     void Gather(World& world);
@@ -121,6 +129,14 @@ private:
     std::vector<Ref<MeshRenderer>> meshes_;  // slot i holds the renderer with drawSlot_ i
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
+    struct Surface {
+        int id = 0;
+        Ref<Component> owner;
+        std::shared_ptr<const SurfaceMesh> mesh;
+        const SurfaceLook* look = nullptr;
+    };
+    std::vector<Surface> surfaces_;
+    int nextSurfaceId_ = 1;
     Ref<Camera> lastCamera_;
     RenderStats stats_;
 

@@ -238,6 +238,62 @@ std::shared_ptr<Sprite> Bucket(bool up) {
     return c.sprite;
 }
 
+// A side-view arm for the arm icons: a pin on the left, the first arm rising to its knee and
+// running on to its tip; with `stick`, the second arm hangs from the tip with a small bucket.
+void ArmShape(Canvas& c, bool stick) {
+    const Color body = Rgb(255, 205, 60), rim = Rgb(0, 0, 0, 0.5f);
+    const Vec2 pin(22, 104), knee(52, 34), tip(90, 46), end(84, 100);
+    auto arm = [=](Vec2 p) {
+        float d = std::min(Segment(p, pin, knee), Segment(p, knee, tip)) - 8.0f;
+        d = std::min(d, Circle(p, pin, 11));
+        if (stick) {
+            d = std::min(d, Segment(p, tip, end) - 6.0f);
+            d = std::min(d, Polygon(p, {{end.x - 10, end.y - 6},
+                                        {end.x + 14, end.y - 2},
+                                        {end.x + 10, end.y + 14},
+                                        {end.x - 8, end.y + 12}}));
+        }
+        return d;
+    };
+    c.Fill([&](Vec2 p) { return arm(p) - 3.0f; }, rim);
+    c.Fill(arm, Gradient(body, Rgb(215, 150, 30), 128));
+}
+
+// A white arrow along a line from `from` to `to`, its head at `to`.
+void ArrowLine(Canvas& c, Vec2 from, Vec2 to) {
+    const Vec2 dir = glm::normalize(to - from), side(-dir.y, dir.x);
+    const Vec2 neck = to - dir * 16.0f;
+    c.Fill(
+        [&](Vec2 p) {
+            return std::min(Segment(p, from, neck) - 5.0f,
+                            Polygon(p, {to, neck + side * 13.0f, neck - side * 13.0f}));
+        },
+        Rgb(255, 255, 255, 0.95f));
+}
+
+// The first arm with an arrow beside its tip: raise (up) or lower (down).
+std::shared_ptr<Sprite> Boom(bool up) {
+    Canvas c(128, 128);
+    ArmShape(c, false);
+    if (up)
+        ArrowLine(c, {110, 106}, {110, 60});
+    else
+        ArrowLine(c, {110, 60}, {110, 106});
+    return c.sprite;
+}
+
+// The arm with its second arm hanging from the tip and an arrow below: draw in (toward the
+// machine, left) or swing out (right).
+std::shared_ptr<Sprite> Stick(bool out) {
+    Canvas c(128, 128);
+    ArmShape(c, true);
+    if (out)
+        ArrowLine(c, {64, 120}, {122, 120});
+    else
+        ArrowLine(c, {122, 120}, {64, 120});
+    return c.sprite;
+}
+
 struct Entry {
     const char* name;
     std::shared_ptr<Sprite> (*draw)();
@@ -262,6 +318,10 @@ const Entry kEntries[] = {
     {"icon-turn-right", [] { return Turn(true); }},
     {"icon-bucket-up", [] { return Bucket(true); }},
     {"icon-bucket-down", [] { return Bucket(false); }},
+    {"icon-boom-up", [] { return Boom(true); }},
+    {"icon-boom-down", [] { return Boom(false); }},
+    {"icon-stick-in", [] { return Stick(false); }},
+    {"icon-stick-out", [] { return Stick(true); }},
 };
 
 }  // namespace

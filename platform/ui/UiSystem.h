@@ -3,7 +3,9 @@
 // topmost element that takes pointers, a pointer-up goes to the element that had its
 // pointer-down, and a press ends without a pointer-up when its element is switched off. After
 // the scene is drawn it draws the canvases through the overlay and opens the immediate-mode
-// GUI pass for the components' OnGui hooks.
+// GUI pass for the components' OnGui hooks. A pointer that goes down on an element is claimed
+// from the input service (InputService::ClaimPointer) until it lifts, so that world-side
+// readers (camera drags, pointer-button queries) never see it.
 #pragma once
 
 #include <array>
@@ -101,6 +103,8 @@ private:
     void LayOut(World& world);
     void LayOutChildren(Object& parent, const PixelRect& parentRect, const Vec2& scale);
     Object* EventTarget(Object& hit) const;
+    // TargetAt, also telling whether any element that takes pointers lies under the point.
+    Object* HitAt(const Vec2& point, bool& hit);
     void Dispatch(World& world, const PointerEvent& event);
     void EndPress(Press& press);
     void Draw(World& world);

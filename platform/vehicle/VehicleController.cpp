@@ -42,6 +42,7 @@ SW_REFLECT(VehicleController) {
     type.Field("engineSound", &VehicleController::engineSound);
     type.Field("enginePitchIdle", &VehicleController::enginePitchIdle);
     type.Field("enginePitchMax", &VehicleController::enginePitchMax);
+    type.Op("TakeControl", &VehicleController::TakeControl);
 }
 
 namespace {
@@ -86,6 +87,10 @@ Rigidbody* VehicleController::Body() const {
 
 bool VehicleController::IsActivePlayer() {
     return ActivePlayer(GetWorld()) == this;
+}
+
+void VehicleController::TakeControl() {
+    activation_ = ++g_activations;
 }
 
 float VehicleController::SpeedKmh() const {
@@ -171,7 +176,7 @@ void VehicleController::ReadInput() {
     const InputService* in = InputService::Find(GetWorld());
     if (!in) return;
     // Keyboard, gamepad stick and on-screen controls: the strongest wins.
-    const float v = in->GetAxisRaw("Vertical");
+    const float v = Strongest(in->GetAxisRaw("Vertical"), in->GetAxisRaw("VehicleDrive"));
     inThrottle_ =
         std::max({0.0f, v, in->GetAxisRaw("VehicleThrottle"), in->GetGamepadAxis("RightTrigger")});
     inBrake_ =

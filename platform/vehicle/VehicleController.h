@@ -74,6 +74,8 @@ public:
     Rigidbody* Body() const;
     /// True while this is the active player vehicle.
     bool IsActivePlayer();
+    /// Makes this the active player vehicle as if its object had just been switched on.
+    void TakeControl();
 
     // ---- state ----
     /// Signed speed along the vehicle's forward axis, m/s.

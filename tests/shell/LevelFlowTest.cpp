@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiButton.h"
+#include "platform/vehicle/VehicleSettings.h"
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
@@ -182,6 +183,51 @@ TEST_F(LevelFlowTest, PauseShowsItsPanelAfterThreeSecondsWhileTheLevelRunsAndReS
     EXPECT_TRUE(world->FindObjectOfType<GamePlay>()->Levels[1]->ActiveSelf());
     EXPECT_TRUE(ads->bannerView->IsVisible());
     EXPECT_FALSE(ads->rectBannerView->IsVisible());
+}
+
+TEST_F(LevelFlowTest, GameplaySettingsSwitchTheBannersAndStoreTheMode) {
+    Start();
+    Run(1.5);
+    world->LoadScene("GamePlay");
+    Run(0.5);
+    const Ads* ads = Ads::Instance(*world);
+    Tap("SettingButton");
+    EXPECT_TRUE(ads->rectBannerView->IsVisible());
+    EXPECT_TRUE(ads->adaptivebannerView->IsVisible());
+    Run(0.1);
+    Tap("SteeringButton");
+    EXPECT_EQ(GetStore().GetInt("Control"), 2);
+    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::SteeringWheel);
+    EXPECT_TRUE(Shown("Steering"));
+    EXPECT_FALSE(Shown("Touch"));
+    Tap("SettingBackButton");
+    EXPECT_FALSE(Shown("Setting"));
+    EXPECT_TRUE(ads->bannerView->IsVisible());
+    EXPECT_FALSE(ads->rectBannerView->IsVisible());
+    EXPECT_FALSE(ads->adaptivebannerView->IsVisible());
+    // The next gameplay start applies the stored mode.
+    Tap("PauseButton");
+    Run(3.1);
+    CloseAd();
+    Tap("ReStartButton");
+    Run(0.2);
+    EXPECT_TRUE(Shown("Steering"));
+}
+
+TEST_F(LevelFlowTest, OnlyAMarkerTaggedCompleteStartsTheCompletion) {
+    Start();
+    world->LoadScene("GamePlay");
+    Run(0.5);
+    const GamePlay* game = world->FindObjectOfType<GamePlay>();
+    Transform* marker = game->Levels[0]->GetTransform().Find("CompleteMarker");
+    ASSERT_NE(marker, nullptr);
+    marker->GetObject().SetTag("Untagged");
+    RevealMarkerAtMan();
+    Run(6.0);
+    EXPECT_FALSE(Shown("CompletePanel"));
+    EXPECT_FALSE(Shown("AdvertisementPanel"));
+    EXPECT_NE(world->Find("CompleteMarker"), nullptr);  // ignored, not destroyed
+    EXPECT_FALSE(GetStore().HasKey("Level0"));
 }
 
 TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {

@@ -7,7 +7,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/BotRegistry.h"
 #include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "platform/store/Store.h"
+#include "platform/ui/UiRect.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "shell/Musics.h"
 #include "tests/shell/ShellFixture.h"
@@ -71,6 +73,10 @@ TEST_F(MainMenuTest, ReilwayAsksForTheInterstitialAtTwoSecondsAndLoadsTheListAtF
     const MobileAds* sdk = MobileAds::Find(*world);
     Run(1.9);
     EXPECT_EQ(sdk->Showing(), nullptr);
+    // The panel's bar has filled about half of its width.
+    const auto* fill = world->Find("LoadingAdviesrment")->GetTransform().Find("ProgressBar/Fill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_NEAR(fill->GetObject().GetComponent<UiRect>()->size.x, 800 * 1.9 / 4.0, 10.0);
     Run(0.2);
     EXPECT_NE(sdk->Showing(), nullptr);
     Run(1.8);

@@ -115,6 +115,28 @@ TEST_F(InputTest, GamepadButtonsActAsTheirKeysAndLetGoWhenUnplugged) {
     EXPECT_FALSE(input->GetKey(KeyCode::Mouse0));
 }
 
+TEST_F(InputTest, GamepadAxesReadTheStrongestPadWithTheStickDeadZone) {
+    EXPECT_EQ(input->GetGamepadAxis(GamepadAxis::LeftX), 0.0f);  // no pad
+    input->InjectGamepadConnected(1, true);
+    input->InjectGamepadConnected(2, true);
+    input->InjectGamepadAxis(1, GamepadAxis::RightY, 0.6f);
+    input->InjectGamepadAxis(2, GamepadAxis::RightY, -1.0f);
+    input->InjectGamepadAxis(1, GamepadAxis::LeftX, 0.15f);  // inside the dead zone
+    input->InjectGamepadAxis(1, GamepadAxis::LeftTrigger, 0.3f);
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetGamepadAxis(GamepadAxis::RightY), -1.0f);
+    EXPECT_FLOAT_EQ(input->GetGamepadAxis(GamepadAxis::RightX), 0.0f);
+    EXPECT_EQ(input->GetGamepadAxis(GamepadAxis::LeftX), 0.0f);
+    EXPECT_FLOAT_EQ(input->GetGamepadAxis(GamepadAxis::LeftTrigger), 0.3f);
+    // The dead zone is radial: a stick held over to one side reads its full direction.
+    input->InjectGamepadAxis(2, GamepadAxis::RightY, 0);
+    input->InjectGamepadAxis(1, GamepadAxis::RightX, 0.8f);
+    input->InjectGamepadAxis(1, GamepadAxis::RightY, 0.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetGamepadAxis(GamepadAxis::RightX), 0.75f);
+    EXPECT_EQ(input->GetGamepadAxis(GamepadAxis::Count), 0.0f);
+}
+
 TEST_F(InputTest, VirtualKeysCountEverySourceAndActInTheCurrentFrame) {
     Frame();
     input->PressVirtualKey(KeyCode::C);

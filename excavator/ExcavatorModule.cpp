@@ -1,0 +1,14 @@
+#include "excavator/ExcavatorModule.h"
+
+#include "excavator/ArmKeyControls.h"
+#include "excavator/ButtonsControll.h"
+#include "excavator/ExcivtorControllar.h"
+#include "platform/core/Reflection.h"
+
+using namespace Engine;
+
+void RegisterExcavatorModule() {
+    TypeRegistry::Register<ExcivtorControllar>();
+    TypeRegistry::Register<ButtonsControll>();
+    TypeRegistry::Register<ArmKeyControls>();
+}

@@ -1,0 +1,158 @@
+#include "excavator/ExcivtorControllar.h"
+
+#include <algorithm>
+
+#include "excavator/ButtonsInfo.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+
+using namespace Engine;
+
+SW_REFLECT(ExcivtorControllar) {
+    type.Field("mainBody", &ExcivtorControllar::mainBody);
+    type.Field("firstArm", &ExcivtorControllar::firstArm);
+    type.Field("firstArmShaftHolder", &ExcivtorControllar::firstArmShaftHolder);
+    type.Field("secondArm", &ExcivtorControllar::secondArm);
+    type.Field("armShaft", &ExcivtorControllar::armShaft);
+    type.Field("armShaftHolder", &ExcivtorControllar::armShaftHolder);
+    type.Field("bucket", &ExcivtorControllar::bucket);
+    type.Field("bucketShafit", &ExcivtorControllar::bucketShafit);
+    type.Field("bucketHolder", &ExcivtorControllar::bucketHolder);
+    type.Field("secondArmRotation", &ExcivtorControllar::secondArmRotation);
+    type.Field("bucketRotation", &ExcivtorControllar::bucketRotation);
+    type.Field("speed", &ExcivtorControllar::speed);
+    type.Field("audioSource", &ExcivtorControllar::audioSource);
+    type.Field("armRotateClip", &ExcivtorControllar::armRotateClip);
+    type.Field("endClip", &ExcivtorControllar::endClip);
+}
+
+namespace {
+
+// Clamps an accumulator to its limits and writes the joint's local rotation as a pure turn
+// about X; an unset joint keeps only its accumulator.
+void Apply(const Ref<Object>& joint, float& accumulator, float lo, float hi) {
+    accumulator = std::clamp(accumulator, lo, hi);
+    if (Object* o = joint.Get()) o->GetTransform().SetLocalRotation(Euler(accumulator, 0, 0));
+}
+
+// joint += rate: the accumulator grows by dt x rate, then is clamped and written.
+void Turn(const Ref<Object>& joint, float& accumulator, float lo, float hi, float dt, float rate) {
+    accumulator = accumulator + dt * rate;
+    Apply(joint, accumulator, lo, hi);
+}
+
+// The upper body turns about its own local up axis.
+void TurnBody(const Ref<Object>& body, float degrees) {
+    if (Object* o = body.Get()) {
+        Transform& t = o->GetTransform();
+        t.SetLocalRotation(t.LocalRotation() * AngleAxis(degrees, Axis::Up));
+    }
+}
+
+// The bucket shaft turns faster once the bucket is at or below this angle, and the bucket
+// holder moves only below it (degrees).
+constexpr float kBucketBend = -47.5f;
+
+}  // namespace
+
+void ExcivtorControllar::OnPhysicsStep() {
+    Step(GetWorld().GetTime().deltaTime);
+}
+
+void ExcivtorControllar::Step(float dt) {
+    const float s = static_cast<float>(speed);
+
+    if (ButtonsInfo::baseLeftPressing) TurnBody(mainBody, -kBaseTurnRate * dt);
+    if (ButtonsInfo::baseRightPressing) TurnBody(mainBody, kBaseTurnRate * dt);
+
+    if (ButtonsInfo::arm1downPressing) {
+        Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, 5.0f * s);
+        Turn(firstArmShaftHolder, firstArmShaftHolderRotation_, kFirstArmShaftHolderMin,
+             kFirstArmShaftHolderMax, dt, 5.2f * s);
+    }
+    if (ButtonsInfo::arm1upPressing) {
+        Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, -5.0f * s);
+        Turn(firstArmShaftHolder, firstArmShaftHolderRotation_, kFirstArmShaftHolderMin,
+             kFirstArmShaftHolderMax, dt, -5.2f * s);
+    }
+
+    if (ButtonsInfo::bucketdownPressing) {
+        Turn(secondArm, secondArmRotation, kSecondArmMin, kSecondArmMax, dt, -6.0f * s);
+        Turn(armShaft, armShaftRotation_, kArmShaftMin, kArmShaftMax, dt, 5.2f * s);
+        // The holder slows down over the last part of its travel.
+        const float f = armShaftHolderRotation_ > -7.5f ? 1.5f : 0.95f;
+        Turn(armShaftHolder, armShaftHolderRotation_, kArmShaftHolderMin, kArmShaftHolderMax, dt,
+             -f * s);
+    }
+    if (ButtonsInfo::bucketupPressing) {
+        Turn(secondArm, secondArmRotation, kSecondArmMin, kSecondArmMax, dt, 6.0f * s);
+        Turn(armShaft, armShaftRotation_, kArmShaftMin, kArmShaftMax, dt, -5.2f * s);
+        // The holder's rate depends on the shaft's new angle; at exactly 13 degrees, or from
+        // 37 degrees on, it stays where it is.
+        const float a = armShaftRotation_;
+        if (a > 13.0f && a < 37.0f)
+            armShaftHolderRotation_ = armShaftHolderRotation_ + dt * s;
+        else if (a < 13.0f)
+            armShaftHolderRotation_ = armShaftHolderRotation_ + dt * (2.0f * s);
+        Apply(armShaftHolder, armShaftHolderRotation_, kArmShaftHolderMin, kArmShaftHolderMax);
+    }
+
+    if (ButtonsInfo::arm2upPressing) {
+        Turn(bucket, bucketRotation, kBucketMin, kBucketMax, dt, -19.0f * s);
+        const float b = bucketRotation;
+        const float k = b > kBucketBend ? 16.865f : 21.2f;
+        Turn(bucketShafit, bucketShafitRotation_, kBucketShafitMin, kBucketShafitMax, dt, k * s);
+        if (b < kBucketBend) bucketHolderRotation_ = bucketHolderRotation_ + dt * 1.2f * s;
+        Apply(bucketHolder, bucketHolderRotation_, kBucketHolderMin, kBucketHolderMax);
+    }
+    if (ButtonsInfo::arm2downPressing) {
+        Turn(bucket, bucketRotation, kBucketMin, kBucketMax, dt, 19.0f * s);
+        const float b = bucketRotation;
+        const float k = b > kBucketBend ? 16.865f : 21.2f;
+        Turn(bucketShafit, bucketShafitRotation_, kBucketShafitMin, kBucketShafitMax, dt, -k * s);
+        if (b < kBucketBend) bucketHolderRotation_ = bucketHolderRotation_ + dt * -1.2f * s;
+        Apply(bucketHolder, bucketHolderRotation_, kBucketHolderMin, kBucketHolderMax);
+    }
+
+    if (AudioSource* source = audioSource.Get()) {
+        BaseSound(*source);
+        HingeSound(*source);
+    }
+}
+
+void ExcivtorControllar::BaseSound(AudioSource& source) {
+    if (ButtonsInfo::baseLeftPressing || ButtonsInfo::baseRightPressing ||
+        ButtonsInfo::arm1downPressing || ButtonsInfo::arm1upPressing) {
+        if (source.clip != armRotateClip) {
+            source.loop = true;
+            source.clip = armRotateClip;
+            source.Play();
+            end_ = true;
+        }
+    } else if (end_) {
+        source.loop = false;
+        source.Pause();
+        source.clip = endClip;
+        source.Play();
+        end_ = false;
+    }
+}
+
+void ExcivtorControllar::HingeSound(AudioSource& source) {
+    if (ButtonsInfo::arm2downPressing || ButtonsInfo::arm2upPressing ||
+        ButtonsInfo::bucketdownPressing || ButtonsInfo::bucketupPressing) {
+        if (source.clip != armRotateClip) {
+            source.loop = true;
+            source.clip = armRotateClip;
+            source.Play();
+            pause_ = true;
+        }
+    } else if (pause_) {
+        source.clip = nullptr;
+        source.loop = false;
+        source.Pause();
+        source.clip = endClip;
+        source.Play();
+        pause_ = false;
+    }
+}

@@ -1,0 +1,87 @@
+// The excavator's arm rig. Each physics step it reads the pressed flags of ButtonsInfo and
+// turns the upper body about its up axis and the arm joints about their local X axes, within
+// fixed limits, at rates proportional to `speed`. The shafts and holders of the arm's
+// hydraulic linkage follow their main joints with rates, limits and conditions of their own.
+// One audio source plays the looping motor sound while buttons are held and the end sound
+// when they are let go; the buttons form two sound groups (upper body and first arm; second
+// arm and bucket).
+//
+// Every arm joint has an accumulator in degrees. A joint keeps its scene pose until it first
+// moves; from then on its local rotation is (accumulator, 0, 0), a pure turn about X.
+#pragma once
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+
+class ExcivtorControllar : public Engine::Behaviour {
+    SW_COMPONENT(ExcivtorControllar, Engine::Behaviour)
+public:
+    // ---- joints (scene-set) ----
+    /// The upper body; turns about its own up axis at 10 degrees per second, without limit.
+    Engine::Ref<Engine::Object> mainBody;
+    Engine::Ref<Engine::Object> firstArm;
+    Engine::Ref<Engine::Object> firstArmShaftHolder;
+    Engine::Ref<Engine::Object> secondArm;
+    Engine::Ref<Engine::Object> armShaft;
+    Engine::Ref<Engine::Object> armShaftHolder;
+    Engine::Ref<Engine::Object> bucket;
+    Engine::Ref<Engine::Object> bucketShafit;
+    Engine::Ref<Engine::Object> bucketHolder;
+
+    /// Accumulator of the second arm, degrees, -60..0.
+    float secondArmRotation = 0.0f;
+    /// Accumulator of the bucket, degrees, -95..0.
+    float bucketRotation = 0.0f;
+    /// Common rate factor of all arm joints (not of the upper body).
+    int speed = 0;
+
+    // ---- sound ----
+    /// The one source of both sound groups.
+    Engine::Ref<Engine::AudioSource> audioSource;
+    /// Looping motor sound while buttons are held.
+    Engine::Asset<Engine::AudioClip> armRotateClip;
+    /// One-shot sound when a sound group is let go.
+    Engine::Asset<Engine::AudioClip> endClip;
+
+    // ---- limits of the accumulators, degrees ----
+    static constexpr float kFirstArmMin = -20.0f, kFirstArmMax = 30.0f;
+    static constexpr float kFirstArmShaftHolderMin = -19.0f, kFirstArmShaftHolderMax = 32.5f;
+    static constexpr float kSecondArmMin = -60.0f, kSecondArmMax = 0.0f;
+    static constexpr float kArmShaftMin = 0.0f, kArmShaftMax = 52.0f;
+    static constexpr float kArmShaftHolderMin = -9.5f, kArmShaftHolderMax = 0.0f;
+    static constexpr float kBucketMin = -95.0f, kBucketMax = 0.0f;
+    static constexpr float kBucketShafitMin = 4.75f, kBucketShafitMax = 100.0f;
+    static constexpr float kBucketHolderMin = 0.0f, kBucketHolderMax = 3.0f;
+    /// Upper-body turn rate, degrees per second.
+    static constexpr float kBaseTurnRate = 10.0f;
+
+    // ---- read-only state ----
+    float FirstArmRotation() const { return firstArmRotation_; }
+    float FirstArmShaftHolderRotation() const { return firstArmShaftHolderRotation_; }
+    float ArmShaftRotation() const { return armShaftRotation_; }
+    float ArmShaftHolderRotation() const { return armShaftHolderRotation_; }
+    float BucketShafitRotation() const { return bucketShafitRotation_; }
+    float BucketHolderRotation() const { return bucketHolderRotation_; }
+    /// The upper body and first arm group is playing its loop.
+    bool BaseGroupLooping() const { return end_; }
+    /// The second arm and bucket group is playing its loop.
+    bool HingeGroupLooping() const { return pause_; }
+
+    void OnPhysicsStep() override;
+
+private:
+    void Step(float dt);
+    void BaseSound(Engine::AudioSource& source);
+    void HingeSound(Engine::AudioSource& source);
+
+    float firstArmRotation_ = -20.0f;
+    float firstArmShaftHolderRotation_ = -19.0f;
+    float armShaftRotation_ = 0.0f;
+    float armShaftHolderRotation_ = 0.0f;
+    float bucketShafitRotation_ = 4.75f;
+    float bucketHolderRotation_ = 0.0f;
+    bool end_ = false;    // the base sound group's loop plays
+    bool pause_ = false;  // the hinge sound group's loop plays
+};
