@@ -60,6 +60,8 @@ void FullScreenAd::Close() {
 }
 
 void FullScreenAd::Destroy() {
+    // Releasing the screen may drop the last hold on this ad: keep it alive to the end.
+    const auto self = weak_from_this().lock();
     if (IsShowing()) Sdk()->ReleaseScreen(*this);  // the closed event does not follow
     OnAdOpening = nullptr;
     OnAdFailedToShow = nullptr;

@@ -153,6 +153,22 @@ TEST_F(AdsSdkTest, AShownAdStaysOnTheScreenWhenItsHolderDropsIt) {
     EXPECT_EQ(sdk->Showing(), nullptr);
 }
 
+TEST_F(AdsSdkTest, DestroyingTheShownAdNobodyElseHoldsGivesTheScreenBack) {
+    Serve(0.0);
+    auto ad = std::make_shared<InterstitialAd>(*sdk, "i");
+    bool closed = false;
+    ad->OnAdClosed = [&] { closed = true; };
+    ad->LoadAd({});
+    Frames(1);
+    ad->Show();
+    ad.reset();
+    sdk->Showing()->Destroy();  // the SDK held the last reference
+    EXPECT_EQ(sdk->Showing(), nullptr);
+    EXPECT_FALSE(ui->PointerBlock());
+    Frames(2);
+    EXPECT_FALSE(closed);
+}
+
 TEST_F(AdsSdkTest, InjectedShowFailureRaisesFailedToShow) {
     Serve(0.0, 1.0, -1, true);
     auto ad = std::make_shared<RewardedAd>(*sdk, "r");
