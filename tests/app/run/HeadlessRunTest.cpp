@@ -104,6 +104,16 @@ TEST(HeadlessRun, ExecutableExitCodes) {
     EXPECT_EQ(
         RunExe("--headless --frames 3 --scene Broken" + data, "SW_ASSETS_DIR=" + assets.Path()), 2);
     EXPECT_EQ(RunExe("--headless --bot nobody" + data), 2);
+    EXPECT_EQ(RunExe("--headless --frames 30 --scene Sandbox" + data), 0);
+}
+
+// The menu tour: every menu button pressed, level 0 completed and opened in the list, and
+// the quit dialog's Yes ending the run with code 0; then the rewarded video's payment.
+TEST(HeadlessRun, MenuTourAndRewardedBotsReachTheirGoals) {
+    Testing::TempDir dir;
+    const std::string data = " --data-dir " + dir.Path();
+    EXPECT_EQ(RunExe("--headless --bot menu" + data), 0);
+    EXPECT_EQ(RunExe("--headless --bot rewarded" + data), 0);
 }
 
 // With a window, GL and the sound device in use: under the sanitizers the leak checker runs at

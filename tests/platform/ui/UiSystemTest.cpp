@@ -60,6 +60,30 @@ TEST_F(PointerTest, DownReachesTheButtonsComponentsAndUpClicks) {
     EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
 }
 
+TEST_F(PointerTest, PointerBlockEndsPressesAndKeepsPointersFromEveryElement) {
+    Object* o = Button("Play", nullptr, {100, 100});
+    Recorder* r = Bound(o, "1");
+    Frame();
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    ASSERT_TRUE(o->GetComponent<UiButton>()->IsPressed());
+    ui->SetPointerBlock(true);  // something covers the whole interface
+    Frame();
+    EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
+    Touch(1, PointerPhase::Up, {150, 150});
+    Touch(2, PointerPhase::Down, {150, 150});
+    Touch(2, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->downs, 1);
+    EXPECT_EQ(r->ups, 0);
+    EXPECT_EQ(r->clicks, 0);
+    ui->SetPointerBlock(false);
+    Touch(3, PointerPhase::Down, {150, 150});
+    Touch(3, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->clicks, 1);
+}
+
 TEST_F(PointerTest, SeveralButtonsBindOneOperationWithTheirOwnArgument) {
     Recorder* target = Make("LevelList")->AddComponent<Recorder>();
     for (int i = 0; i < 3; ++i) {
