@@ -328,7 +328,7 @@ def yard():
                 {"type": "UiText", "fields": {"text": "H: controls help", "fontSize": 30,
                                               "color": [1, 1, 1, 0.9]}}]},
             {"name": "ControlsHelp", "active": False, "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 80], [1060, 470]),
+                rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
             ], "children": [{"name": "Text", "components": [
                 rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),
