@@ -6,10 +6,12 @@
 #include "app/sounds/GameSounds.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/assets/AppSettings.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
+#include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputService.h"
 #include "platform/input/SdlInput.h"
@@ -19,6 +21,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 #include "platform/store/Store.h"
+#include "platform/terrain/TerrainTypes.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/window/Window.h"
@@ -52,6 +55,7 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
+    RegisterTerrainTypes();
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
     Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"
@@ -83,6 +87,8 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     out.ui = ui;
 
     // ---- physics ----
+    // The game's layer names and collision matrix, before the world that starts from them.
+    if (!PhysicsLayers::LoadProject(AssetRegistry::FileFor("project.json"), error)) return false;
     world.AddSubsystem(std::make_unique<PhysicsWorld>());
 
     // ---- assets and store ----
@@ -101,6 +107,9 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     // ---- animation ----
     world.AddSubsystem(std::make_unique<AnimationSystem>());
 
+    // ---- the offline ads SDK: its events before the frame steps, its creatives drawn over
+    // the interface, before the renderer presents ----
+    world.AddSubsystem(std::make_unique<MobileAds>());
     // ---- rendering (last: it draws what the others moved) ----
     out.renderer = world.AddSubsystem(std::make_unique<Renderer>(window, dataDir));
     ui->SetOverlay(&out.renderer->Overlay());  // the UI draws into the renderer's overlay

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/Facilities.h"
+#include "app/ReplaySession.h"
 #include "app/sandbox/Sandbox.h"
 #include "app/sounds/GameSounds.h"
 #include "platform/core/AppOptions.h"
@@ -23,19 +24,18 @@ using namespace Engine;
 namespace {
 
 // Frames of a run limited by --frames or --seconds; -1 when unlimited.
+// AppOptions::Parse keeps the limit within the range of an int.
 int FrameLimit(const AppOptions& options) {
-    const double dt = options.frameTime;
-    if (options.frames) return *options.frames;
-    if (options.seconds) return static_cast<int>(*options.seconds / dt + 0.5);
-    return -1;
+    return static_cast<int>(options.FrameLimit());
 }
 
 // The simulation without window: fixed frame time, a progress line per simulated second.
 // Runs with an end (a bot, --frames, --seconds) go as fast as the machine allows; endless runs,
 // and any run given --realtime, keep pace with the clock so that they do not spin.
-int RunHeadless(World& world, const AppOptions& options) {
-    const float dt = static_cast<float>(options.frameTime);
-    const int frames = FrameLimit(options);
+int RunHeadless(World& world, const AppOptions& options, ReplaySession& replay) {
+    const float fixed = static_cast<float>(options.frameTime);
+    const int frames =
+        replay.Replaying() ? static_cast<int>(replay.FrameCount()) : FrameLimit(options);
     const bool paced = options.realtime || (frames < 0 && options.bot.empty());
     Log::Info("[App] running \"", world.SceneName(), "\" headless",
               paced ? " (paced to the clock)" : "");
@@ -43,14 +43,16 @@ int RunHeadless(World& world, const AppOptions& options) {
     auto next = start;
     long reported = 0;
     for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) {
+        const float dt = replay.Replaying() ? replay.FrameTime(static_cast<size_t>(i)) : fixed;
         world.Step(dt);
+        replay.FrameDone(dt);
         const long second = static_cast<long>(std::floor(world.GetTime().time + 1e-9));
         if (second > reported) {
             reported = second;
             Log::Info("[App] simulated ", second, " s (frame ", world.GetTime().frameCount, ")");
         }
         if (paced) {
-            next += std::chrono::microseconds(static_cast<long>(options.frameTime * 1e6));
+            next += std::chrono::microseconds(static_cast<long>(dt * 1e6));
             std::this_thread::sleep_until(next);
         }
     }
@@ -65,27 +67,40 @@ int RunHeadless(World& world, const AppOptions& options) {
 // The windowed loop. Frames last as long as they really take (at most 0.1 s each), except
 // for a screenshot run, which steps the fixed frame time up to the requested game time so
 // that the picture is the same every run.
-int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptions& options) {
-    const int frames = FrameLimit(options);
+int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptions& options,
+                ReplaySession& replay) {
+    const int frames =
+        replay.Replaying() ? static_cast<int>(replay.FrameCount()) : FrameLimit(options);
     const bool screenshot = !options.screenshot.empty();
     if (screenshot) window.SetVsync(false);
+    // Frames up to the last half second before the screenshot are stepped without drawing.
+    if (screenshot) renderer.SetSkipFrames(true);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool requested = false;
     int stalled = 0;  // screenshot frames in a row in which game time did not advance
     for (int i = 0; (frames < 0 || i < frames) && !world.QuitRequested(); ++i) {
         float dt = static_cast<float>(options.frameTime);
-        if (!screenshot) {
+        if (replay.Replaying()) {
+            // The recorded frame times, kept to the clock so that a person can watch.
+            dt = replay.FrameTime(static_cast<size_t>(i));
+            std::this_thread::sleep_until(last + std::chrono::duration<float>(dt));
+            last = Clock::now();
+        } else if (!screenshot) {
             const auto now = Clock::now();
             dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
         } else if (world.GetTime().time + dt * world.GetTime().timeScale >=
                    options.screenshotAt - 1e-9) {
+            renderer.SetSkipFrames(false);
             requested = renderer.RequestScreenshot(options.screenshot);
             if (!requested) return 1;
         }
+        if (screenshot && world.GetTime().time >= options.screenshotAt - 0.5)
+            renderer.SetSkipFrames(false);
         const double before = world.GetTime().time;
         world.Step(dt);
+        replay.FrameDone(dt);
         if (requested) return renderer.LastScreenshot() == options.screenshot ? 0 : 1;
         stalled = world.GetTime().time > before ? 0 : stalled + 1;
         if (screenshot && stalled > 600) {
@@ -128,6 +143,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    ReplaySession replay;
+    if (!replay.Prepare(options, error)) {
+        std::fprintf(stderr, "sitework: %s\n", error.c_str());
+        return 2;
+    }
+
     RegisterEngineTypes();
     const BotInfo* bot = nullptr;
     if (!options.bot.empty()) {
@@ -156,15 +177,18 @@ int main(int argc, char** argv) {
 
     // ---- scenes ----
     RegisterSandboxScene(world);
-    const std::string scene = options.scene.empty() ? "Sandbox" : options.scene;
-    if (!world.LoadSceneNow(scene)) return 1;
+    const std::string scene = options.scene.empty() ? "MainMenu" : options.scene;
+    replay.Attach(*facilities.input, scene);
+    // An unknown or invalid first scene is bad input, like a bad flag (the log says why).
+    if (!world.LoadSceneNow(scene)) return 2;
 
     Window* window = facilities.window;
     Renderer* renderer = facilities.renderer;
-    if (window && renderer->Drawing()) return RunWindowed(world, *window, *renderer, options);
+    if (window && renderer->Drawing())
+        return replay.Finish(world, RunWindowed(world, *window, *renderer, options, replay));
     if (!options.screenshot.empty()) {
         Log::Error("[App] --screenshot needs working OpenGL; nothing is drawn");
         return 1;
     }
-    return RunHeadless(world, options);
+    return replay.Finish(world, RunHeadless(world, options, replay));
 }

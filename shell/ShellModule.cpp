@@ -1,10 +1,25 @@
 #include "shell/ShellModule.h"
 
 #include "platform/assets/SettingsSchema.h"
+#include "platform/core/BotRegistry.h"
+#include "platform/core/Reflection.h"
+#include "shell/GamePlay.h"
+#include "shell/LevelSelection.h"
+#include "shell/LoadingBar.h"
+#include "shell/MainMenu.h"
+#include "shell/MenuBot.h"
+#include "shell/Musics.h"
+#include "shell/Player.h"
 
 using namespace Engine;
 
 void RegisterShellModule() {
+    TypeRegistry::Register<MainMenu>();
+    TypeRegistry::Register<Musics>();
+    TypeRegistry::Register<LevelSelection>();
+    TypeRegistry::Register<GamePlay>();
+    TypeRegistry::Register<Player>();
+    TypeRegistry::Register<LoadingBar>();
     // Pages opened from the main menu; the link opener accepts only web and store links.
     SettingsSchema::Declare({"developerPage", "the maker's developer page", SettingKind::Link});
     SettingsSchema::Declare(
@@ -12,4 +27,6 @@ void RegisterShellModule() {
     SettingsSchema::Declare({"privacyPolicyPage", "the privacy policy", SettingKind::Link});
     SettingsSchema::Declare(
         {"otherGamePage", "the store page of another game of the maker", SettingKind::Link});
+    BotRegistry::Add({"menu", "presses through every menu button, completes level 0 and quits",
+                      [] { return std::make_unique<MenuBot>(); }});
 }

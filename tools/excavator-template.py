@@ -18,6 +18,7 @@ import os
 
 YELLOW = "#E8B020"
 DARK = "#38383D"
+ROCK = "#7A736B"
 STEEL = "#8A8F96"
 CHROME = "#D9DEE3"
 GLASS = "#25364A"
@@ -226,11 +227,18 @@ def bucket():
         "transform": {"position": pos(L, C3["side"]), "rotation": [BUCKET_SHAFT, 0, 0]},
         "components": [tube((0, 0), C3["rod_dir"], C3["length"], 0.055)],
     }
+    # The rock a level's mission shows in the bucket once it is picked up.
+    rock = {
+        "name": "BucketRock",
+        "active": False,
+        "transform": {"position": pos(centre), "rotation": [20, 35, 0]},
+        "components": [mesh("Sphere", (0.7, 0.5, 0.6), (0, 0.05, 0), color=ROCK)],
+    }
     return {
         "name": "bucket",
         "transform": {"position": pos(P2), "rotation": [0, 0, 0]},
         "components": parts,
-        "children": [rod],
+        "children": [rod, rock],
     }
 
 
@@ -311,8 +319,13 @@ def yard():
          "components": [mesh("Sphere", (0.8, 0.7, 0.9), color="#7D7B78", pattern="Noise",
                              patternColor="#5F5D5A", patternScale=5)]},
     ]
+    return objects + [arm_panel()]
+
+
+def arm_panel():
+    """The canvas of the arm panel with its controls help; the gameplay scene places a copy."""
     buttons = [arm_button(kind, icon) for kind, icon in BUTTONS]
-    canvas = {
+    return {
         "name": "ArmCanvas",
         "components": [{"type": "UiCanvas"}],
         "children": [
@@ -335,7 +348,6 @@ def yard():
                 {"type": "UiText", "fields": {"fontSize": 30, "color": [1, 1, 1, 1]}}]}]},
         ],
     }
-    return objects + [canvas]
 
 
 def write(path, roots):
@@ -349,6 +361,12 @@ def main():
                         "Vehicles")
     write(os.path.join(here, "ExcavatorUpperBody.json"), [upper_body()])
     write(os.path.join(here, "ExcavatorStand.json"), [stand()])
+    write(os.path.join(here, "ExcavatorArmPanel.json"), [arm_panel()])
+    # The driven excavator: the upper body on the tracked base of the vehicle package.
+    write(os.path.join(here, "Excavator.json"), [{
+        "template": "Vehicles/ExcavatorBase", "name": "Excavator",
+        "children": [{"template": "Vehicles/ExcavatorUpperBody",
+                      "transform": {"position": [0, 0.63, 0]}}]}])
     scenes = os.path.join(here, "..", "..", "scenes")
     os.makedirs(scenes, exist_ok=True)
     write(os.path.join(scenes, "ExcavatorYard.json"), yard())

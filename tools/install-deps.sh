@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     clang libclang-rt-14-dev clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    libglm-dev nlohmann-json3-dev libsqlite3-dev
+    libglm-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev
     libsdl2-dev libsdl2-ttf-dev libgl-dev libgl1-mesa-dri libegl-mesa0
     libbullet-dev librecast-dev libopenal-dev libstb-dev libpng-dev
     fonts-dejavu-core xvfb xauth sox

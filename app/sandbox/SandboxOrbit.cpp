@@ -2,8 +2,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/render/Renderer.h"
-#include "platform/window/Window.h"
+#include "platform/input/InputService.h"
 
 using namespace Engine;
 
@@ -20,15 +19,15 @@ void SandboxOrbit::OnStart() {
 }
 
 void SandboxOrbit::OnLateFrame() {
-    const Renderer* renderer = GetWorld().GetSubsystem<Renderer>();
-    const Window* window = renderer ? renderer->GetWindow() : nullptr;
-    if (window) {
-        const PointerState& p = window->Pointer();
-        if (p.left || p.right) {
-            yaw += p.delta.x * turnSpeed;
-            pitch += p.delta.y * turnSpeed;
+    // The input service, not the window: a drag that began on an on-screen control belongs
+    // to that control and never reaches the camera.
+    if (const InputService* in = InputService::Find(GetWorld())) {
+        if (in->GetPointerButton(0) || in->GetPointerButton(1)) {
+            const Vec2 d = in->PointerDelta();
+            yaw += d.x * turnSpeed;
+            pitch += d.y * turnSpeed;
         }
-        distance *= std::pow(0.9f, p.wheel);
+        distance *= std::pow(0.9f, in->MouseScrollDelta());
     }
     Place();
 }

@@ -1,5 +1,6 @@
 // The Sandbox's camera rig: orbits a point of interest. Dragging with the left or right
-// mouse button turns it, the wheel brings it closer or farther. Headless it keeps its pose.
+// mouse button turns it, the wheel brings it closer or farther (read from the input service,
+// so drags on on-screen controls leave it alone). Headless it keeps its pose.
 #pragma once
 
 #include "platform/core/Component.h"

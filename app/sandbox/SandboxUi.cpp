@@ -1,7 +1,8 @@
 // The Sandbox's interface showcase: a panel with buttons in their three looks, text in three
 // alignments and the arm-button icons, an on-screen joystick and a jump button, and a GUI-pass
-// readout of the axes. One demo finger holds the "Pressed" button down so that every look is on
-// screen at once. U shows and hides the whole canvas.
+// readout of the axes. In headless runs one demo finger holds the "Pressed" button down so that
+// every look is exercised at once; with a window the real pointer is left alone. U shows and
+// hides the whole canvas.
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "platform/window/Window.h"
 
 using namespace Engine;
 
@@ -28,12 +30,18 @@ namespace {
 constexpr int64_t kDemoFinger = 0x5A4D0001;
 
 // Presses a button with a finger that never lifts, once the layout has placed the button.
+// Headless only: in a window a finger the player never put down would hold the button and
+// stand among their own pointers.
 class SandboxHeldFinger : public Behaviour {
     SW_COMPONENT(SandboxHeldFinger, Behaviour)
 public:
     Ref<UiRect> target;
     void OnFrame() override {
         if (done_ || !target) return;
+        if (GetWorld().GetSubsystem<Window>()) {
+            done_ = true;
+            return;
+        }
         if (target->ScreenRect().w <= 0) return;
         if (InputService* in = InputService::Find(GetWorld()))
             in->InjectTouch(kDemoFinger, PointerPhase::Down, target->ScreenCenter());

@@ -499,42 +499,56 @@ Buffer Explosion(int& channels) {
 
 const std::vector<Recipe>& Recipes() {
     static const std::vector<Recipe> recipes = {
-        {"sounds/motor_hum", true, MotorHum},
-        {"sounds/arm_end", false, ArmEnd},
-        {"sounds/horn", false, Horn},
-        {"sounds/footstep_default", false, FootDefault},
-        {"sounds/footstep_dirt", false, FootDirt},
-        {"sounds/footstep_grass", false, FootGrass},
-        {"sounds/footstep_wood", false, FootWood},
-        {"sounds/footstep_stone", false, FootStone},
-        {"sounds/footstep_metal", false, FootMetal},
-        {"sounds/footstep_snow", false, FootSnow},
-        {"sounds/footstep_water", false, FootWater},
-        {"sounds/splash", false, Splash},
-        {"sounds/swim_loop", true, SwimLoop},
-        {"sounds/shot", false, Shot},
-        {"sounds/reload", false, Reload},
-        {"sounds/empty_click", false, EmptyClick},
-        {"sounds/pickup_chime", false, PickupChime},
-        {"sounds/aim_click", false, AimClick},
-        {"sounds/weapon_switch", false, WeaponSwitch},
-        {"sounds/explosion", false, Explosion},
-        {"sounds/menu_music", true, MenuMusic},
+        {"sounds/motor_hum", true, 1, SamplesOf(2.0), MotorHum},
+        {"sounds/arm_end", false, 1, SamplesOf(0.8), ArmEnd},
+        {"sounds/horn", false, 1, SamplesOf(1.3), Horn},
+        {"sounds/footstep_default", false, 1, SamplesOf(0.3), FootDefault},
+        {"sounds/footstep_dirt", false, 1, SamplesOf(0.35), FootDirt},
+        {"sounds/footstep_grass", false, 1, SamplesOf(0.4), FootGrass},
+        {"sounds/footstep_wood", false, 1, SamplesOf(0.3), FootWood},
+        {"sounds/footstep_stone", false, 1, SamplesOf(0.25), FootStone},
+        {"sounds/footstep_metal", false, 1, SamplesOf(0.5), FootMetal},
+        {"sounds/footstep_snow", false, 1, SamplesOf(0.4), FootSnow},
+        {"sounds/footstep_water", false, 1, SamplesOf(0.45), FootWater},
+        {"sounds/splash", false, 1, SamplesOf(1.4), Splash},
+        {"sounds/swim_loop", true, 1, SamplesOf(2.4), SwimLoop},
+        {"sounds/shot", false, 1, SamplesOf(0.9), Shot},
+        {"sounds/reload", false, 1, SamplesOf(1.1), Reload},
+        {"sounds/empty_click", false, 1, SamplesOf(0.12), EmptyClick},
+        {"sounds/pickup_chime", false, 1, SamplesOf(0.9), PickupChime},
+        {"sounds/aim_click", false, 1, SamplesOf(0.16), AimClick},
+        {"sounds/weapon_switch", false, 1, SamplesOf(0.45), WeaponSwitch},
+        {"sounds/explosion", false, 1, SamplesOf(3.0), Explosion},
+        {"sounds/menu_music", true, 2, kMenuMusicFrames, MenuMusic},
     };
     return recipes;
 }
 
+namespace {
+std::string ClipName(const Recipe& recipe) {
+    std::string name = recipe.path;
+    name.erase(0, name.find_last_of('/') + 1);
+    return name;
+}
+}  // namespace
+
 std::shared_ptr<Engine::AudioClip> Synthesise(const Recipe& recipe) {
     int channels = 1;
     const std::vector<float> samples = recipe.make(channels);
-    std::string name = recipe.path;
-    name.erase(0, name.find_last_of('/') + 1);
-    return Engine::AudioClip::FromFloat(std::move(name), kRate, channels, samples);
+    return Engine::AudioClip::FromFloat(ClipName(recipe), kRate, channels, samples);
+}
+
+std::shared_ptr<Engine::AudioClip> Deferred(const Recipe& recipe) {
+    return Engine::AudioClip::Deferred(ClipName(recipe), kRate, recipe.channels, recipe.frames,
+                                       [&recipe] {
+                                           int channels = 1;
+                                           return Engine::AudioClip::ToPcm(recipe.make(channels));
+                                       });
 }
 
 size_t PutGameSounds() {
     for (const Recipe& r : Recipes())
-        Engine::AssetRegistry::Put(Engine::AudioClip::kAssetType, r.path, Synthesise(r));
+        Engine::AssetRegistry::Put(Engine::AudioClip::kAssetType, r.path, Deferred(r));
     return Recipes().size();
 }
 

@@ -17,6 +17,7 @@ constexpr int kBars = 32;
 constexpr size_t kSamplesPerBeat = 31500;
 constexpr double kBeat = static_cast<double>(kSamplesPerBeat) / kRate;
 constexpr size_t kLoopSamples = kSamplesPerBeat * kBeatsPerBar * kBars;
+static_assert(kLoopSamples == kMenuMusicFrames);
 
 struct Chord {
     int id;      // tells the chords apart in the note cache

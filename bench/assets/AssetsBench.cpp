@@ -1,4 +1,6 @@
-// Load time of a 5,000-object scene file and copying a 50-object template 1,000 times.
+// Load time of 5,000-object scene files (one of script components with references, one of a
+// level's meshes with box colliders in a world with physics and rendering), each beside the
+// JSON library's own parse of the same text, and copying a 50-object template 1,000 times.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +13,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RegisterPhysicsTypes.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Renderer.h"
 
 namespace {
 
@@ -94,15 +100,55 @@ std::string TemplateText() {
     return Json{{"objects", Json::array({root})}}.dump();
 }
 
+// A level: groups of ten static props (a root and nine children), every object a mesh with a
+// box collider of the same size, placed, turned and scaled.
+std::string LevelText(int objects) {
+    auto prop = [](int i) {
+        const double w = 0.5 + (i % 7) * 0.25, h = 1.0 + (i % 3) * 0.5;
+        return Json::array({Json{{"type", "MeshRenderer"},
+                                 {"fields",
+                                  {{"shape", "Box"},
+                                   {"size", {w, h, w}},
+                                   {"color", {0.2 + (i % 5) * 0.1, 0.5, 0.3, 1}},
+                                   {"pattern", i % 4 == 0 ? "Checker" : "None"}}}},
+                            Json{{"type", "BoxCollider"},
+                                 {"fields", {{"center", {0, h / 2, 0}}, {"size", {w, h, w}}}}}});
+    };
+    Json list = Json::array();
+    for (int r = 0; r * 10 < objects; ++r) {
+        Json root = {{"name", Numbered("Block", r)},
+                     {"layer", r % 2},
+                     {"transform",
+                      {{"position", {(r % 50) * 4.0, 0, (r / 50) * 4.0}},
+                       {"rotation", {0, (r * 37) % 360, 0}}}},
+                     {"components", prop(r)}};
+        Json children = Json::array();
+        for (int c = 1; c < 10 && r * 10 + c < objects; ++c)
+            children.push_back({{"name", Numbered("Prop", c)},
+                                {"transform",
+                                 {{"position", {c * 0.3, c * 0.1, -c * 0.2}},
+                                  {"rotation", {0, c * 10, 0}},
+                                  {"scale", {1, 1 + c * 0.05, 1}}}},
+                                {"components", prop(r + c)}});
+        root["children"] = children;
+        list.push_back(root);
+    }
+    return Json{{"objects", list}}.dump(1);
+}
+
 struct Folder {
     std::string path;
     Folder() {
         Log::SetStderr(false);
         TypeRegistry::Register<BenchPart>();
+        RegisterRenderTypes();
+        RegisterPhysicsTypes();
         path = (std::filesystem::temp_directory_path() / "sitework-bench-assets").string();
         std::filesystem::create_directories(path + "/scenes");
         std::filesystem::create_directories(path + "/resources/Prefabs");
         std::ofstream(path + "/scenes/Big.json") << SceneText(5000);
+        std::ofstream(path + "/scenes/Level.json") << LevelText(5000);
+        std::ofstream(path + "/scenes/Empty.json") << R"({"objects": []})";
         std::ofstream(path + "/resources/Prefabs/Machine.json") << TemplateText();
         AssetRegistry::SetRoot(path);
     }
@@ -150,6 +196,68 @@ void BM_LoadScene5000(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(world.Objects().size());
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond);
+
+std::string ReadAsset(const char* path) {
+    std::ifstream in(AssetRegistry::FileFor(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The objects of a parsed document, counted the way the scene reader counts them.
+size_t CountObjects(const Json& list) {
+    size_t n = list.size();
+    for (const Json& o : list)
+        if (const auto it = o.find("children"); it != o.end()) n += CountObjects(*it);
+    return n;
+}
+
+// The JSON library's bare parse of the level: its document of the text, nothing else. Both
+// this and the reader below must see the 5,000 objects.
+void BM_LevelJsonDocument(benchmark::State& state) {
+    Setup();
+    const std::string text = ReadAsset("scenes/Level.json");
+    for (auto _ : state) {
+        Json doc = Json::parse(text);
+        if (CountObjects(doc["objects"]) != 5000) state.SkipWithError("document differs");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_LevelJsonDocument)->Unit(benchmark::kMillisecond);
+
+// The scene reader on the same text: parsing, checking every value and reference, into the
+// form that builds a world.
+void BM_LevelParse(benchmark::State& state) {
+    Setup();
+    const std::string text = ReadAsset("scenes/Level.json");
+    World world;
+    Resources& r = Resources::Install(world);
+    for (auto _ : state) {
+        std::vector<std::string> errors;
+        auto file = SceneFile::Parse(text, "Level.json", r.Context(), errors);
+        if (!file || file->ObjectCount() != 5000) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(file);
+    }
+}
+BENCHMARK(BM_LevelParse)->Unit(benchmark::kMillisecond);
+
+// The whole load through World::LoadSceneNow in a world with physics and a headless renderer:
+// reading the file, parsing, building objects, meshes and static colliders; the previous copy
+// is destroyed first, outside the timing.
+void BM_LevelLoad(benchmark::State& state) {
+    Setup();
+    World world;
+    world.AddSubsystem(std::make_unique<PhysicsWorld>());
+    Resources::Install(world);
+    world.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!world.LoadSceneNow("Empty")) state.SkipWithError("no empty scene");
+        state.ResumeTiming();
+        if (!world.LoadSceneNow("Level")) state.SkipWithError("load failed");
+    }
+    state.counters["objects"] = static_cast<double>(world.Objects().size());
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 
 void BM_CopyTemplate50x1000(benchmark::State& state) {
     Setup();

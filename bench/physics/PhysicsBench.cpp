@@ -1,9 +1,12 @@
-// The physics layer against Bullet used directly, in the same run and on the same scenes:
-// a building site of 2,000 static boxes (30 m lines of sight, 4 m ground probes, sphere
-// casts, the idle step) and 1,000 awake boxes stacked and stepped. Each benchmark times the
-// two sides separately and reports both figures (µs) and their ratio as counters.
-// `hit_mismatches` counts casts where one side hit and the other did not: casts that start
-// inside a box (or, for spheres, overlapping one) are reported by Bullet and skipped here.
+// The physics layer against Bullet used directly, in the same run, on the same scenes and
+// with the same settings (static bounds refreshed only on a move, one fixed step per call,
+// the same friction, sweeping and sleeping): a building site of 2,000 static boxes (30 m
+// lines of sight, 4 m ground probes, sphere casts, the idle step), 1,000 awake boxes
+// stacked and stepped, 10,000 idle statics stepped, scenes of 10,000 and 20,000 colliders
+// unloaded, and RaycastAll into a vector beside its buffer form. Each benchmark times the
+// sides separately and reports both figures and their ratio as counters, and checks that
+// both compute the same thing: rays hit the same box at distances within 1 mm, simulations
+// end in the same poses. Disagreements are counted by kind and reported.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -75,8 +79,12 @@ std::vector<Ray> GroundProbes(int n) {
 btVector3 Bt(const Vec3& v) {
     return btVector3(v.x, v.y, v.z);
 }
+btQuaternion ToBtQuat(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
 
-// Bullet on its own, with its default settings.
+// Bullet on its own, with the settings the layer gives its world: static bounds refreshed
+// only when a static moves, one fixed step per call, the layer's friction and restitution.
 struct RawWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -86,7 +94,11 @@ struct RawWorld {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    RawWorld() { world.setGravity(btVector3(0, -9.81f, 0)); }
+    RawWorld() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+    }
+    void Step() { world.stepSimulation(kDt, 0, kDt); }
     ~RawWorld() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
     }
@@ -96,10 +108,22 @@ struct RawWorld {
         if (mass > 0) shapes.back()->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shapes.back().get(), inertia);
         info.m_startWorldTransform =
-            btTransform(btQuaternion(btVector3(0, 1, 0), s.yaw * 0.017453292f), Bt(s.center));
+            btTransform(ToBtQuat(AngleAxis(s.yaw, Axis::Up)), Bt(s.center));
+        info.m_friction = 0.6f;
+        info.m_restitution = 0.0f;
         bodies.push_back(std::make_unique<btRigidBody>(info));
-        world.addRigidBody(bodies.back().get());
-        return bodies.back().get();
+        btRigidBody* b = bodies.back().get();
+        b->setUserIndex(static_cast<int>(bodies.size()) - 1);
+        if (mass > 0) {
+            // The layer sweeps a dynamic body that moves more than half its smallest extent.
+            const float smallest = 2.0f * std::min(s.half.x, std::min(s.half.y, s.half.z));
+            b->setCcdMotionThreshold(smallest * 0.5f);
+            b->setCcdSweptSphereRadius(smallest * 0.4f);
+            b->setDamping(0.0f, 0.0f);
+            b->setSleepingThresholds(0.0f, 0.0f);
+        }
+        world.addRigidBody(b);
+        return b;
     }
 };
 
@@ -107,10 +131,15 @@ struct RawWorld {
 struct LayerWorld {
     std::unique_ptr<World> world = std::make_unique<World>(1);
     PhysicsWorld* physics = world->AddSubsystem(std::make_unique<PhysicsWorld>());
+    std::unordered_map<const Collider*, int> index;  // collider -> number of its box
+    std::vector<Object*> objects;
     Rigidbody* Add(const BoxSpec& s, float mass) {
         Object* o = world->CreateObject("Box");
         o->GetTransform().SetPositionAndRotation(s.center, AngleAxis(s.yaw, Axis::Up));
-        o->AddComponent<BoxCollider>()->SetSize(s.half * 2.0f);
+        auto* box = o->AddComponent<BoxCollider>();
+        box->SetSize(s.half * 2.0f);
+        index[box] = static_cast<int>(objects.size());
+        objects.push_back(o);
         if (mass <= 0) return nullptr;
         auto* rb = o->AddComponent<Rigidbody>();
         rb->SetMass(mass);
@@ -132,7 +161,7 @@ struct Site {
         }
         // A few steps let both broadphases settle their static trees.
         for (int i = 0; i < 4; ++i) {
-            raw.world.stepSimulation(kDt, 1, kDt);
+            raw.Step();
             layer.Step();
         }
     }
@@ -153,16 +182,50 @@ void Report(benchmark::State& state, double layerUs, double rawUs, double per) {
     state.counters["raw/layer"] = rawUs / layerUs;
 }
 
+// Whether the two sides agree on every ray: the same box hit and the distance within a
+// millimetre. Disagreements are reported by kind, never netted against each other.
+struct Agreement {
+    int hitMiss = 0;   // one side hit, the other did not
+    int collider = 0;  // both hit, different boxes
+    int distance = 0;  // the same box, distances more than 1 mm apart
+    void Report(benchmark::State& state) const {
+        state.counters["hit_miss_mismatch"] = hitMiss;
+        state.counters["collider_mismatch"] = collider;
+        state.counters["distance_mismatch_1mm"] = distance;
+    }
+};
+
+Agreement CheckRays(LayerWorld& layer, RawWorld& raw, const std::vector<Ray>& rays) {
+    Agreement a;
+    for (const Ray& r : rays) {
+        RayHit hit;
+        const bool layerHit = layer.physics->Raycast(r.from, r.dir, hit, r.length);
+        const btVector3 from = Bt(r.from), to = Bt(r.from + r.dir * r.length);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        raw.world.rayTest(from, to, cb);
+        if (layerHit != cb.hasHit()) {
+            ++a.hitMiss;
+            continue;
+        }
+        if (!layerHit) continue;
+        if (layer.index.at(hit.collider.Get()) != cb.m_collisionObject->getUserIndex()) {
+            ++a.collider;
+            continue;
+        }
+        if (std::fabs(hit.distance - cb.m_closestHitFraction * r.length) > 1e-3f) ++a.distance;
+    }
+    return a;
+}
+
 void RayBench(benchmark::State& state, const std::vector<Ray>& rays) {
     Site& site = TheSite();
+    const Agreement agreement = CheckRays(site.layer, site.raw, rays);
     double layerUs = 0, rawUs = 0, count = 0;
-    int mismatches = 0;
     for (auto _ : state) {
-        int layerHits = 0, rawHits = 0;
         auto t0 = Clock::now();
         for (const Ray& r : rays) {
             RayHit hit;
-            layerHits += site.layer.physics->Raycast(r.from, r.dir, hit, r.length);
+            site.layer.physics->Raycast(r.from, r.dir, hit, r.length);
             benchmark::DoNotOptimize(hit.distance);
         }
         auto t1 = Clock::now();
@@ -170,17 +233,15 @@ void RayBench(benchmark::State& state, const std::vector<Ray>& rays) {
             const btVector3 from = Bt(r.from), to = Bt(r.from + r.dir * r.length);
             btCollisionWorld::ClosestRayResultCallback cb(from, to);
             site.raw.world.rayTest(from, to, cb);
-            rawHits += cb.hasHit();
             benchmark::DoNotOptimize(cb.m_closestHitFraction);
         }
         auto t2 = Clock::now();
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
         count += static_cast<double>(rays.size());
-        mismatches += std::abs(layerHits - rawHits);
     }
     Report(state, layerUs, rawUs, count);
-    state.counters["hit_mismatches"] = mismatches;
+    agreement.Report(state);
 }
 
 void BM_SightLines30m(benchmark::State& state) {
@@ -233,7 +294,7 @@ void BM_IdleSiteStep(benchmark::State& state) {
         auto t0 = Clock::now();
         site.layer.Step();
         auto t1 = Clock::now();
-        site.raw.world.stepSimulation(kDt, 1, kDt);
+        site.raw.Step();
         auto t2 = Clock::now();
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
@@ -259,7 +320,7 @@ void BM_StackedBoxesStep(benchmark::State& state) {
                 layer.Add(s, 1.0f);
             }
     for (int i = 0; i < 30; ++i) {  // let the stacks settle
-        raw.world.stepSimulation(kDt, 1, kDt);
+        raw.Step();
         layer.Step();
     }
     double layerUs = 0, rawUs = 0, count = 0;
@@ -267,7 +328,53 @@ void BM_StackedBoxesStep(benchmark::State& state) {
         auto t0 = Clock::now();
         layer.Step();
         auto t1 = Clock::now();
-        raw.world.stepSimulation(kDt, 1, kDt);
+        raw.Step();
+        auto t2 = Clock::now();
+        layerUs += Us(t1 - t0);
+        rawUs += Us(t2 - t1);
+        count += 1;
+    }
+    Report(state, layerUs, rawUs, count);
+    // Both sides ran the same steps from the same start: their poses should agree.
+    int poseMismatches = 0;
+    for (size_t i = 1; i < raw.bodies.size(); ++i) {
+        const btVector3 p = raw.bodies[i]->getWorldTransform().getOrigin();
+        const Vec3 q = layer.objects[i]->GetTransform().Position();
+        if (Distance(Vec3(p.x(), p.y(), p.z()), q) > 1e-3f) ++poseMismatches;
+    }
+    state.counters["pose_mismatch_1mm"] = poseMismatches;
+    state.counters["layer/raw"] = layerUs / rawUs;
+    state.counters["layer_us_per_box"] = layerUs / count / 1000.0;
+    state.counters["raw_us_per_box"] = rawUs / count / 1000.0;
+}
+
+// 10,000 idle static boxes on a 100 x 100 grid and nothing else: the step should cost
+// (close to) nothing on both sides.
+std::vector<BoxSpec> GridBoxes(int n) {
+    std::vector<BoxSpec> out;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int i = 0; i < n; ++i)
+        out.push_back({Vec3((i % side) * 3.0f, 0.5f, (i / side) * 3.0f), Vec3(0.5f), 0.0f});
+    return out;
+}
+
+void BM_IdleStaticsStep10k(benchmark::State& state) {
+    RawWorld raw;
+    LayerWorld layer;
+    for (const BoxSpec& s : GridBoxes(10000)) {
+        raw.Add(s, 0.0f);
+        layer.Add(s, 0.0f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        raw.Step();
+        layer.Step();
+    }
+    double layerUs = 0, rawUs = 0, count = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        layer.Step();
+        auto t1 = Clock::now();
+        raw.Step();
         auto t2 = Clock::now();
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
@@ -275,8 +382,96 @@ void BM_StackedBoxesStep(benchmark::State& state) {
     }
     Report(state, layerUs, rawUs, count);
     state.counters["layer/raw"] = layerUs / rawUs;
-    state.counters["layer_us_per_box"] = layerUs / count / 1000.0;
-    state.counters["raw_us_per_box"] = rawUs / count / 1000.0;
+}
+
+// Unloading a scene of N static colliders (the layer: the scene change that destroys them;
+// raw: removing and freeing the same bodies), at two sizes to show it grows linearly.
+void BM_UnloadColliders(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<BoxSpec> boxes = GridBoxes(n);
+    double layerUs = 0, rawUs = 0, count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto raw = std::make_unique<RawWorld>();
+        LayerWorld layer;
+        layer.world->RegisterScene("Yard", [&](World&) {
+            for (const BoxSpec& s : boxes) layer.Add(s, 0.0f);
+        });
+        layer.world->RegisterScene("Empty", [](World&) {});
+        layer.world->LoadSceneNow("Yard");
+        for (const BoxSpec& s : boxes) raw->Add(s, 0.0f);
+        layer.Step();
+        raw->Step();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        layer.world->LoadSceneNow("Empty");
+        auto t1 = Clock::now();
+        raw.reset();
+        auto t2 = Clock::now();
+        layerUs += Us(t1 - t0);
+        rawUs += Us(t2 - t1);
+        count += 1;
+        if (layer.physics->BodyCount() != 0) state.SkipWithError("bodies left after the unload");
+    }
+    state.counters["layer_ms"] = layerUs / count / 1000.0;
+    state.counters["raw_ms"] = rawUs / count / 1000.0;
+    state.counters["layer_ns_per_collider"] = layerUs * 1000.0 / count / n;
+}
+
+// RaycastAll into a vector against the buffer form, 10,000 colliders: rays along the rows
+// of the grid pass through ten boxes each. Raw Bullet's all-hits cast is checked for the
+// same set of boxes.
+void BM_RaycastAllVector(benchmark::State& state) {
+    RawWorld raw;
+    LayerWorld layer;
+    for (const BoxSpec& s : GridBoxes(10000)) {
+        raw.Add(s, 0.0f);
+        layer.Add(s, 0.0f);
+    }
+    layer.Step();
+    raw.Step();
+    std::vector<Ray> rays;
+    for (int row = 0; row < 100; ++row)
+        rays.push_back({Vec3(-1.0f, 0.5f, row * 3.0f + 0.1f), Vec3(1, 0, 0), 30.0f});
+    int setMismatches = 0;
+    for (const Ray& r : rays) {
+        std::vector<RayHit> hits = layer.physics->RaycastAll(r.from, r.dir, r.length);
+        const btVector3 from = Bt(r.from), to = Bt(r.from + r.dir * r.length);
+        btCollisionWorld::AllHitsRayResultCallback cb(from, to);
+        raw.world.rayTest(from, to, cb);
+        std::vector<int> a, b;
+        for (const RayHit& h : hits) a.push_back(layer.index.at(h.collider.Get()));
+        for (int i = 0; i < cb.m_collisionObjects.size(); ++i)
+            b.push_back(cb.m_collisionObjects[i]->getUserIndex());
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        if (a != b) ++setMismatches;
+    }
+    std::vector<RayHit> buffer(64);
+    double vecUs = 0, bufUs = 0, count = 0;
+    size_t total = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (const Ray& r : rays) {
+            std::vector<RayHit> hits = layer.physics->RaycastAll(r.from, r.dir, r.length);
+            total += hits.size();
+            benchmark::DoNotOptimize(hits.data());
+        }
+        auto t1 = Clock::now();
+        for (const Ray& r : rays) {
+            total += static_cast<size_t>(layer.physics->RaycastAll(
+                r.from, r.dir, buffer.data(), static_cast<int>(buffer.size()), r.length));
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        auto t2 = Clock::now();
+        vecUs += Us(t1 - t0);
+        bufUs += Us(t2 - t1);
+        count += static_cast<double>(rays.size());
+    }
+    state.counters["vector_us"] = vecUs / count;
+    state.counters["buffer_us"] = bufUs / count;
+    state.counters["vector/buffer"] = vecUs / bufUs;
+    state.counters["hit_set_mismatch"] = setMismatches;
 }
 
 }  // namespace
@@ -286,5 +481,9 @@ BENCHMARK(BM_GroundProbes4m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SphereCasts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleSiteStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StackedBoxesStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK(BM_IdleStaticsStep10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnloadColliders)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RaycastAllVector)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -143,7 +143,15 @@ private:
     };
 
     bool EnsureBound();
+    // Binding, in order: parameters, the bones the clips animate, the humanoid map, the flat
+    // pose layout, the parameters of the blend trees, the layers.
     bool Bind();
+    void BindParameters(const AnimatorController& c);
+    void BindTracks(const AnimatorController& c);
+    void BindHumanoid();
+    void BindPoseLayout();
+    void BindBlendParameters(const AnimatorController& c);
+    void BindLayers(const AnimatorController& c);
     void ResetStates();
     int ParamIndex(int32_t hash) const;
     bool StateHolds(const LayerRun& run, int layer, const AnimatorController::Transition& t) const;

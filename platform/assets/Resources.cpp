@@ -106,7 +106,9 @@ std::shared_ptr<const SceneFile> Resources::TemplateFile(std::string_view path,
     }
     loading_.emplace_back(path);
     std::vector<std::string> errors;
-    std::shared_ptr<const SceneFile> parsed = SceneFile::Load(file, Context(), errors);
+    SceneFileContext context = Context();
+    context.requireReferences = false;  // the scene placing the template checks them
+    std::shared_ptr<const SceneFile> parsed = SceneFile::Load(file, context, errors);
     loading_.pop_back();
     if (!parsed) {
         error = errors.empty() ? file + ": invalid" : errors.front();

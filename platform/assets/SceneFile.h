@@ -28,6 +28,9 @@ struct SceneFileContext {
     std::function<const std::string*(std::string_view key)> settings;
     /// The number of a named layer, or -1 when no layer has that name.
     std::function<int(std::string_view name)> layers;
+    /// Whether references that components require must be set. A template may leave them to
+    /// the scene that places it, which sets them through overrides and is checked in full.
+    bool requireReferences = true;
 };
 
 class SceneFile {

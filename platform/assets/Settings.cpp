@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/assets/SettingsFile.h"
 #include "platform/assets/SettingsSchema.h"
 #include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
@@ -17,19 +16,7 @@ using Json = nlohmann::json;
 namespace {
 
 bool ReadObject(const std::string& file, Json& doc, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "settings file \"" + file + "\" cannot be opened";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::exception& e) {
-        error = "settings file \"" + file + "\" is not valid JSON (" + e.what() + ")";
-        return false;
-    }
+    if (!ReadSettingsFile(file, doc, error)) return false;
     if (!doc.is_object()) {
         error = "settings file \"" + file + "\" must hold a JSON object of settings";
         return false;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
+#include <limits>
+#include <sstream>
 #include <string_view>
 
 namespace Engine {
@@ -23,7 +26,33 @@ bool ParseInt(std::string_view s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// The shortest and longest fixed frame time. Frame times are stepped as float: far below the
+// shortest, a frame rounds to no time at all and a timed run would never end.
+constexpr double kMinFrameTime = 1e-4;
+constexpr double kMaxFrameTime = 1.0;
+
+std::string Number(double v) {
+    std::ostringstream out;
+    out << std::setprecision(10) << v;
+    return out.str();
+}
+
 }  // namespace
+
+int64_t AppOptions::MaxFrames() {
+    return std::numeric_limits<int>::max();
+}
+
+double AppOptions::MaxSeconds(double frameTime) {
+    // One frame short of the limit, so that rounding to whole frames stays inside it.
+    return static_cast<double>(MaxFrames() - 1) * frameTime;
+}
+
+int64_t AppOptions::FrameLimit() const {
+    if (frames) return *frames;
+    if (seconds) return static_cast<int64_t>(std::llround(*seconds / frameTime));
+    return -1;
+}
 
 const char* AppOptions::Usage() {
     return "usage: sitework [options]\n"
@@ -41,6 +70,9 @@ const char* AppOptions::Usage() {
            "  --bot NAME            let a scripted player drive the game (see --bot help)\n"
            "  --realtime            pace a headless run to the clock (runs with a bot or a\n"
            "                        fixed length otherwise run as fast as they can)\n"
+           "  --record FILE         write the inputs of this play to FILE\n"
+           "  --replay FILE         play back the inputs recorded in FILE and check that the\n"
+           "                        play ends in the recorded state\n"
            "  --help                show this text\n";
 }
 
@@ -65,13 +97,12 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             field = v;
             return true;
         };
-        // A number in [lo, hi] (exclusive of lo when loOpen).
-        auto seconds = [&](std::string_view what, double lo, double hi, bool loOpen,
-                           double& field) {
+        // A number in [lo, hi].
+        auto seconds = [&](std::string_view what, double lo, double hi, double& field) {
             std::string_view v;
             if (!value(what, v)) return false;
             double t = 0;
-            if (!ParseDouble(v, t) || t < lo || (loOpen && t == lo) || t > hi)
+            if (!ParseDouble(v, t) || t < lo || t > hi)
                 return fail(flag + " needs " + std::string(what) + ", not \"" + std::string(v) +
                             "\"");
             field = t;
@@ -90,15 +121,16 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             int n = 0;
             ok = value("a whole number of frames", v);
             if (ok && (!ParseInt(v, n) || n < 0))
-                ok =
-                    fail("--frames needs a whole number of frames, not \"" + std::string(v) + "\"");
+                ok = fail("--frames needs a whole number of frames from 0 to " +
+                          std::to_string(MaxFrames()) + ", not \"" + std::string(v) + "\"");
             if (ok) out.frames = n;
         } else if (flag == "--seconds") {
             double t = 0;
-            ok = seconds("a number of seconds", 0, 1e9, false, t);
+            ok = seconds("a number of seconds", 0, 1e9, t);
             if (ok) out.seconds = t;
         } else if (flag == "--frame-time") {
-            ok = seconds("seconds between 0 and 1", 0, 1, true, out.frameTime);
+            ok = seconds("seconds from " + Number(kMinFrameTime) + " to " + Number(kMaxFrameTime),
+                         kMinFrameTime, kMaxFrameTime, out.frameTime);
         } else if (flag == "--seed") {
             std::string_view v;
             ok = value("a whole number", v);
@@ -111,13 +143,17 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
         } else if (flag == "--screenshot") {
             ok = text("a file", out.screenshot);
         } else if (flag == "--at") {
-            ok = seconds("a number of seconds", 0, 1e9, false, out.screenshotAt);
+            ok = seconds("a number of seconds", 0, 1e9, out.screenshotAt);
         } else if (flag == "--export-sounds") {
             ok = text("a folder", out.exportSounds);
         } else if (flag == "--bot") {
             ok = text("a bot name", out.bot);
         } else if (flag == "--realtime") {
             out.realtime = true;
+        } else if (flag == "--record") {
+            ok = text("a file", out.record);
+        } else if (flag == "--replay") {
+            ok = text("a file", out.replay);
         } else {
             ok = fail("unknown option \"" + flag + "\"");
         }
@@ -125,6 +161,23 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
     }
     if (out.frames && out.seconds) {
         error = "--frames and --seconds cannot be used together";
+        return false;
+    }
+    // Timed runs count whole frames: a time that needs more frames than a run can count
+    // would never end. The bound depends on the frame time, known only once all flags are read.
+    const double most = MaxSeconds(out.frameTime);
+    auto tooLong = [&](const char* flag, double t) {
+        error = std::string(flag) + " needs a number of seconds from 0 to " + Number(most) +
+                " at a frame time of " + Number(out.frameTime) + " s, not " + Number(t);
+        return false;
+    };
+    if (out.seconds && *out.seconds > most) return tooLong("--seconds", *out.seconds);
+    if (out.screenshotAt > most) return tooLong("--at", out.screenshotAt);
+    if (!out.replay.empty() && (!out.record.empty() || !out.bot.empty() || out.frames ||
+                                out.seconds || !out.scene.empty())) {
+        error =
+            "--replay plays a whole recording: it takes no --record, --bot, --frames, "
+            "--seconds or --scene";
         return false;
     }
     return true;

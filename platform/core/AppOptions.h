@@ -14,7 +14,7 @@ struct AppOptions {
     std::string scene;              // first scene; empty means the game's default
     std::optional<int> frames;      // run this many frames, then exit 0
     std::optional<double> seconds;  // run this much game time, then exit 0
-    double frameTime = 1.0 / 60.0;  // fixed frame time of a headless run, in seconds
+    double frameTime = 1.0 / 60.0;  // fixed frame time of a headless run, 1e-4..1 seconds
     uint64_t seed = 1;
     std::string dataDir;        // empty means the default data directory
     std::string settingsFile;   // empty means the defaults under assets/
@@ -23,8 +23,19 @@ struct AppOptions {
     std::string exportSounds;   // folder to write the game's sounds to as WAV, then quit
     std::string bot;            // name of a scripted player to drive the game
     bool realtime = false;      // pace a headless run to the clock even when it has an end
+    std::string record;         // file to write this play's inputs to
+    std::string replay;         // file of recorded inputs to play back
 
-    /// Parses argv. On a bad flag or value returns false and sets `error`.
+    /// Frames of a run limited by `frames` or `seconds` (the seconds rounded to whole frames
+    /// of `frameTime`); -1 when unlimited. Parse keeps it within 0..MaxFrames().
+    int64_t FrameLimit() const;
+    /// The most frames a run can count.
+    static int64_t MaxFrames();
+    /// The longest `seconds` (and screenshot time) a run can reach at this frame time.
+    static double MaxSeconds(double frameTime);
+
+    /// Parses argv. On a bad flag or value returns false and sets `error`: unknown flags,
+    /// missing or malformed values, values out of their range (the message gives the range).
     static bool Parse(int argc, const char* const* argv, AppOptions& out, std::string& error);
     static const char* Usage();
 };

@@ -1,22 +1,14 @@
 #include "platform/core/Log.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace Engine {
 namespace {
-
-struct LogState {
-    std::vector<std::pair<int, Log::Sink>> sinks;
-    int nextId = 1;
-    std::ofstream file;
-    bool toStderr = true;
-};
-
-LogState& State() {
-    static LogState state;
-    return state;
-}
 
 const char* Prefix(LogLevel level) {
     switch (level) {
@@ -30,18 +22,87 @@ const char* Prefix(LogLevel level) {
     return "";
 }
 
+struct LogState {
+    std::vector<std::pair<int, Log::Sink>> sinks;
+    int nextId = 1;
+    std::ofstream file;
+    std::string filePath;
+    size_t fileBytes = 0;  // size of the file, as far as this process knows
+    size_t fileLimit = Log::kDefaultFileLimit;
+    bool toStderr = true;
+    // The last line written to stderr and the file, and how often it came again since.
+    LogLevel lastLevel = LogLevel::Info;
+    std::string last;
+    bool haveLast = false;
+    uint64_t repeats = 0;
+
+    ~LogState() { WriteRepeats(); }
+
+    // One line to stderr and the file, cut to the longest line.
+    void Emit(LogLevel level, std::string_view line) {
+        std::string cut;
+        if (line.size() > Log::kMaxLineBytes) {
+            cut.assign(line.substr(0, Log::kMaxLineBytes));
+            cut += "... (" + std::to_string(line.size() - Log::kMaxLineBytes) + " bytes cut)";
+            line = cut;
+        }
+        const char* prefix = Prefix(level);
+        if (toStderr)
+            std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+        if (file.is_open()) {
+            const size_t bytes = std::strlen(prefix) + line.size() + 1;
+            if (fileBytes > 0 && fileBytes + bytes > fileLimit) Rotate();
+            if (file.is_open()) {
+                file << prefix << line << '\n';
+                file.flush();
+                fileBytes += bytes;
+            }
+        }
+    }
+
+    void WriteRepeats() {
+        if (repeats == 0) return;
+        const uint64_t n = repeats;
+        repeats = 0;
+        Emit(lastLevel, "... repeated " + std::to_string(n) + (n == 1 ? " time" : " times"));
+    }
+
+    // The current file becomes FILE.1 (replacing an older one) and a new file is started.
+    void Rotate() {
+        file.close();
+        std::error_code ec;
+        std::filesystem::rename(filePath, filePath + ".1", ec);
+        file.open(filePath, ec ? std::ios::app : std::ios::trunc);
+        fileBytes = ec ? FileSize(filePath) : 0;
+    }
+
+    static size_t FileSize(const std::string& path) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        return ec ? 0 : static_cast<size_t>(size);
+    }
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
 }  // namespace
 
 namespace Log {
 
 void Write(LogLevel level, std::string_view line) {
     LogState& s = State();
-    if (s.toStderr) {
-        std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
-    }
-    if (s.file.is_open()) {
-        s.file << Prefix(level) << line << '\n';
-        s.file.flush();
+    if (s.haveLast && level == s.lastLevel && line == s.last) {
+        ++s.repeats;
+    } else {
+        s.WriteRepeats();
+        s.Emit(level, line);
+        s.lastLevel = level;
+        s.last.assign(line.substr(0, kMaxLineBytes + 1));
+        // A cut line stands for itself only: longer lines with the same start are not repeats.
+        s.haveLast = line.size() <= kMaxLineBytes;
     }
     // By index, on a copy: a sink may add or remove sinks, itself included.
     for (size_t i = 0; i < s.sinks.size(); ++i) {
@@ -63,14 +124,30 @@ void RemoveSink(int id) {
 
 bool SetFile(const std::string& path) {
     LogState& s = State();
+    s.WriteRepeats();
     if (s.file.is_open()) s.file.close();
+    s.filePath = path;
+    s.fileBytes = 0;
     if (path.empty()) return true;
     s.file.open(path, std::ios::app);
+    if (!s.file.is_open()) return false;
+    s.fileBytes = LogState::FileSize(path);
+    if (s.fileBytes >= s.fileLimit) s.Rotate();
     return s.file.is_open();
 }
 
+void SetFileLimit(size_t bytes) {
+    State().fileLimit = std::max<size_t>(bytes, 1);
+}
+
+void Flush() {
+    State().WriteRepeats();
+}
+
 void SetStderr(bool on) {
-    State().toStderr = on;
+    LogState& s = State();
+    s.WriteRepeats();  // the count belongs to the lines written where they went
+    s.toStderr = on;
 }
 
 }  // namespace Log

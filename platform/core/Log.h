@@ -1,5 +1,10 @@
 // The engine log: plain information, warning and error lines to stderr, to a log file and to
 // any number of sinks (tests capture lines through LogCapture).
+//
+// The stderr copy and the file are kept bounded: a line repeated word for word is written
+// once and then counted ("... repeated N times" follows when another line comes); a line is
+// cut at kMaxLineBytes; the file is rotated to FILE.1 when it would pass the file limit, so the
+// log takes at most twice the limit on disk. Sinks receive every line as it was written.
 #pragma once
 
 #include <functional>
@@ -21,9 +26,18 @@ void Write(LogLevel level, std::string_view line);
 /// Adds a sink; returns an id for RemoveSink.
 int AddSink(Sink sink);
 void RemoveSink(int id);
-/// Also appends every line to this file (created if needed); an empty path stops it.
-/// Returns false when the file cannot be opened.
+/// The longest line written to stderr and the file, in bytes; longer ones are cut.
+inline constexpr size_t kMaxLineBytes = 16 * 1024;
+/// The default size of the log file at which it is rotated, in bytes.
+inline constexpr size_t kDefaultFileLimit = 4 * 1024 * 1024;
+
+/// Also appends every line to this file (created if needed); an empty path stops it. A file
+/// already at the limit is rotated first. Returns false when the file cannot be opened.
 bool SetFile(const std::string& path);
+/// Sets the size at which the log file is rotated (kDefaultFileLimit unless set).
+void SetFileLimit(size_t bytes);
+/// Writes the count of a pending run of repeated lines now (at exit it is written anyway).
+void Flush();
 /// Switches the stderr copy on or off (on by default).
 void SetStderr(bool on);
 

@@ -113,6 +113,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class ObjectList;
     void Attach(std::unique_ptr<Component> c);
 
     World& world_;
@@ -126,6 +127,7 @@ private:
     bool dormant_ = false;
     bool destroyPending_ = false;
     bool destroyNotified_ = false;  // its destroy notices have run; freed in this round
+    size_t listIndex_ = 0;          // its slot in the world's object list
     std::vector<std::unique_ptr<Component>> components_;
 };
 

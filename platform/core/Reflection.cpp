@@ -93,6 +93,8 @@ const char* FieldKindName(FieldKind kind) {
             return "asset reference";
         case FieldKind::List:
             return "list";
+        case FieldKind::Record:
+            return "record";
     }
     return "?";
 }

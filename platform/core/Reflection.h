@@ -11,6 +11,19 @@
 //   };
 //   SW_REFLECT(Door) { type.Field("speed", &Door::speed); type.Field("panel", &Door::panel);
 //                      type.Op("Open", &Door::Open); }
+//
+// The description is a member of the class, so it may name private fields and operations: an
+// operation bound by name from a button, a delayed call or an animation event need not be
+// public. A field may also be a record, a plain struct with reflected fields of its own (records
+// nest), or a list of records:
+//
+//   struct Hinge {
+//       SW_RECORD(Hinge)
+//       float angle = 90.0f;
+//       std::vector<Engine::Ref<Engine::Object>> stops;
+//   };
+//   SW_REFLECT_RECORD(Hinge) { type.Field("angle", &Hinge::angle); type.Field("stops", ...); }
+//   ... inside Door: Hinge hinge; std::vector<Hinge> extraHinges;
 #pragma once
 
 #include <cstdint>
@@ -98,7 +111,8 @@ enum class FieldKind {
     ObjectRef,
     ComponentRef,
     Asset,
-    List
+    List,
+    Record
 };
 
 const char* FieldKindName(FieldKind kind);
@@ -118,6 +132,7 @@ struct ValueType {
     const char* assetType = nullptr;         // Asset: the asset class name
     void (*setAsset)(void* field, std::shared_ptr<void> asset) = nullptr;
     std::shared_ptr<void> (*getAsset)(const void* field) = nullptr;
+    const TypeInfo* (*recordType)() = nullptr;  // Record: the record's fields
 };
 
 struct FieldInfo {
@@ -126,12 +141,19 @@ struct FieldInfo {
     ValueType element;  // List: the type of its elements
     const ListOps* list = nullptr;
     bool required = false;  // a reference that must be set in a scene file
-    void* (*address)(Component* c, const FieldInfo& self) = nullptr;
+    // The field in its owner: a Component* (passed as void*) for component fields, the
+    // record itself for record fields.
+    void* (*address)(void* owner, const FieldInfo& self) = nullptr;
     void (*copy)(void* dst, const void* src) = nullptr;
     alignas(16) unsigned char member[16] = {};  // the member pointer, stored untyped
     void* Address(Component* c) const { return address(c, *this); }
     const void* Address(const Component* c) const {
         return address(const_cast<Component*>(c), *this);
+    }
+    /// The field inside a record of the type that declares it.
+    void* AddressIn(void* record) const { return address(record, *this); }
+    const void* AddressIn(const void* record) const {
+        return address(const_cast<void*>(record), *this);
     }
 };
 
@@ -203,7 +225,8 @@ inline constexpr uint32_t Collision = 1u << 6;
 struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
-    Component* (*create)() = nullptr;  // null for abstract classes
+    Component* (*create)() = nullptr;  // null for abstract classes and records
+    bool record = false;               // a record (SW_RECORD), not a component
     uint32_t steps = 0;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
@@ -255,6 +278,12 @@ struct IsAsset<std::shared_ptr<T>> : std::bool_constant<AssetClass<T>> {
 };
 
 template <class T>
+concept ReflectedRecord = requires {
+    { T::kSwRecord } -> std::convertible_to<bool>;
+    { T::StaticType() } -> std::same_as<const TypeInfo&>;
+};
+
+template <class T>
 ValueType ValueTypeOf() {
     ValueType v;
     if constexpr (std::is_same_v<T, bool>)
@@ -294,6 +323,9 @@ ValueType ValueTypeOf() {
         v.getAsset = [](const void* field) -> std::shared_ptr<void> {
             return *static_cast<const T*>(field);
         };
+    } else if constexpr (ReflectedRecord<T>) {
+        v.kind = FieldKind::Record;
+        v.recordType = []() -> const TypeInfo* { return &T::StaticType(); };
     } else {
         static_assert(sizeof(T) == 0, "this field type cannot be reflected");
     }
@@ -305,7 +337,7 @@ constexpr bool kReflectableScalar =
     std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
     std::is_same_v<T, std::string> || ReflectedEnum<T> || std::is_same_v<T, Vec2> ||
     std::is_same_v<T, Vec3> || std::is_same_v<T, Quat> || std::is_same_v<T, Color> ||
-    IsRef<T>::value || IsAsset<T>::value;
+    IsRef<T>::value || IsAsset<T>::value || ReflectedRecord<T>;
 
 // ---- builder ------------------------------------------------------------------------------
 
@@ -323,10 +355,13 @@ public:
         using Mp = M C::*;
         static_assert(sizeof(Mp) <= sizeof(FieldInfo::member));
         std::memcpy(f.member, &member, sizeof(Mp));
-        f.address = [](Component* c, const FieldInfo& self) -> void* {
+        f.address = [](void* owner, const FieldInfo& self) -> void* {
             Mp mp;
             std::memcpy(&mp, self.member, sizeof(Mp));
-            return &(static_cast<C*>(c)->*mp);
+            if constexpr (std::is_base_of_v<Component, C>)
+                return &(static_cast<C*>(static_cast<Component*>(owner))->*mp);
+            else
+                return &(static_cast<C*>(owner)->*mp);
         };
         f.copy = [](void* dst, const void* src) {
             *static_cast<M*>(dst) = *static_cast<const M*>(src);
@@ -429,6 +464,46 @@ void TypeBuilder<C>::StartReturned(Component* c, Sequence&& s) {
     Detail::StartSequenceOn(c, std::move(s));
 }
 
+/// Calls f(Handle&) for every object and component reference a field holds, in its lists and
+/// records too. `addr` is the field's address.
+template <class F>
+void ForEachRefIn(const ValueType& t, void* addr, F& f);
+
+template <class F>
+void ForEachRef(const FieldInfo& field, void* addr, F&& f) {
+    if (field.type.kind != FieldKind::List) {
+        ForEachRefIn(field.type, addr, f);
+        return;
+    }
+    if (field.element.kind != FieldKind::ObjectRef &&
+        field.element.kind != FieldKind::ComponentRef && field.element.kind != FieldKind::Record)
+        return;
+    for (size_t i = 0, n = field.list->size(addr); i < n; ++i)
+        ForEachRefIn(field.element, field.list->at(addr, i), f);
+}
+
+template <class F>
+void ForEachRefIn(const ValueType& t, void* addr, F& f) {
+    if (t.kind == FieldKind::ObjectRef || t.kind == FieldKind::ComponentRef) {
+        // A Ref<T> is exactly a handle in memory.
+        f(*static_cast<Handle*>(addr));
+    } else if (t.kind == FieldKind::Record) {
+        for (const FieldInfo& rf : t.recordType()->fields) ForEachRef(rf, rf.AddressIn(addr), f);
+    }
+}
+
+namespace Detail {
+template <class R>
+TypeInfo BuildRecord(const char* name, void (*describe)(TypeBuilder<R>&)) {
+    TypeInfo info;
+    info.name = name;
+    info.record = true;
+    TypeBuilder<R> builder(info);
+    describe(builder);
+    return info;
+}
+}  // namespace Detail
+
 /// Calls an operation by name with an argument converted to what it takes (ints, floats and
 /// bools convert among themselves). Unknown names and unusable arguments are logged as errors
 /// and return false.
@@ -436,24 +511,49 @@ bool InvokeOp(Component* c, std::string_view name, const OpArg& arg = {});
 
 }  // namespace Engine
 
-/// Declares reflection inside a component class. Put it first in the class body.
-#define SW_COMPONENT(Class, BaseClass)                \
-public:                                               \
-    using Base = BaseClass;                           \
-    static const ::Engine::TypeInfo& StaticType();    \
-    const ::Engine::TypeInfo& Type() const override { \
-        return StaticType();                          \
-    }                                                 \
-                                                      \
+/// Declares reflection inside a component class. Put it first in the class body; what
+/// follows it is private.
+#define SW_COMPONENT(Class, BaseClass)                          \
+public:                                                         \
+    using Base = BaseClass;                                     \
+    static const ::Engine::TypeInfo& StaticType();              \
+    const ::Engine::TypeInfo& Type() const override {           \
+        return StaticType();                                    \
+    }                                                           \
+                                                                \
+private:                                                        \
+    static void SwDescribe(::Engine::TypeBuilder<Class>& type); \
+                                                                \
 private:
 
+/// Declares reflection inside a record (a struct of reflected fields used as a field of
+/// components or of other records). Put it first in the struct body; what follows is public.
+#define SW_RECORD(Class)                                        \
+public:                                                         \
+    static constexpr bool kSwRecord = true;                     \
+    static const ::Engine::TypeInfo& StaticType();              \
+                                                                \
+private:                                                        \
+    static void SwDescribe(::Engine::TypeBuilder<Class>& type); \
+                                                                \
+public:
+
 /// Defines the reflection of a component class in its source file; the body that follows
-/// describes fields and operations through `type`.
-#define SW_REFLECT(Class)                                                    \
-    static void SwDescribe_##Class(::Engine::TypeBuilder<Class>& type);      \
-    const ::Engine::TypeInfo& Class::StaticType() {                          \
-        static const ::Engine::TypeInfo info =                               \
-            ::Engine::Detail::BuildType<Class>(#Class, &SwDescribe_##Class); \
-        return info;                                                         \
-    }                                                                        \
-    static void SwDescribe_##Class([[maybe_unused]] ::Engine::TypeBuilder<Class>& type)
+/// describes fields and operations through `type`. It is a member of the class: private
+/// fields and operations may be named.
+#define SW_REFLECT(Class)                                                   \
+    const ::Engine::TypeInfo& Class::StaticType() {                         \
+        static const ::Engine::TypeInfo info =                              \
+            ::Engine::Detail::BuildType<Class>(#Class, &Class::SwDescribe); \
+        return info;                                                        \
+    }                                                                       \
+    void Class::SwDescribe([[maybe_unused]] ::Engine::TypeBuilder<Class>& type)
+
+/// Defines the reflection of a record in its source file, like SW_REFLECT; only fields.
+#define SW_REFLECT_RECORD(Class)                                              \
+    const ::Engine::TypeInfo& Class::StaticType() {                           \
+        static const ::Engine::TypeInfo info =                                \
+            ::Engine::Detail::BuildRecord<Class>(#Class, &Class::SwDescribe); \
+        return info;                                                          \
+    }                                                                         \
+    void Class::SwDescribe([[maybe_unused]] ::Engine::TypeBuilder<Class>& type)

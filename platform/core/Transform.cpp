@@ -119,19 +119,76 @@ uint64_t Transform::ChangeCount() const {
     return newest;
 }
 
+namespace {
+// Transforms that have a draw correction; with none, the drawn placement is the world one.
+size_t gCorrected = 0;
+}  // namespace
+
+void Transform::SetDrawCorrection(const DrawCorrection* correction) {
+    if (!drawCorrection_ && correction) ++gCorrected;
+    if (drawCorrection_ && !correction) --gCorrected;
+    drawCorrection_ = correction;
+}
+
+const Transform::DrawCorrection* Transform::ActiveCorrection() const {
+    if (gCorrected == 0) return nullptr;
+    for (const Transform* t = this; t; t = t->parent_)
+        if (const DrawCorrection* c = t->drawCorrection_)
+            return c->active && t->ChangeCount() == c->change ? c : nullptr;
+    return nullptr;
+}
+
+Mat4 Transform::DrawnLocalToWorld() const {
+    const DrawCorrection* c = ActiveCorrection();
+    return c ? c->matrix * LocalToWorld() : LocalToWorld();
+}
+
+Vec3 Transform::DrawnPosition() const {
+    const DrawCorrection* c = ActiveCorrection();
+    return c ? Vec3(c->matrix * Vec4(Position(), 1.0f)) : Position();
+}
+
+Quat Transform::DrawnRotation() const {
+    const DrawCorrection* c = ActiveCorrection();
+    return c ? c->rotation * Rotation() : Rotation();
+}
+
+uint64_t Transform::ChangeCountBelow(const Transform& ancestor) const {
+    uint64_t newest = 0;
+    for (const Transform* t = this; t && t != &ancestor; t = t->parent_)
+        newest = std::max(newest, t->stamp_);
+    return newest;
+}
+
 void Transform::MarkDirty() {
     stamp_ = ++gChangeClock;
     // The descendants of a dirty transform are dirty too (cleaning goes from the root down),
     // so the walk stops at the first one already marked.
     if (dirty_) return;
     dirty_ = true;
+    for (Watcher* w : watchers_) w->TransformMoved(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;
     dirty_ = true;
+    for (Watcher* w : watchers_) w->TransformMoved(*this);
     for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+void Transform::AddWatcher(Watcher& watcher) {
+    if (!HasWatcher(watcher)) watchers_.push_back(&watcher);
+    // A clean placement is what makes the next move turn it dirty, and so be reported.
+    UpdateWorld();
+}
+
+void Transform::RemoveWatcher(Watcher& watcher) {
+    std::erase(watchers_, &watcher);
+}
+
+bool Transform::HasWatcher(const Watcher& watcher) const {
+    return std::find(watchers_.begin(), watchers_.end(), &watcher) != watchers_.end();
 }
 
 void Transform::UpdateWorld() const {

@@ -84,15 +84,61 @@ public:
     /// values, its parent, or any ancestor's), so that systems mirroring it (physics,
     /// rendering) can tell a move from none. Costs a walk up to the root.
     uint64_t ChangeCount() const;
+    /// The same, counting only this transform and its ancestors below `ancestor`: it grows
+    /// when the placement relative to `ancestor` may have changed, not when `ancestor` or
+    /// anything above it moves. Zero for the ancestor itself; the whole chain when
+    /// `ancestor` is not above this transform.
+    uint64_t ChangeCountBelow(const Transform& ancestor) const;
+
+    /// A system that mirrors many transforms which rarely move (static colliders) is told
+    /// of moves instead of reading every ChangeCount: `TransformMoved` runs when the world
+    /// placement, read since the last call, may have changed (own values, parent or any
+    /// ancestor). It runs at most once between two reads of the world placement (by anyone),
+    /// so a watcher keeps its own "already queued" mark. A transform may have several.
+    class Watcher {
+    public:
+        virtual void TransformMoved(Transform& t) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    /// Adds a watcher (once); the world placement is read here so that the next move is
+    /// reported. A watcher must be removed before it goes.
+    void AddWatcher(Watcher& watcher);
+    void RemoveWatcher(Watcher& watcher);
+    bool HasWatcher(const Watcher& watcher) const;
+
+    /// A correction that drawing applies to this transform and everything below it, so that
+    /// a body stepped at a fixed rate is drawn between its steps: the drawn placement is
+    /// `matrix` × the world placement (`rotation` is the turn of `matrix`) while the
+    /// transform's change count is still `change`, so that a later move by code shows as it
+    /// is. Game logic reads the world placement; only drawing reads the drawn one.
+    struct DrawCorrection {
+        Mat4 matrix{1.0f};
+        Quat rotation = Identity();
+        uint64_t change = 0;
+        bool active = false;
+    };
+    /// Sets (or, with null, clears) the correction; its owner keeps it alive until cleared.
+    void SetDrawCorrection(const DrawCorrection* correction);
+    const DrawCorrection* GetDrawCorrection() const { return drawCorrection_; }
+    /// Where drawing puts this transform: LocalToWorld carried by the active correction of
+    /// the nearest transform up the chain (itself included) that has one.
+    Mat4 DrawnLocalToWorld() const;
+    Vec3 DrawnPosition() const;
+    Quat DrawnRotation() const;
 
 private:
     friend class World;
+    const DrawCorrection* ActiveCorrection() const;
     void MarkDirty();
     void MarkSubtreeDirty();
     void UpdateWorld() const;
 
     Object& owner_;
     Transform* parent_ = nullptr;
+    std::vector<Watcher*> watchers_;
+    const DrawCorrection* drawCorrection_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_ = Identity();

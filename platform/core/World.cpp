@@ -39,9 +39,7 @@ World::~World() {
 // ---- objects ----------------------------------------------------------------------------
 
 Object* World::NewObject(std::string name, Object* parent, bool dormant) {
-    auto owned = std::make_unique<Object>(*this, std::move(name));
-    Object* o = owned.get();
-    objects_.push_back(std::move(owned));
+    Object* o = objects_.Add(std::make_unique<Object>(*this, std::move(name)));
     o->dormant_ = dormant || building_ || (parent && parent->dormant_);
     if (parent) o->transform_.SetParent(&parent->transform_, false);
     // Objects a scene build makes live come to life together when the build ends.
@@ -173,24 +171,12 @@ Object* World::CloneDormant(const Object& original, Object* parent) {
     };
     Object* root = Local::Copy(*this, original, parent, remap, cloned);
     // References into the copied hierarchy now point at the copies.
-    auto fix = [&](void* addr) {
-        Handle* h = static_cast<Handle*>(addr);
-        auto it = remap.find(Key(*h));
-        if (it != remap.end()) *h = it->second;
+    auto fix = [&](Handle& h) {
+        auto it = remap.find(Key(h));
+        if (it != remap.end()) h = it->second;
     };
-    for (Component* c : cloned) {
-        c->Type().ForEachField([&](const FieldInfo& f) {
-            void* addr = f.Address(c);
-            const bool isRef =
-                f.type.kind == FieldKind::ObjectRef || f.type.kind == FieldKind::ComponentRef;
-            const bool isRefList =
-                f.type.kind == FieldKind::List && (f.element.kind == FieldKind::ObjectRef ||
-                                                   f.element.kind == FieldKind::ComponentRef);
-            if (isRef) fix(addr);
-            if (isRefList)
-                for (size_t i = 0, n = f.list->size(addr); i < n; ++i) fix(f.list->at(addr, i));
-        });
-    }
+    for (Component* c : cloned)
+        c->Type().ForEachField([&](const FieldInfo& f) { ForEachRef(f, f.Address(c), fix); });
     return root;
 }
 
@@ -216,16 +202,17 @@ Object* World::Instantiate(const Object& original, Object* parent) {
 
 void World::MarkDestroy(Object& o) {
     if (o.destroyPending_) return;
+    // Every object marked here is remembered, so that the end of the frame finds them without
+    // looking at the objects that stay.
     struct Local {
-        static void Mark(Object& x) {
+        static void Mark(Object& x, std::vector<Object*>& marked) {
+            if (!x.destroyPending_) marked.push_back(&x);
             x.destroyPending_ = true;
             for (auto& c : x.components_) c->destroyPending_ = true;
-            for (Transform* t : x.transform_.Children()) Mark(t->GetObject());
+            for (Transform* t : x.transform_.Children()) Mark(t->GetObject(), marked);
         }
     };
-    // Components flagged here have not had their notices yet: remember them by object.
-    destroyObjects_.push_back(&o);
-    Local::Mark(o);
+    Local::Mark(o, destroyObjects_);
 }
 
 void World::Destroy(Object* object, float delay) {
@@ -250,45 +237,59 @@ void World::Destroy(Component* component, float delay) {
 
 void World::ProcessDestroys() {
     // Rounds: notices may destroy, create or re-parent more objects; what they mark is
-    // handled in the next round, and nothing is freed before its own notices have run.
+    // handled in the next round, and nothing is freed before its own notices have run. The
+    // work of a round is proportional to what it destroys, not to the number of objects.
+    std::vector<Object*> marked, roots, freed;
+    std::vector<Component*> comps;
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        destroyObjects_.clear();  // the scan below finds every marked object
-        std::vector<Component*> comps;
+        marked.clear();
+        marked.swap(destroyObjects_);
+        comps.clear();
         comps.swap(destroyComponents_);
         // Roots of the marked subtrees: marked objects under a parent that is not marked
         // (also a marked child moved out from under its marked parent).
-        std::vector<Object*> objs;
-        for (const auto& o : objects_) {
+        roots.clear();
+        for (Object* o : marked) {
             if (!o->destroyPending_ || o->destroyNotified_) continue;
             const Transform* p = o->transform_.Parent();
-            if (!p || !p->GetObject().destroyPending_) objs.push_back(o.get());
+            if (!p || !p->GetObject().destroyPending_) roots.push_back(o);
         }
 
-        // Phase A: notices, children before parents.
-        auto notify = [this](Component& c) {
+        // Phase A: notices, children before parents. What the notified components are on
+        // tells which step lists must drop them.
+        unsigned steps = 0;
+        bool queued = false;
+        auto notify = [&](Component& c) {
             if (c.destroyNotified_) return;
             c.destroyNotified_ = true;
             c.destroyPending_ = true;
+            if (c.created_) steps |= c.steps_;
+            queued = queued || c.startQueued_;
             ComponentBecameInactive(c);
             if (c.created_) c.OnDestroy();
         };
         struct Local {
-            static void Notify(Object& o, const std::function<void(Component&)>& fn) {
+            static void Notify(Object& o, const std::function<void(Component&)>& fn,
+                               std::vector<Object*>& freed) {
+                if (o.destroyNotified_) return;
                 o.destroyPending_ = true;
                 o.destroyNotified_ = true;
+                freed.push_back(&o);
                 const auto children = o.transform_.Children();
                 for (auto it = children.rbegin(); it != children.rend(); ++it)
-                    Notify((*it)->GetObject(), fn);
+                    Notify((*it)->GetObject(), fn, freed);
                 for (size_t i = 0; i < o.components_.size(); ++i) fn(*o.components_[i]);
                 o.activeInHierarchy_ = false;
             }
         };
+        const std::function<void(Component&)> notifyFn = notify;
         for (Component* c : comps)
-            if (!c->object_->destroyPending_) notify(*c);
-        for (Object* o : objs) Local::Notify(*o, notify);
+            if (!c->object_->destroyPending_) notifyFn(*c);
+        freed.clear();
+        for (Object* o : roots) Local::Notify(*o, notifyFn, freed);
 
         // Phase B: no list keeps a pointer to what is about to be freed.
-        Compact();
+        Compact(steps, queued);
 
         // Phase C: free notified components of surviving objects, then notified objects.
         for (Component* c : comps) {
@@ -299,8 +300,7 @@ void World::ProcessDestroys() {
                                       [c](const auto& p) { return p.get() == c; }),
                        list.end());
         }
-        for (const auto& o : objects_) {
-            if (!o->destroyNotified_) continue;
+        for (Object* o : freed) {
             Transform& t = o->transform_;
             if (Transform* p = t.parent_; p && !p->GetObject().destroyNotified_)
                 std::erase(p->children_, &t);
@@ -313,18 +313,24 @@ void World::ProcessDestroys() {
                 destroyObjects_.push_back(&child->GetObject());
             }
         }
-        std::erase_if(objects_,
-                      [](const std::unique_ptr<Object>& o) { return o->destroyNotified_; });
+        // Marked during the notices but freed with a subtree in this round: forget them.
+        std::erase_if(destroyObjects_, [](const Object* o) { return o->destroyNotified_; });
+        // In the order of the list, as the objects were made.
+        std::sort(freed.begin(), freed.end(),
+                  [](const Object* a, const Object* b) { return a->listIndex_ < b->listIndex_; });
+        for (Object* o : freed) objects_.Free(*o);
     }
+    objects_.CloseGaps();
 }
 
-void World::Compact() {
+void World::Compact(unsigned steps, bool queued) {
+    // Only the lists that can hold a component being freed are walked.
     auto gone = [](Component* c) { return c == nullptr || c->destroyPending_; };
-    std::erase_if(frameList_, gone);
-    std::erase_if(physicsList_, gone);
-    std::erase_if(lateList_, gone);
-    std::erase_if(guiList_, gone);
-    std::erase_if(pendingStarts_, gone);
+    if (steps & Step::Frame) std::erase_if(frameList_, gone);
+    if (steps & Step::Physics) std::erase_if(physicsList_, gone);
+    if (steps & Step::Late) std::erase_if(lateList_, gone);
+    if (steps & Step::Gui) std::erase_if(guiList_, gone);
+    if (queued) std::erase_if(pendingStarts_, gone);
 }
 
 void World::DestroyAllNow(bool keepSurvivors) {

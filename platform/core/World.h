@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/ObjectList.h"
 #include "platform/core/Random.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/Time.h"
@@ -69,7 +70,8 @@ public:
     void Destroy(Component* component, float delay = 0.0f);
 
     // ---- finding ----
-    const std::vector<std::unique_ptr<Object>>& Objects() const { return objects_; }
+    /// Every object, in the order they were made.
+    const ObjectList& Objects() const { return objects_; }
     /// The first active object with this name, or null.
     Object* Find(std::string_view name) const;
     Object* FindWithTag(std::string_view tag) const;
@@ -194,16 +196,15 @@ private:
     void ProcessDestroys();
     void DestroyAllNow(bool keepSurvivors);
     bool PerformSceneLoad(std::string_view name);
-    void Compact();
+    void Compact(unsigned steps, bool queued);
 
-    std::vector<std::unique_ptr<Object>> objects_;
+    ObjectList objects_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
 
     std::vector<Component*> frameList_, physicsList_, lateList_, guiList_;
     std::vector<Component*> pendingStarts_;
-    std::vector<Object*> destroyObjects_;
+    std::vector<Object*> destroyObjects_;  // every object marked since the last round
     std::vector<Component*> destroyComponents_;
-    bool needCompact_ = false;
 
     std::vector<Running> sequences_;
     SequenceId nextSequenceId_ = 1;

@@ -153,7 +153,12 @@ bool InputService::GetKeyUp(KeyCode key) const {
 bool InputService::GetPointerButtonDown(int button) const {
     switch (button) {
         case 0:
-            return down_[Index(KeyCode::Mouse0)] || fingerWentDown_;
+            if (down_[Index(KeyCode::Mouse0)]) return true;
+            for (const PointerEvent& e : framePointers_)
+                if (e.pointerId != kMousePointerId && e.phase == PointerPhase::Down &&
+                    !PointerClaimed(e.pointerId))
+                    return true;
+            return false;
         case 1:
             return down_[Index(KeyCode::Mouse1)];
         case 2:
@@ -161,6 +166,58 @@ bool InputService::GetPointerButtonDown(int button) const {
         default:
             return false;
     }
+}
+
+bool InputService::GetPointerButton(int button) const {
+    switch (button) {
+        case 0:
+            if (held_[Index(KeyCode::Mouse0)]) return true;
+            for (const Finger& f : fingers_)
+                if (!PointerClaimed(f.pointerId)) return true;
+            return false;
+        case 1:
+            return held_[Index(KeyCode::Mouse1)];
+        case 2:
+            return held_[Index(KeyCode::Mouse2)];
+        default:
+            return false;
+    }
+}
+
+Vec2 InputService::PointerDelta() const {
+    return PointerClaimed(kMousePointerId) ? Vec2(0, 0) : frameMouseDelta_;
+}
+
+// ---- pointer ownership --------------------------------------------------------------------
+
+void InputService::ClaimPointer(int pointerId) {
+    if (pointerId < 0) return;
+    if (pointerId >= static_cast<int>(claims_.size())) claims_.resize(pointerId + 1, 0);
+    // A pointer that already lifted (down and up between two frames) is the element's in
+    // this frame only.
+    const bool down = pointerId == kMousePointerId
+                          ? mouseFinger_
+                          : std::any_of(fingers_.begin(), fingers_.end(),
+                                        [&](const Finger& f) { return f.pointerId == pointerId; });
+    claims_[pointerId] = down ? 3 : 3 | 8;
+    if (pointerId != kMousePointerId || mouseButtonClaimed_) return;
+    // The left button's press becomes the element's: the key Mouse0 loses the mouse as a
+    // source, and its press in this frame is taken back unless another source holds it.
+    const int k = Index(KeyCode::Mouse0);
+    mouseButtonClaimed_ = down;
+    if (keyboardHeld_[k]) {
+        keyboardHeld_[k] = false;
+        if (sources_[k] > 0) --sources_[k];
+    }
+    const bool held = sources_[k] > 0;
+    down_[k] = down_[k] && held && !held_[k];
+    held_[k] = held;
+    up_[k] = false;
+}
+
+bool InputService::PointerClaimed(int pointerId) const {
+    return pointerId >= 0 && pointerId < static_cast<int>(claims_.size()) &&
+           (claims_[pointerId] & 3) != 0;
 }
 
 // ---- cursor lock --------------------------------------------------------------------------
@@ -235,6 +292,9 @@ void InputService::SourceUp(KeyCode key) {
 }
 
 void InputService::InjectKey(KeyCode key, bool down) {
+    const Intake intake(*this,
+                        {.kind = InputEvent::Kind::Key, .a = static_cast<int32_t>(key), .b = down});
+    if (!intake) return;
     if (!Valid(key)) return;
     bool& held = keyboardHeld_[Index(key)];
     if (held == down) return;  // key repeat and duplicate notices
@@ -246,10 +306,20 @@ void InputService::InjectKey(KeyCode key, bool down) {
 }
 
 void InputService::InjectMouseMotion(const Vec2& deltaPixels) {
+    const Intake intake(*this,
+                        {.kind = InputEvent::Kind::MouseMotion, .v = Vec3(deltaPixels, 0.0f)});
+    if (!intake) return;
     mouseDeltaPending_ += deltaPixels;
 }
 
+void InputService::InjectMouseWheel(float steps) {
+    if (std::isfinite(steps)) wheelPending_ += steps;
+}
+
 void InputService::InjectMousePosition(const Vec2& position) {
+    const Intake intake(*this,
+                        {.kind = InputEvent::Kind::MousePosition, .v = Vec3(position, 0.0f)});
+    if (!intake) return;
     if (lockMode_ == CursorLockMode::Locked) return;
     const Vec2 delta = position - mousePosition_;
     mousePosition_ = position;
@@ -258,8 +328,17 @@ void InputService::InjectMousePosition(const Vec2& position) {
 }
 
 void InputService::InjectMouseButton(int button, bool down, const Vec2& position) {
+    const Intake intake(
+        *this,
+        {.kind = InputEvent::Kind::MouseButton, .a = button, .b = down, .v = Vec3(position, 0.0f)});
+    if (!intake) return;
     if (button < 0 || button > 2) return;
-    InjectKey(static_cast<KeyCode>(Index(KeyCode::Mouse0) + button), down);
+    if (button == 0 && mouseButtonClaimed_) {
+        // The claimed press ends with its lift; the key Mouse0 never saw it.
+        if (!down) mouseButtonClaimed_ = false;
+    } else {
+        InjectKey(static_cast<KeyCode>(Index(KeyCode::Mouse0) + button), down);
+    }
     if (button != 0) return;
     if (down && !mouseFinger_ && lockMode_ == CursorLockMode::None) {
         mousePosition_ = position;
@@ -277,6 +356,11 @@ void InputService::InjectMouseButton(int button, bool down, const Vec2& position
 }
 
 void InputService::InjectTouch(int64_t finger, PointerPhase phase, const Vec2& position) {
+    const Intake intake(*this, {.kind = InputEvent::Kind::Touch,
+                                .a = static_cast<int32_t>(phase),
+                                .id = finger,
+                                .v = Vec3(position, 0.0f)});
+    if (!intake) return;
     auto it = std::find_if(fingers_.begin(), fingers_.end(),
                            [&](const Finger& f) { return f.platformId == finger; });
     if (phase == PointerPhase::Down) {
@@ -286,7 +370,6 @@ void InputService::InjectTouch(int64_t finger, PointerPhase phase, const Vec2& p
                            [&](const Finger& f) { return f.pointerId == id; }))
             ++id;
         fingers_.push_back({finger, id, position, position});
-        fingerDownPending_ = true;
         QueuePointer(id, PointerPhase::Down, position, {0, 0}, position);
         return;
     }
@@ -323,12 +406,19 @@ void InputService::QueuePointer(int pointerId, PointerPhase phase, const Vec2& p
     e.delta = delta;
     e.pressPosition = pressPosition;
     pendingPointers_.push_back(e);
+    // A claim ends with its pointer's lift, at the snapshot after it.
+    if ((phase == PointerPhase::Up || phase == PointerPhase::Cancel) &&
+        pointerId < static_cast<int>(claims_.size()) && (claims_[pointerId] & 1))
+        claims_[pointerId] |= 4;
 }
 
 void InputService::InjectFocusLost() {
+    const Intake intake(*this, {.kind = InputEvent::Kind::FocusLost});
+    if (!intake) return;
     // Key-up notices never arrive for keys released while another window has the focus.
     for (int k = 1; k < kKeyCodeCount; ++k)
         if (keyboardHeld_[k]) InjectKey(static_cast<KeyCode>(k), false);
+    mouseButtonClaimed_ = false;
     if (mouseFinger_) {
         mouseFinger_ = false;
         QueuePointer(kMousePointerId, PointerPhase::Cancel, mousePosition_, {0, 0},
@@ -345,6 +435,8 @@ InputService::Pad* InputService::FindPad(int id) {
 }
 
 void InputService::InjectGamepadConnected(int pad, bool connected) {
+    const Intake intake(*this, {.kind = InputEvent::Kind::PadConnected, .a = pad, .b = connected});
+    if (!intake) return;
     Pad* p = FindPad(pad);
     if (connected) {
         if (!p) {
@@ -361,7 +453,35 @@ void InputService::InjectGamepadConnected(int pad, bool connected) {
     Log::Info("[Input] game controller ", pad, " disconnected");
 }
 
+float InputService::GetGamepadAxis(std::string_view name) const {
+    static constexpr std::string_view kNames[] = {"LeftX",  "LeftY",       "RightX",
+                                                  "RightY", "LeftTrigger", "RightTrigger"};
+    for (int i = 0; i < kGamepadAxisCount; ++i)
+        if (kNames[i] == name) return GetGamepadAxis(static_cast<GamepadAxis>(i));
+    return 0.0f;
+}
+
+void InputService::InjectAcceleration(const Vec3& accel) {
+    const Intake intake(*this, {.kind = InputEvent::Kind::Acceleration, .v = accel});
+    if (!intake) return;
+    InjectTilt(-accel);
+}
+
+void InputService::InjectTilt(const Vec3& gravity) {
+    const Intake intake(*this, {.kind = InputEvent::Kind::Tilt, .v = gravity});
+    if (!intake) return;
+    const Vec3 g = Normalized(gravity);
+    if (IsZero(g)) return;
+    tilt_ = g;
+    tiltSensor_ = true;
+}
+
 void InputService::InjectGamepadAxis(int pad, GamepadAxis axis, float value) {
+    const Intake intake(*this, {.kind = InputEvent::Kind::PadAxis,
+                                .a = pad,
+                                .b = static_cast<int32_t>(axis),
+                                .v = Vec3(value, 0.0f, 0.0f)});
+    if (!intake) return;
     const int a = static_cast<int>(axis);
     if (a < 0 || a >= kGamepadAxisCount) return;
     if (!FindPad(pad)) InjectGamepadConnected(pad, true);
@@ -374,6 +494,10 @@ void InputService::InjectGamepadAxis(int pad, GamepadAxis axis, float value) {
 }
 
 void InputService::InjectGamepadButton(int pad, GamepadButton button, bool down) {
+    const Intake intake(*this, {.kind = InputEvent::Kind::PadButton,
+                                .a = pad,
+                                .b = static_cast<int32_t>(button) | (down ? 0x100 : 0)});
+    if (!intake) return;
     const int b = static_cast<int>(button);
     if (b < 0 || b >= kGamepadButtonCount) return;
     if (!FindPad(pad)) InjectGamepadConnected(pad, true);
@@ -412,12 +536,81 @@ KeyCode InputService::GamepadMapping(GamepadButton button) const {
 
 // ---- frame --------------------------------------------------------------------------------
 
+InputService::Intake::Intake(InputService& service, const InputEvent& event) : service_(service) {
+    if (service_.intakeDepth_++ > 0 || service_.feeding_) return;  // one call of another
+    if (service_.replaying_) {
+        accepted_ = false;
+        return;
+    }
+    if (service_.recorder_) {
+        InputEvent tagged = event;
+        // Inputs arriving after this frame's snapshot are taken in by the next one.
+        tagged.frame = service_.snapshotFrame_ == UINT64_MAX ? 0 : service_.snapshotFrame_ + 1;
+        service_.recorder_(tagged);
+    }
+}
+
+void InputService::SetRecorder(std::function<void(const InputEvent&)> recorder) {
+    recorder_ = std::move(recorder);
+}
+
+void InputService::SetReplay(std::vector<InputEvent> events) {
+    replay_ = std::move(events);
+    replayNext_ = 0;
+    replaying_ = true;
+}
+
+void InputService::Apply(const InputEvent& e) {
+    const Vec2 xy(e.v.x, e.v.y);
+    switch (e.kind) {
+        case InputEvent::Kind::Key:
+            InjectKey(static_cast<KeyCode>(e.a), e.b != 0);
+            break;
+        case InputEvent::Kind::MouseMotion:
+            InjectMouseMotion(xy);
+            break;
+        case InputEvent::Kind::MousePosition:
+            InjectMousePosition(xy);
+            break;
+        case InputEvent::Kind::MouseButton:
+            InjectMouseButton(e.a, e.b != 0, xy);
+            break;
+        case InputEvent::Kind::Touch:
+            InjectTouch(e.id, static_cast<PointerPhase>(e.a), xy);
+            break;
+        case InputEvent::Kind::PadConnected:
+            InjectGamepadConnected(e.a, e.b != 0);
+            break;
+        case InputEvent::Kind::PadAxis:
+            InjectGamepadAxis(e.a, static_cast<GamepadAxis>(e.b), e.v.x);
+            break;
+        case InputEvent::Kind::PadButton:
+            InjectGamepadButton(e.a, static_cast<GamepadButton>(e.b & 0xff), (e.b & 0x100) != 0);
+            break;
+        case InputEvent::Kind::Acceleration:
+            InjectAcceleration(e.v);
+            break;
+        case InputEvent::Kind::Tilt:
+            InjectTilt(e.v);
+            break;
+        case InputEvent::Kind::FocusLost:
+            InjectFocusLost();
+            break;
+    }
+}
+
 void InputService::FrameBegin(World& world) {
     BeginFrame(world.GetTime().frameCount, world.GetTime().unscaledDeltaTime);
 }
 
 void InputService::BeginFrame(uint64_t frame, float unscaledDeltaTime) {
     if (frame == snapshotFrame_) return;
+    if (replaying_) {
+        feeding_ = true;
+        while (replayNext_ < replay_.size() && replay_[replayNext_].frame <= frame)
+            Apply(replay_[replayNext_++]);
+        feeding_ = false;
+    }
     snapshotFrame_ = frame;
     frameDt_ = unscaledDeltaTime;
 
@@ -436,12 +629,25 @@ void InputService::BeginFrame(uint64_t frame, float unscaledDeltaTime) {
         frameDeltas_[kMouseX] += mouseDeltaPending_.x * settings_.mouseScale;
         frameDeltas_[kMouseY] -= mouseDeltaPending_.y * settings_.mouseScale;
     }
+    frameMouseDelta_ = mouseDeltaPending_;
     mouseDeltaPending_ = {0, 0};
+    frameWheel_ = wheelPending_;
+    wheelPending_ = 0;
 
+    // Claims of pointers lifted before this snapshot end; the others carry over. A pointer
+    // that lifts in the events of this frame stays claimed through the frame.
+    for (uint8_t& c : claims_) c = (c & 8) ? 0 : (c & 4) ? 3 | 8 : (c & 1) ? 3 : 0;
     framePointers_.swap(pendingPointers_);
     pendingPointers_.clear();
-    fingerWentDown_ = fingerDownPending_;
-    fingerDownPending_ = false;
+
+    if (!tiltSensor_) {
+        // A desktop has no tilt sensor: Q and E roll an emulated device up to 30 degrees.
+        const float target =
+            (held_[Index(KeyCode::E)] ? 30.0f : 0.0f) - (held_[Index(KeyCode::Q)] ? 30.0f : 0.0f);
+        emulatedRoll_ = MoveTowards(emulatedRoll_, target, 90.0f * frameDt_);
+        const float r = emulatedRoll_ * kDeg2Rad;
+        tilt_ = Vec3(std::sin(r), -std::cos(r), 0.0f);
+    }
 
     if (down_[Index(KeyCode::Escape)] && lockMode_ == CursorLockMode::Locked)
         SetCursorLock(CursorLockMode::None);

@@ -17,6 +17,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/input/CursorLockMode.h"
 #include "platform/input/GamepadButton.h"
+#include "platform/input/InputEvent.h"
 #include "platform/input/KeyCode.h"
 #include "platform/input/PointerEvent.h"
 
@@ -57,17 +58,45 @@ public:
     /// The key went up since the previous frame.
     bool GetKeyUp(KeyCode key) const;
     /// Pointer button 0 (left mouse button or any finger), 1 right, 2 middle went down.
+    /// A press that a UI element claimed (see ClaimPointer) is not seen here, nor by the key
+    /// queries of KeyCode::Mouse0.
     bool GetPointerButtonDown(int button) const;
+    /// Pointer button 0 (left mouse button or any finger), 1 right, 2 middle is held, apart
+    /// from presses a UI element claimed.
+    bool GetPointerButton(int button) const;
+    /// Mouse movement of this frame in screen pixels (+y downward), locked or not; zero while
+    /// a UI element owns the mouse's press. For camera drags.
+    Vec2 PointerDelta() const;
+    /// Mouse wheel steps of this frame (positive away from the user).
+    float MouseScrollDelta() const { return frameWheel_; }
     /// Mouse position in screen pixels (frozen while the cursor is locked).
     Vec2 MousePosition() const { return mousePosition_; }
-    /// Pointer events of this frame, in the order they happened; moves are merged.
+    /// Pointer events of this frame, in the order they happened; moves are merged. World-side
+    /// readers skip the pointers that PointerClaimed reports.
     const std::vector<PointerEvent>& PointerEvents() const { return framePointers_; }
+
+    // ---- pointer ownership ----------------------------------------------------------------
+    /// A UI element took the pointer that went down on it: from now until the snapshot after
+    /// it lifts, the pointer's presses, movement and button state are the element's alone.
+    /// The UI system calls it while it dispatches the frame's pointer events.
+    void ClaimPointer(int pointerId);
+    /// The pointer belongs to a UI element in this frame (claimed now or held over).
+    bool PointerClaimed(int pointerId) const;
+    /// A gamepad axis by its name ("LeftX", "LeftY", "RightX", "RightY": -1..1 with +y
+    /// downward, after the stick dead zone; "LeftTrigger", "RightTrigger": 0..1), the
+    /// strongest over the connected pads. An unknown name reads 0.
+    float GetGamepadAxis(std::string_view name) const;
+    float GetGamepadAxis(GamepadAxis axis) const;
+    /// Direction of gravity in the device's screen axes (x toward the right edge, y toward
+    /// the top edge, z out of the screen), unit length: (0, -1, 0) held upright. It comes
+    /// from the device's accelerometer (or tests, through InjectTilt); while no sensor has
+    /// reported, the keys Q and E roll an emulated device left and right (back upright on
+    /// release), so tilt steering can be tried on a desktop.
+    Vec3 Tilt() const { return tilt_; }
+    /// True once a tilt sensor (or a test) has reported.
+    bool HasTiltSensor() const { return tiltSensor_; }
     /// Number of connected game controllers.
     int GamepadCount() const { return static_cast<int>(pads_.size()); }
-    /// One analogue input of the game controllers, the strongest over every connected pad:
-    /// sticks -1..1 (+y downward) with the radial dead zone applied, triggers 0..1. 0 with no
-    /// pad connected.
-    float GetGamepadAxis(GamepadAxis axis) const;
 
     // ---- cursor lock ----------------------------------------------------------------------
     void SetCursorLock(CursorLockMode mode);
@@ -94,6 +123,8 @@ public:
     void InjectMousePosition(const Vec2& position);
     /// Mouse button 0 left, 1 right, 2 middle; the left button also acts as a finger.
     void InjectMouseButton(int button, bool down, const Vec2& position);
+    /// Mouse wheel steps (positive away from the user).
+    void InjectMouseWheel(float steps);
     /// A finger of the touch screen; `finger` is the platform's id of it.
     void InjectTouch(int64_t finger, PointerPhase phase, const Vec2& position);
     /// A game controller was plugged in or out; `pad` is the platform's id of it.
@@ -101,11 +132,26 @@ public:
     /// Stick values -1..1 (+y downward), trigger values 0..1.
     void InjectGamepadAxis(int pad, GamepadAxis axis, float value);
     void InjectGamepadButton(int pad, GamepadButton button, bool down);
+    /// A reading of the device's accelerometer: the acceleration it feels (gravity's reaction,
+    /// pointing away from the ground) in its screen axes, m/s². A zero vector is ignored.
+    void InjectAcceleration(const Vec3& accel);
+    /// Sets the tilt directly (a gravity direction, normalised here; zero is ignored).
+    void InjectTilt(const Vec3& gravity);
     /// The window lost the focus: keys and buttons held are let go, touches are cancelled.
     void InjectFocusLost();
     /// Which key a gamepad button acts as (KeyCode::None for nothing).
     void SetGamepadMapping(GamepadButton button, KeyCode key);
     KeyCode GamepadMapping(GamepadButton button) const;
+
+    // ---- recording and replay -------------------------------------------------------------
+    /// Called with every device input as it arrives, tagged with the frame whose snapshot
+    /// takes it in (empty: nobody listens).
+    void SetRecorder(std::function<void(const InputEvent&)> recorder);
+    /// Plays recorded inputs back: each frame's snapshot first takes in the inputs recorded
+    /// for that frame (`events` in frame order), and from now on inputs from devices, bots and
+    /// tests are ignored, so that the play repeats exactly.
+    void SetReplay(std::vector<InputEvent> events);
+    bool Replaying() const { return replaying_; }
 
     // ---- frame loop -----------------------------------------------------------------------
     void FrameBegin(World& world) override;
@@ -114,6 +160,21 @@ public:
     void BeginFrame(uint64_t frame, float unscaledDeltaTime);
 
 private:
+    // Entry guard of the injection calls: records the input, or refuses it during a replay.
+    class Intake {
+    public:
+        Intake(InputService& service, const InputEvent& event);
+        ~Intake() { --service_.intakeDepth_; }
+        Intake(const Intake&) = delete;
+        Intake& operator=(const Intake&) = delete;
+        explicit operator bool() const { return accepted_; }
+
+    private:
+        InputService& service_;
+        bool accepted_ = true;
+    };
+    void Apply(const InputEvent& event);
+
     struct Pad {
         int id = 0;
         std::array<float, kGamepadAxisCount> axes{};
@@ -160,18 +221,34 @@ private:
     std::vector<float> frameDeltas_;  // per axis, this frame's summed movement
     std::vector<VirtualAxis> virtualAxes_;
     Vec2 mouseDeltaPending_{0, 0};
+    Vec2 frameMouseDelta_{0, 0};  // this frame's mouse movement, pixels
+    float wheelPending_ = 0, frameWheel_ = 0;
     Vec2 mousePosition_{0, 0};
     bool mouseFinger_ = false;
     Vec2 mousePressPosition_{0, 0};
-    bool fingerWentDown_ = false;
-    bool fingerDownPending_ = false;
+    // Per pointer id: bit 0 claimed by a UI element until it lifts, bit 1 claimed at some
+    // time in this frame, bit 2 its lift is queued for the next frame, bit 3 it lifts in
+    // this frame's events (the claim ends at the next snapshot).
+    std::vector<uint8_t> claims_;
+    bool mouseButtonClaimed_ = false;  // the left button's press belongs to a UI element
 
     std::vector<Pad> pads_;
     std::vector<Finger> fingers_;
     std::vector<PointerEvent> pendingPointers_, framePointers_;
 
+    Vec3 tilt_{0.0f, -1.0f, 0.0f};
+    bool tiltSensor_ = false;
+    float emulatedRoll_ = 0.0f;  // degrees, the key-driven tilt of a desktop
+
     CursorLockMode lockMode_ = CursorLockMode::None;
     std::function<void(CursorLockMode)> applier_;
+
+    std::function<void(const InputEvent&)> recorder_;
+    std::vector<InputEvent> replay_;
+    size_t replayNext_ = 0;
+    bool replaying_ = false;
+    bool feeding_ = false;  // the replay itself is injecting
+    int intakeDepth_ = 0;   // injection calls in progress (they call one another)
 };
 
 }  // namespace Engine

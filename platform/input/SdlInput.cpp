@@ -203,6 +203,12 @@ void SdlInput::HandleEvent(const void* sdlEvent) {
                                  Vec2(e.button.x, e.button.y) * s);
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float steps = static_cast<float>(e.wheel.y);
+            in.InjectMouseWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

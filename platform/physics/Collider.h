@@ -36,8 +36,11 @@ public:
     PhysicsMaterial Material() { return PhysicsMaterial(this); }
     /// The rigid body this collider belongs to while it is in the physics world, else null.
     Rigidbody* AttachedRigidbody() const;
-    /// The point of this collider closest to `point` (the point itself when inside); the
-    /// object position for shapes without a closest-point test or when not in the world.
+    /// The point of this collider's surface closest to `point`, exact for every shape; the
+    /// point itself when it is inside a box, sphere or capsule, or under a height field's
+    /// surface (a triangle mesh has no inside). A collider that is not simulated (not in a
+    /// physics world, or a mesh or height field on a rigid body) has no surface: the object's
+    /// position is returned and, for one left out of the simulation, an error logged.
     Vec3 ClosestPoint(const Vec3& point) const;
 
     void OnEnable() override;

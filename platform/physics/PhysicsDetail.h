@@ -73,7 +73,11 @@ struct ColliderRec {
     btTransform local = btTransform::getIdentity();  // pose in the body (static: identity)
     Vec3 scale{1.0f};
     Collider::ShapeKind kind = Collider::ShapeKind::Box;
-    ShapeValues built;  // the values the shape was built from
+    ShapeValues built;      // the values the shape was built from
+    size_t ownedIndex = 0;  // index in Impl::colliderRecs
+    // On a body: the change count of the collider's object relative to the body's object
+    // when `local` was taken, so that a child moved by an animation or code is followed.
+    uint64_t localChange = 0;
     // Analytic query data in the shape's own frame, scaled.
     Vec3 halfExtents{0.5f};
     float radius = 0.5f;
@@ -88,8 +92,11 @@ struct ColliderRec {
 
 /// One Bullet collision object: a static collider, a rigid body with its solid colliders, or
 /// a trigger collider riding on a rigid body.
-struct BodyRec {
+struct BodyRec final : Transform::Watcher {
     enum class Kind { Static, Rigid, Attachment };
+    /// Static: its object's transform moved; the body is queued to follow before the next step.
+    void TransformMoved(Transform& t) override;
+    size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
     std::unique_ptr<btRigidBody> bt;
@@ -102,6 +109,10 @@ struct BodyRec {
     std::vector<ColliderRec*> rejected;    // Rigid: colliders it cannot simulate
     std::vector<struct JointRec*> joints;  // joints that use this body
     uint64_t lastChange = 0;
+    // Rigid: the poses before and after the last step, and the correction that draws the
+    // body between them.
+    btTransform prevPose = btTransform::getIdentity(), stepPose = btTransform::getIdentity();
+    Transform::DrawCorrection draw;
     BodyValues built;  // Rigid: the values the body was built from
     int depth = 0;
     size_t listIndex = 0;   // index in the statics, movers or attachments list
@@ -195,7 +206,12 @@ struct Impl {
     void AddToWorld(BodyRec& body);
     void RemoveFromWorld(BodyRec& body);
     void PlaceStatic(BodyRec& body);
+    void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);
+    void TakeLocal(ColliderRec& rec, const BodyRec& owner);
+    void FollowChildColliders(BodyRec& body);
+    /// Whether the attachment was rebuilt (and so left its place in the list).
+    bool FollowAttachment(BodyRec& attachment);
     void WakeInAabb(const btVector3& mn, const btVector3& mx);
     void WakeAround(BodyRec& body);
     bool PairAllowed(BodyRec* a, BodyRec* b) const;
@@ -207,6 +223,9 @@ struct Impl {
 
     // ---- stepping ----
     void Step(float dt);
+    /// Sets each body's draw correction to the pose `alpha` (0..1) of the way through its last
+    /// step.
+    void InterpolateDrawing(float alpha);
     void CollectContacts();
     void Deliver();
 
@@ -219,6 +238,9 @@ struct Impl {
 
     std::vector<std::unique_ptr<BodyRec>> owned;  // every body, any order
     std::vector<BodyRec*> statics, movers, attachments;
+    // Statics whose transform moved since the last step (told by their transform's watcher),
+    // so that a step reads only the moved ones; entries of destroyed bodies are null.
+    std::vector<BodyRec*> movedStatics, movedScratch;
     std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
     bool moversUnsorted = false;
@@ -242,6 +264,7 @@ struct Impl {
     mutable std::vector<std::pair<const btDbvtNode*, float>> stack;
     mutable std::vector<RayHit> hitScratch;
     std::vector<ColliderRec*> changedScratch;
+    std::vector<ColliderRec*> rescaledScratch;  // child colliders whose scale changed
 };
 
 /// Key of an unordered pair of colliders: their two handle slots.
@@ -258,5 +281,43 @@ inline uint64_t PairGenerations(const Collider& a, const Collider& b) {
     if (x.index > y.index) std::swap(x, y);
     return (static_cast<uint64_t>(x.generation) << 32) | y.generation;
 }
+
+/// How many ancestors an object has.
+inline int Depth(const Object& o) {
+    int d = 0;
+    for (const Transform* t = o.GetTransform().Parent(); t; t = t->Parent()) ++d;
+    return d;
+}
+
+/// An object's world pose, without scale.
+inline btTransform PoseOf(const Object& o) {
+    const Transform& t = o.GetTransform();
+    return btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+}
+
+/// Removes a body from one of the world's lists by its list index; the last entry fills the gap.
+template <class T>
+void SwapRemove(std::vector<T*>& list, BodyRec* body) {
+    const size_t i = body->listIndex;
+    if (i >= list.size() || list[i] != body) return;
+    list[i] = list.back();
+    list[i]->listIndex = i;
+    list.pop_back();
+}
+
+/// Frees one record of a list that owns them; the order of the others does not matter.
+template <class T>
+void EraseOwned(std::vector<std::unique_ptr<T>>& owners, const T* rec) {
+    for (size_t i = 0; i < owners.size(); ++i)
+        if (owners[i].get() == rec) {
+            owners[i] = std::move(owners.back());
+            owners.pop_back();
+            return;
+        }
+}
+
+/// The collider's centre pose in world space (static and attachment colliders carry it
+/// directly; solid colliders of a body store it relative to the body).
+btTransform CenterPose(const ColliderRec& rec);
 
 }  // namespace Engine::PhysicsDetail

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
+#include "platform/physics/HeightFieldCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsDetail.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SurfaceClosestPoint.h"
 
 namespace Engine {
 
@@ -20,6 +24,7 @@ struct Cast {
     float radius = 0.0f;  // 0 for rays
     uint32_t mask = 0;
     bool triggers = false;
+    const BodyRec* ignore = nullptr;  // a rigid body whose colliders the cast passes through
 };
 
 bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax, float& tn, float& tf) {
@@ -237,7 +242,12 @@ bool Filtered(const ColliderRec& rec, const Cast& c) {
 namespace PhysicsDetail {
 
 Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
-    if (!rec.body) return rec.collider->GetObject().GetTransform().Position();
+    if (!rec.body) {
+        Log::Error("[Physics] ClosestPoint on \"", rec.collider->GetObject().Name(),
+                   "\": the collider is not simulated (see the earlier error), so it has no "
+                   "surface; returning its object's position");
+        return rec.collider->GetObject().GetTransform().Position();
+    }
     const btTransform w = ColliderWorld(rec);
     const LocalFrame f{FromBt(w.getRotation()), FromBt(w.getOrigin())};
     const Vec3 lp = f.ToLocal(p);
@@ -255,9 +265,26 @@ Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
             const float len = Length(lp - q);
             return len <= rec.radius ? p : f.ToWorld(q + (lp - q) * (rec.radius / len));
         }
-        default:
-            return rec.collider->GetObject().GetTransform().Position();
+        case Collider::ShapeKind::Mesh: {
+            const auto& m = static_cast<const MeshCollider&>(*rec.collider);
+            return f.ToWorld(ClosestOnMesh(lp, m.Vertices(), m.Indices(), rec.scale));
+        }
+        case Collider::ShapeKind::HeightField: {
+            const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+            HeightGrid g;
+            g.heights = rec.heights.data();
+            g.columns = h.Columns();
+            g.rows = h.Rows();
+            g.cellX = std::fabs(h.CellSize() * rec.scale.x);
+            g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
+            g.scaleY = rec.scale.y;
+            g.offsetY = rec.halfSegment;
+            if (rec.heights.size() != static_cast<size_t>(g.columns) * g.rows) return p;
+            const Vec3 q = ClosestOnHeightGrid(lp, g);
+            return q == lp ? p : f.ToWorld(q);
+        }
     }
+    return p;
 }
 
 }  // namespace PhysicsDetail
@@ -379,6 +406,7 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* body = static_cast<BodyRec*>(co->getUserPointer());
         if (!body) return;
+        if (c.ignore && body->Owner() == c.ignore) return;
         for (ColliderRec* rec : body->colliders) {
             if (rec->trigger && !c.triggers) continue;
             if (TestCollider(impl, *rec, c, tmax, node, best)) {
@@ -401,6 +429,16 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RayHit& hi
     Cast c;
     if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
         return false;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
+bool PhysicsWorld::RaycastIgnoring(const Rigidbody* ignore, const Vec3& origin,
+                                   const Vec3& direction, RayHit& hit, float maxDistance,
+                                   uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return false;
+    c.ignore = ignore ? ignore->rec_ : nullptr;
     return Nearest(*impl_, c, maxDistance, &hit);
 }
 
@@ -429,13 +467,10 @@ bool PhysicsWorld::Linecast(const Vec3& start, const Vec3& end, RayHit* hit, uin
     return Nearest(*impl_, c, len, hit);
 }
 
-int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* out, int capacity,
-                             float maxDistance, uint32_t layerMask, QueryTriggers triggers) const {
-    Cast c;
-    if (capacity <= 0 || !(maxDistance > 0.0f) ||
-        !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
-        return 0;
-    Impl& impl = *impl_;
+namespace {
+
+// Every hit along a ray into the world's scratch, nearest first; returns the count.
+size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
     auto leaf = [&](const btDbvtNode* node) {
@@ -457,19 +492,33 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* 
         Walk(impl.broadphase.m_sets[s].m_root, c, tmax, false, impl.stack, leaf);
     std::stable_sort(impl.hitScratch.begin(), impl.hitScratch.end(),
                      [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
-    const int n = std::min(capacity, static_cast<int>(impl.hitScratch.size()));
-    std::copy_n(impl.hitScratch.begin(), n, out);
+    return impl.hitScratch.size();
+}
+
+}  // namespace
+
+int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* out, int capacity,
+                             float maxDistance, uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (capacity <= 0 || !(maxDistance > 0.0f) ||
+        !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return 0;
+    const size_t found = AllHits(*impl_, c, maxDistance);
+    const int n = static_cast<int>(std::min(static_cast<size_t>(capacity), found));
+    std::copy_n(impl_->hitScratch.begin(), n, out);
     return n;
 }
 
 std::vector<RayHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
                                              float maxDistance, uint32_t layerMask,
                                              QueryTriggers triggers) const {
-    std::vector<RayHit> out(std::max<size_t>(16, impl_->owned.size()));
-    out.resize(
-        static_cast<size_t>(RaycastAll(origin, direction, out.data(), static_cast<int>(out.size()),
-                                       maxDistance, layerMask, triggers)));
-    return out;
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return {};
+    // One allocation of the exact size: the hits are gathered in the world's scratch first.
+    const size_t found = AllHits(*impl_, c, maxDistance);
+    return std::vector<RayHit>(impl_->hitScratch.begin(),
+                               impl_->hitScratch.begin() + static_cast<std::ptrdiff_t>(found));
 }
 
 int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out, int capacity,

@@ -60,6 +60,12 @@ public:
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = INFINITY,
                  uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::Ignore) const;
+    /// As Raycast, passing through every collider of the rigid body `ignore` (null ignores
+    /// nothing): the rays of a vehicle's wheels never see its own chassis.
+    bool RaycastIgnoring(const Rigidbody* ignore, const Vec3& origin, const Vec3& direction,
+                         RayHit& hit, float maxDistance = INFINITY,
+                         uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                         QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Every collider along the ray, nearest first, into `out` (at most `capacity`, the
     /// nearest ones); returns the count written.
     int RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* out, int capacity,
@@ -101,6 +107,10 @@ public:
 
     // ---- the frame loop ----
     void PhysicsStep(World& world, float dt) override;
+    /// After the frame's steps: bodies are drawn (Transform::DrawnLocalToWorld) at the pose
+    /// between their last two steps that the frame's time has reached; their transforms keep
+    /// the physics pose.
+    void Animate(World& world) override;
 
 private:
     friend class Collider;

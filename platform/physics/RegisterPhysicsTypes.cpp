@@ -8,6 +8,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/WheelCollider.h"
 
 namespace Engine {
 
@@ -22,6 +23,7 @@ void RegisterPhysicsTypes() {
     TypeRegistry::Register<Joint>();
     TypeRegistry::Register<HingeJoint>();
     TypeRegistry::Register<ConeTwistJoint>();
+    TypeRegistry::Register<WheelCollider>();
 }
 
 }  // namespace Engine

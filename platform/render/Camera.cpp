@@ -34,9 +34,10 @@ Camera* Camera::Current(World& world) {
 
 Mat4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
-    const Quat inv = Inverse(Normalized(t.Rotation()));
+    // A camera on a body (or below one) sees from the body's drawn pose.
+    const Quat inv = Inverse(Normalized(t.DrawnRotation()));
     Mat4 view = glm::mat4_cast(inv);
-    view = glm::translate(view, -t.Position());
+    view = glm::translate(view, -t.DrawnPosition());
     return view;
 }
 

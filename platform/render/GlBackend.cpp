@@ -3,8 +3,11 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/render/RenderFrame.h"
 
@@ -94,6 +97,27 @@ struct LineVertex {
     Color color;
 };
 
+// The buffers of one surface mesh, kept while the mesh lives.
+struct SurfaceBuffers {
+    std::weak_ptr<const SurfaceMesh> mesh;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indices = 0;
+    bool used = false;
+};
+
+void DeleteBuffers(SurfaceBuffers& b) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ebo);
+}
+
+// Sets the per-instance attributes (locations 3..13) as constants for a draw without an
+// instance buffer.
+void SetInstanceConstants(const MeshInstance& inst) {
+    const float* v = &inst.model[0][0];
+    for (int a = 0; a < 11; ++a) glVertexAttrib4fv(3 + a, v + a * 4);
+}
+
 }  // namespace
 
 struct GlBackend::State {
@@ -119,8 +143,70 @@ struct GlBackend::State {
     GLuint overlayVao = 0, overlayVbo = 0, whiteTexture = 0;
     std::vector<LineVertex> lineVertices;
     std::vector<OverlayVertex> overlayVertices;
+    std::unordered_map<const SurfaceMesh*, SurfaceBuffers> surfaces;
+
+    /// The buffers of a surface mesh, uploaded the first time it is drawn.
+    SurfaceBuffers& BuffersOf(const std::shared_ptr<const SurfaceMesh>& mesh) {
+        auto it = surfaces.find(mesh.get());
+        if (it != surfaces.end() && it->second.mesh.lock() == mesh) return it->second;
+        if (it != surfaces.end()) {
+            DeleteBuffers(it->second);
+            surfaces.erase(it);
+        }
+        SurfaceBuffers b;
+        b.mesh = mesh;
+        b.indices = static_cast<GLsizei>(mesh->indices.size());
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ebo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
+                     mesh->vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        return surfaces.emplace(mesh.get(), b).first->second;
+    }
+
+    /// Frees the buffers of meshes that are gone.
+    void DropDeadSurfaces() {
+        for (auto it = surfaces.begin(); it != surfaces.end();) {
+            if (it->second.mesh.expired()) {
+                DeleteBuffers(it->second);
+                it = surfaces.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void DrawSurfaces(const RenderFrame& f, bool shadowPass, int& drawCalls) {
+        for (const SurfaceInstance& si : f.surfaces) {
+            if (shadowPass ? !si.inShadow : !si.inView) continue;
+            SurfaceBuffers& b = BuffersOf(si.mesh);
+            glBindVertexArray(b.vao);
+            SetInstanceConstants(si.instance);
+            glDrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
+            ++drawCalls;
+        }
+    }
 
     ~State() {
+        for (auto& [mesh, b] : surfaces) DeleteBuffers(b);
         GLuint programs[] = {mesh.id,         shadowProgram, skyProgram,
                              particleProgram, lineProgram,   overlayProgram};
         for (GLuint p : programs)
@@ -324,6 +410,7 @@ std::string GlBackend::DriverName() const {
 void GlBackend::DrawScene(const RenderFrame& f) {
     State& s = *s_;
     drawCalls_ = 0;
+    s.DropDeadSurfaces();
     for (int i = 0; i < kPrimitiveShapeCount; ++i) {
         if (!f.meshes[i].empty()) Stream(s.instanceVbo[0][i], f.meshes[i]);
         if (!f.casters[i].empty()) Stream(s.instanceVbo[1][i], f.casters[i]);
@@ -350,6 +437,7 @@ void GlBackend::DrawScene(const RenderFrame& f) {
                                   static_cast<GLsizei>(f.casters[i].size()));
             ++drawCalls_;
         }
+        s.DrawSurfaces(f, true, drawCalls_);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -417,6 +505,7 @@ void GlBackend::DrawScene(const RenderFrame& f) {
         ++drawCalls_;
         if (i == static_cast<int>(PrimitiveShape::Plane)) glEnable(GL_CULL_FACE);
     }
+    s.DrawSurfaces(f, false, drawCalls_);
     glDisable(GL_CULL_FACE);
 
     // 4. Particles: tested against the scene's depth, not writing it.
@@ -472,10 +561,20 @@ void GlBackend::DrawOverlay(const std::vector<OverlayQueue::Quad>& quads, int wi
         const float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.x + q.rect.w,
                     y1 = q.rect.y + q.rect.h;
         const Color& c = q.color;
-        const OverlayVertex tl{x0, y0, q.uv.x, q.uv.y, c.r, c.g, c.b, c.a};
-        const OverlayVertex tr{x1, y0, q.uv.z, q.uv.y, c.r, c.g, c.b, c.a};
-        const OverlayVertex br{x1, y1, q.uv.z, q.uv.w, c.r, c.g, c.b, c.a};
-        const OverlayVertex bl{x0, y1, q.uv.x, q.uv.w, c.r, c.g, c.b, c.a};
+        OverlayVertex tl{x0, y0, q.uv.x, q.uv.y, c.r, c.g, c.b, c.a};
+        OverlayVertex tr{x1, y0, q.uv.z, q.uv.y, c.r, c.g, c.b, c.a};
+        OverlayVertex br{x1, y1, q.uv.z, q.uv.w, c.r, c.g, c.b, c.a};
+        OverlayVertex bl{x0, y1, q.uv.x, q.uv.w, c.r, c.g, c.b, c.a};
+        if (q.rotation != 0.0f) {
+            // Clockwise on a screen whose y grows downward.
+            const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+            const float a = q.rotation * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+            for (OverlayVertex* v : {&tl, &tr, &br, &bl}) {
+                const float dx = v->x - cx, dy = v->y - cy;
+                v->x = cx + dx * cs - dy * sn;
+                v->y = cy + dx * sn + dy * cs;
+            }
+        }
         s.overlayVertices.insert(s.overlayVertices.end(), {tl, tr, br, tl, br, bl});
     }
     glViewport(0, 0, width, height);

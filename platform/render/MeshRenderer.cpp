@@ -21,7 +21,7 @@ SW_REFLECT(MeshRenderer) {
 }
 
 Mat4 MeshRenderer::LocalToWorld() const {
-    return GetTransform().LocalToWorld() * TRS(offset, Euler(rotation), size);
+    return GetTransform().DrawnLocalToWorld() * TRS(offset, Euler(rotation), size);
 }
 
 void MeshRenderer::OnEnable() {

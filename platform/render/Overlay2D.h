@@ -32,6 +32,13 @@ public:
     /// with v0 at the top of the image.
     virtual void DrawQuad(const PixelRect& rect, const Color& color, TextureId texture = {},
                           const Vec4& uv = Vec4(0, 0, 1, 1)) = 0;
+    /// Queues a quad turned by `degrees` clockwise on screen about the rectangle's centre.
+    /// Overlays that cannot turn quads draw it upright.
+    virtual void DrawRotatedQuad(const PixelRect& rect, float degrees, const Color& color,
+                                 TextureId texture = {}, const Vec4& uv = Vec4(0, 0, 1, 1)) {
+        (void)degrees;
+        DrawQuad(rect, color, texture, uv);
+    }
     /// Limits the following quads to a rectangle (for scrolling lists); an empty rect clears.
     virtual void SetClip(const PixelRect& rect) = 0;
     /// Size of the drawable area in pixels.

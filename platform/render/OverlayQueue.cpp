@@ -61,6 +61,13 @@ void OverlayQueue::DrawQuad(const PixelRect& rect, const Color& color, TextureId
     quads_.push_back({rect, color, handle, texture, uv, clip_});
 }
 
+void OverlayQueue::DrawRotatedQuad(const PixelRect& rect, float degrees, const Color& color,
+                                   TextureId texture, const Vec4& uv) {
+    const size_t before = quads_.size();
+    DrawQuad(rect, color, texture, uv);
+    if (quads_.size() > before) quads_.back().rotation = degrees;
+}
+
 void OverlayQueue::SetClip(const PixelRect& rect) {
     clip_ = rect;
 }

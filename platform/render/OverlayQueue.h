@@ -31,6 +31,7 @@ public:
         TextureId id;      // overlay id as the caller gave it
         Vec4 uv;
         PixelRect clip;
+        float rotation = 0.0f;  // degrees clockwise about the rectangle's centre
     };
 
     explicit OverlayQueue(OverlayTextureStore* store) : store_(store) {}
@@ -41,6 +42,8 @@ public:
     void DestroyTexture(TextureId texture) override;
     void DrawQuad(const PixelRect& rect, const Color& color, TextureId texture = {},
                   const Vec4& uv = Vec4(0, 0, 1, 1)) override;
+    void DrawRotatedQuad(const PixelRect& rect, float degrees, const Color& color,
+                         TextureId texture = {}, const Vec4& uv = Vec4(0, 0, 1, 1)) override;
     void SetClip(const PixelRect& rect) override;
     Vec2 ScreenSize() const override { return screenSize_; }
 

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/render/DebugLines.h"
 #include "platform/render/Environment.h"
 #include "platform/render/PrimitiveMesh.h"
+#include "platform/render/SurfaceMesh.h"
 
 namespace Engine {
 
@@ -25,6 +27,14 @@ struct MeshInstance {
     Vec4 params;         // x pattern (SurfacePattern), y cells per metre, z receive shadows,
                          // w unlit
     Vec4 scale;          // xyz world size of the mesh's unit axes (for the pattern)
+};
+
+/// One surface mesh to draw, in view, into the shadow map or both.
+struct SurfaceInstance {
+    std::shared_ptr<const SurfaceMesh> mesh;
+    MeshInstance instance;
+    bool inView = false;
+    bool inShadow = false;
 };
 
 /// One particle billboard.
@@ -58,6 +68,7 @@ struct RenderFrame {
     /// out of view can still throw its shadow into it).
     std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> casters;
     size_t culled = 0;                                // enabled renderers left out of the main pass
+    std::vector<SurfaceInstance> surfaces;            // surface meshes in view or casting
     std::vector<ParticleInstance> particles;          // alpha blended
     std::vector<ParticleInstance> additiveParticles;  // added light
     const std::vector<DebugLines::Line>* lines = nullptr;  // null: overlay off
@@ -67,6 +78,7 @@ struct RenderFrame {
         for (auto& m : meshes) m.clear();
         for (auto& c : casters) c.clear();
         culled = 0;
+        surfaces.clear();
         particles.clear();
         additiveParticles.clear();
         lines = nullptr;
@@ -75,11 +87,13 @@ struct RenderFrame {
     size_t MeshCount() const {
         size_t n = 0;
         for (const auto& m : meshes) n += m.size();
+        for (const SurfaceInstance& s : surfaces) n += s.inView ? 1 : 0;
         return n;
     }
     size_t CasterCount() const {
         size_t n = 0;
         for (const auto& c : casters) n += c.size();
+        for (const SurfaceInstance& s : surfaces) n += s.inShadow ? 1 : 0;
         return n;
     }
 };

@@ -18,6 +18,7 @@
 #include "platform/render/OverlayQueue.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/SurfaceMesh.h"
 #include "platform/window/Window.h"
 
 #pragma GCC diagnostic push
@@ -161,6 +162,26 @@ void Renderer::Detach(ParticleSystem& p) {
     Remove(particles_, &p);
 }
 
+int Renderer::AddSurface(Component& owner, std::shared_ptr<const SurfaceMesh> mesh,
+                         const SurfaceLook* look) {
+    if (!mesh || !look) return 0;
+    Surface s;
+    s.id = nextSurfaceId_++;
+    s.owner = Ref<Component>(&owner);
+    s.mesh = std::move(mesh);
+    s.look = look;
+    surfaces_.push_back(std::move(s));
+    return surfaces_.back().id;
+}
+
+void Renderer::RemoveSurface(int id) {
+    for (size_t i = 0; i < surfaces_.size(); ++i)
+        if (surfaces_[i].id == id) {
+            surfaces_.erase(surfaces_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
 void Renderer::Attach(MeshRenderer& mesh) {
     if (mesh.drawSlot_ >= 0) return;
     mesh.drawSlot_ = static_cast<int>(meshes_.size());
@@ -217,10 +238,11 @@ void Renderer::Gather(World& world) {
         f.hasCamera = true;
         f.view = camera->ViewMatrix();
         f.projection = camera->ProjectionMatrix(size.x / std::max(size.y, 1.0f));
-        f.cameraPosition = t.Position();
-        f.cameraForward = t.Forward();
-        f.cameraRight = t.Right();
-        f.cameraUp = t.Up();
+        const Quat drawnTurn = t.DrawnRotation();
+        f.cameraPosition = t.DrawnPosition();
+        f.cameraForward = drawnTurn * Axis::Forward;
+        f.cameraRight = drawnTurn * Axis::Right;
+        f.cameraUp = drawnTurn * Axis::Up;
         f.farPlane = camera->farPlane;
         stats_.camera = camera->GetObject().Name();
     }
@@ -279,7 +301,8 @@ void Renderer::Gather(World& world) {
         if (!m) continue;
         const int s = static_cast<int>(m->shape);
         if (s < 0 || s >= kPrimitiveShapeCount) continue;
-        const Mat4& objectToWorld = m->GetTransform().LocalToWorld();
+        // Bodies between physics steps are drawn at their interpolated pose.
+        const Mat4 objectToWorld = m->GetTransform().DrawnLocalToWorld();
         MeshInstance inst;
         if (IsIdentity(m->offset, 0.0f) && IsIdentity(m->rotation, 0.0f)) {
             inst.model = glm::scale(objectToWorld, m->size);
@@ -307,6 +330,36 @@ void Renderer::Gather(World& world) {
                            m->receiveShadows ? 1.0f : 0.0f, m->unlit ? 1.0f : 0.0f);
         if (inView) f.meshes[s].push_back(inst);
         if (inShadow) f.casters[s].push_back(inst);
+    }
+    // Surface meshes: culled by the sphere around their bounds, like the primitive shapes.
+    for (const Surface& surface : surfaces_) {
+        const Component* owner = surface.owner.Get();
+        if (!owner || surface.mesh->indices.empty()) continue;
+        const SurfaceLook& look = *surface.look;
+        SurfaceInstance si;
+        MeshInstance& inst = si.instance;
+        inst.model = owner->GetTransform().LocalToWorld();
+        const glm::mat3 linear(inst.model);
+        inst.scale = Vec4(1.0f, 1.0f, 1.0f, 0.0f);  // patterns laid out in object space
+        const Vec3 localCentre = (surface.mesh->boundsMin + surface.mesh->boundsMax) * 0.5f;
+        const Vec3 centre = Vec3(inst.model * Vec4(localCentre, 1.0f));
+        const float radius = Length(surface.mesh->boundsMax - localCentre) *
+                             std::max(glm::length(linear[0]),
+                                      std::max(glm::length(linear[1]), glm::length(linear[2])));
+        si.inView = !f.hasCamera || view.Touches(centre, radius);
+        si.inShadow = castShadows && look.castShadows && lightBox.Touches(centre, radius);
+        if (!si.inView) ++f.culled;
+        if (!si.inView && !si.inShadow) continue;
+        const glm::mat3 normal = glm::inverseTranspose(linear);
+        inst.normal[0] = Vec4(normal[0], 0.0f);
+        inst.normal[1] = Vec4(normal[1], 0.0f);
+        inst.normal[2] = Vec4(normal[2], 0.0f);
+        inst.color = look.color;
+        inst.patternColor = look.patternColor;
+        inst.params = Vec4(static_cast<float>(look.pattern), look.patternScale,
+                           look.receiveShadows ? 1.0f : 0.0f, 0.0f);
+        si.mesh = surface.mesh;
+        f.surfaces.push_back(std::move(si));
     }
     stats_.meshes = f.MeshCount();
     stats_.culled = f.culled;
@@ -338,6 +391,7 @@ void Renderer::Gather(World& world) {
 }
 
 void Renderer::Render(World& world) {
+    if (skipFrames_) return;
     Gather(world);
     if (gl_) {
         gl_->DrawScene(*frame_);
@@ -377,6 +431,7 @@ void Renderer::QueueDebugText(World& world) {
 }
 
 void Renderer::Present(World& world) {
+    if (skipFrames_) return;
     if (debugOverlay_) QueueDebugText(world);
     stats_.overlayQuads = overlay_->Quads().size();
     if (!gl_) {

@@ -22,6 +22,7 @@
 namespace Engine {
 
 class Camera;
+class Component;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
@@ -29,6 +30,8 @@ class Window;
 class OverlayQueue;
 class GlBackend;
 struct RenderFrame;
+struct SurfaceLook;
+struct SurfaceMesh;
 
 /// Counts of the last frame gathered.
 struct RenderStats {
@@ -56,6 +59,9 @@ public:
 
     /// True when frames are really drawn (a window with a working OpenGL context).
     bool Drawing() const;
+    /// While on, frames are stepped but not drawn or shown: a screenshot run skips ahead to
+    /// the moment it wants at the speed of a headless run.
+    void SetSkipFrames(bool on) { skipFrames_ = on; }
     Window* GetWindow() const { return window_; }
     /// Version and renderer strings of the OpenGL driver, or "headless".
     const std::string& DriverName() const { return driver_; }
@@ -99,6 +105,11 @@ public:
     void Detach(Light& light);
     void Attach(ParticleSystem& particles);
     void Detach(ParticleSystem& particles);
+    /// Draws `mesh` at `owner`'s object with `look` (which must stay valid until
+    /// RemoveSurface) while the owner is registered; returns the id RemoveSurface takes.
+    int AddSurface(Component& owner, std::shared_ptr<const SurfaceMesh> mesh,
+                   const SurfaceLook* look);
+    void RemoveSurface(int id);
 
 private:
     void Gather(World& world);
@@ -113,6 +124,7 @@ private:
     std::unique_ptr<RenderFrame> frame_;
     DebugLines debug_;
     Environment environment_;
+    bool skipFrames_ = false;
     bool debugOverlay_ = false;
     int listener_ = 0;
     bool f3_ = false, f12_ = false;
@@ -121,6 +133,14 @@ private:
     std::vector<Ref<MeshRenderer>> meshes_;  // slot i holds the renderer with drawSlot_ i
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
+    struct Surface {
+        int id = 0;
+        Ref<Component> owner;
+        std::shared_ptr<const SurfaceMesh> mesh;
+        const SurfaceLook* look = nullptr;
+    };
+    std::vector<Surface> surfaces_;
+    int nextSurfaceId_ = 1;
     Ref<Camera> lastCamera_;
     RenderStats stats_;
 

@@ -1,9 +1,14 @@
 #include "platform/store/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -17,7 +22,7 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 2000;
 
 // Outcome of one attempt at opening a store file.
-enum class OpenResult { Ok, Bad, Busy };
+enum class OpenResult { Ok, Bad, Busy, ReadOnly };
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -53,6 +58,47 @@ std::string SetAsideName(const std::string& file) {
     return name;
 }
 
+// A file path as an SQLite URI with the given query ("mode=ro"): characters with a meaning in
+// URIs are escaped.
+std::string FileUri(const std::string& file, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// The lock that makes one running copy of the game the writer of a store file: an advisory
+// lock on FILE.lock, held while the store is open and let go by the system when the process
+// ends, however it ends.
+class WriterLock {
+public:
+    enum class Result { Held, TakenByAnother, Unavailable };
+
+    Result Take(const std::string& file) {
+        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return Result::Unavailable;  // a read-only folder: nothing can write
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::Held;
+        const int why = errno;
+        Release();
+        return why == EWOULDBLOCK ? Result::TakenByAnother : Result::Unavailable;
+    }
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    ~WriterLock() { Release(); }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 struct Store::Impl {
@@ -61,6 +107,7 @@ struct Store::Impl {
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
+    WriterLock lock;  // held by the store that writes the file
 
     ~Impl() { Close(); }
 
@@ -91,20 +138,33 @@ struct Store::Impl {
     }
 
     // Opens and checks a store file; on failure `reason` says why.
-    OpenResult OpenFile(const std::string& file, std::string& reason) {
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    OpenResult OpenFile(const std::string& file, std::string& reason, bool readOnly = false) {
+        const int flags =
+            (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+            SQLITE_OPEN_NOMUTEX;
         int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             reason = "cannot open it: " + ErrorText(db, rc);
             Close();
             return OpenResult::Bad;
         }
+        // SQLite falls back to reading when it may not write the file. Such a file is never
+        // set aside or changed: its values are read by ReadValues instead.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            reason = "it is read-only";
+            Close();
+            return OpenResult::ReadOnly;
+        }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         auto fail = [&](const char* what, int code) {
             reason = std::string(what) + ": " + ErrorText(db, code);
             Close();
-            return IsBusy(code) ? OpenResult::Busy : OpenResult::Bad;
+            if (IsBusy(code)) return OpenResult::Busy;
+            const int primary = code & 0xff;
+            if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+                return OpenResult::ReadOnly;  // a file or folder we may not write: keep it
+            return OpenResult::Bad;
         };
         // The write-ahead log with a full sync on every commit: a write that returned is on
         // disk, whatever happens to the process afterwards.
@@ -183,18 +243,87 @@ std::string Store::FileIn(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "store.db").string();
 }
 
+namespace {
+
+// Copies every value of a store file that must not be written into `memory`. The file is read
+// as it is; where even reading needs a file beside it that cannot be made (the write-ahead
+// log's index in a read-only folder), it is read as unchangeable. Returns the number of
+// values, or -1 with `reason` set.
+int ReadValues(const std::string& file, Store& memory, std::string& reason) {
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(FileUri(file, query).c_str(), &db, flags, nullptr);
+        if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        Statement select;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "SELECT key, value FROM store", -1, &select.stmt, nullptr);
+        int count = 0;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
+            const int bytes = sqlite3_column_bytes(select.stmt, 0);
+            const sqlite3_int64 v = sqlite3_column_int64(select.stmt, 1);
+            const int value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+            if (key && memory.SetInt(std::string_view(key, static_cast<size_t>(bytes)), value))
+                ++count;
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_DONE) {
+            sqlite3_finalize(select.stmt);
+            select.stmt = nullptr;
+            sqlite3_close(db);
+            return count;
+        }
+        reason = ErrorText(db, rc);
+        sqlite3_finalize(select.stmt);
+        select.stmt = nullptr;
+        sqlite3_close(db);
+        memory.DeleteAll();  // a partial read counts as none
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<Store> Store::ReadIntoMemory(const std::string& file, const std::string& why) {
+    auto memory = OpenInMemory();
+    std::string reason;
+    const int count = ReadValues(file, *memory, reason);
+    if (count >= 0)
+        Log::Warning("[Store] the store \"", file, "\" ", why, "; its ", count,
+                     count == 1 ? " value was" : " values were",
+                     " read and changes are kept in memory for this run only");
+    else
+        Log::Error("[Store] the store \"", file, "\" ", why, " and cannot be read (", reason,
+                   "); values are kept in memory for this run only");
+    memory->readFrom_ = file;
+    return memory;
+}
+
 std::unique_ptr<Store> Store::Open(const std::string& file) {
     namespace fs = std::filesystem;
     auto impl = std::make_unique<Impl>();
+    // One copy of the game writes a store file; a second copy started on the same data
+    // directory reads the values the first has written and keeps its own in memory.
+    if (impl->lock.Take(file) == WriterLock::Result::TakenByAnother)
+        return ReadIntoMemory(file, "is in use by another running copy of the game");
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(file, ec));
     std::string reason;
     const OpenResult first = impl->OpenFile(file, reason);
     if (first == OpenResult::Ok)
         return std::unique_ptr<Store>(new Store(std::move(impl), file, {}));
-
+    if (!existed) {
+        Log::Error("[Store] the store \"", file, "\" cannot be made (", reason,
+                   "); values are kept in memory for this run only");
+        return OpenInMemory();
+    }
+    // Never set aside or replaced: the values are good, only writing is not allowed.
+    if (first == OpenResult::ReadOnly)
+        return ReadIntoMemory(file, "cannot be written (" + reason + ")");
     if (first == OpenResult::Bad) {
         // Keep the bad file (and its log) for inspection under a new name; never write over it.
         const std::string aside = SetAsideName(file);
-        std::error_code ec;
         fs::rename(file, aside, ec);
         if (!ec) {
             for (const char* suffix : {"-wal", "-shm"}) {
@@ -213,10 +342,10 @@ std::unique_ptr<Store> Store::Open(const std::string& file) {
             reason += "; it could not be set aside (" + ec.message() + ")";
         }
     }
+    if (first == OpenResult::Busy) return ReadIntoMemory(file, "is locked (" + reason + ")");
     Log::Error("[Store] the store \"", file, "\" is unusable (", reason,
                "); values are kept in memory for this run only");
-    auto memory = OpenInMemory();
-    return memory;
+    return OpenInMemory();
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {

@@ -18,7 +18,10 @@ public:
     static std::string FileIn(const std::string& dataDir);
     /// Opens the store file, creating it when missing. A file that cannot be opened or is
     /// corrupt is reported in the log, set aside under a new name and replaced by an empty
-    /// store; when even that fails the store lives in memory for this run. Never null.
+    /// store; when even that fails the store lives in memory for this run. A good file that
+    /// may not be written (a read-only file or folder, or one another running copy of the game
+    /// writes) is never set aside: its values are read into a store in memory, which the log
+    /// reports. Never null.
     static std::unique_ptr<Store> Open(const std::string& file);
     /// A store that lives in memory only, for tests and tools.
     static std::unique_ptr<Store> OpenInMemory();
@@ -39,16 +42,21 @@ public:
 
     /// The file the store writes to; empty for a store in memory.
     const std::string& File() const { return file_; }
+    /// For a store in memory that started with the values of a file it may not write: that
+    /// file. Empty otherwise.
+    const std::string& ReadFrom() const { return readFrom_; }
     /// Where a bad file was moved at open, or empty when the file was fine.
     const std::string& SetAsideFile() const { return setAside_; }
 
 private:
     struct Impl;
     Store(std::unique_ptr<Impl> impl, std::string file, std::string setAside);
+    static std::unique_ptr<Store> ReadIntoMemory(const std::string& file, const std::string& why);
 
     std::unique_ptr<Impl> impl_;
     std::string file_;
     std::string setAside_;
+    std::string readFrom_;
 };
 
 }  // namespace Engine

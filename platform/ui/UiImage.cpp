@@ -7,6 +7,7 @@ SW_REFLECT(UiImage) {
     type.Field("sprite", &UiImage::sprite);
     type.Field("takesPointers", &UiImage::takesPointers);
     type.Field("keepAspect", &UiImage::keepAspect);
+    type.Field("rotation", &UiImage::rotation);
 }
 
 }  // namespace Engine

@@ -16,6 +16,9 @@ public:
     bool takesPointers = true;
     /// Keeps the sprite's aspect ratio inside the rectangle.
     bool keepAspect = false;
+    /// Turn of the picture about its rectangle's centre, degrees clockwise on screen (a
+    /// steering wheel). Nine-sliced sprites are drawn upright; pointers use the rectangle.
+    float rotation = 0.0f;
 
 private:
     friend class UiSystem;

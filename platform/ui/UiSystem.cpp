@@ -215,13 +215,21 @@ Object* UiSystem::EventTarget(Object& hit) const {
 }
 
 Object* UiSystem::TargetAt(const Vec2& point) {
+    bool hit = false;
+    return HitAt(point, hit);
+}
+
+Object* UiSystem::HitAt(const Vec2& point, bool& hit) {
     if (staleLayout_) LayOut(*staleLayout_);
+    hit = false;
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         const Element& e = *it;
         if (!e.rect || !e.rect->Contains(point)) continue;
         const bool takes = (Usable(e.image) && e.image->takesPointers) ||
                            (Usable(e.text) && e.text->takesPointers) || e.handler;
-        if (takes) return EventTarget(*e.object);
+        if (!takes) continue;
+        hit = true;
+        return EventTarget(*e.object);
     }
     return nullptr;
 }
@@ -248,7 +256,11 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
     switch (e.phase) {
         case PointerPhase::Down: {
             if (presses_[e.pointerId].active) EndPress(presses_[e.pointerId]);
-            Object* target = TargetAt(e.position);
+            bool hit = false;
+            Object* target = HitAt(e.position, hit);
+            // A pointer that goes down on an element (one that only blocks pointers too) is
+            // the interface's until it lifts: the world's readers of the input never see it.
+            if (hit && input_) input_->ClaimPointer(e.pointerId);
             if (!target) return;
             UiButton* button = target->GetComponent<UiButton>();
             if (!Usable(button)) button = nullptr;
@@ -293,13 +305,17 @@ void UiSystem::FrameBegin(World& world) {
     // Presses whose element went away or stopped taking pointers end without a pointer-up.
     for (Press& p : presses_) {
         if (!p.active) continue;
+        if (pointerBlock_) {
+            EndPress(p);
+            continue;
+        }
         Object* t = p.target.Get();
         const UiButton* b = p.button.Get();
         if (!t || !t->ActiveInHierarchy() ||
             (p.button.GetHandle() && (!Usable(b) || !b->interactable)))
             EndPress(p);
     }
-    if (!input_) return;
+    if (!input_ || pointerBlock_) return;
     for (const PointerEvent& e : input_->PointerEvents()) {
         Dispatch(world, e);
         // Handlers may show or hide elements; later events see the new layout.
@@ -393,7 +409,10 @@ void UiSystem::DrawImage(const Element& e) {
     const Asset<Sprite>& sprite = img.stateSprite_ ? img.stateSprite_ : img.sprite;
     const PixelRect& r = e.rect->ScreenRect();
     if (!sprite) {
-        overlay_->DrawQuad(r, color);
+        if (img.rotation != 0.0f)
+            overlay_->DrawRotatedQuad(r, img.rotation, color);
+        else
+            overlay_->DrawQuad(r, color);
         return;
     }
     const TextureId tex = TextureOf(sprite);
@@ -412,7 +431,10 @@ void UiSystem::DrawImage(const Element& e) {
                 q.h = h;
             }
         }
-        overlay_->DrawQuad(q, color, tex);
+        if (img.rotation != 0.0f)
+            overlay_->DrawRotatedQuad(q, img.rotation, color, tex);
+        else
+            overlay_->DrawQuad(q, color, tex);
         return;
     }
     // Nine slices: corners keep their size (in canvas units), edges stretch one way, the

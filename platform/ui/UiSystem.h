@@ -3,7 +3,9 @@
 // topmost element that takes pointers, a pointer-up goes to the element that had its
 // pointer-down, and a press ends without a pointer-up when its element is switched off. After
 // the scene is drawn it draws the canvases through the overlay and opens the immediate-mode
-// GUI pass for the components' OnGui hooks.
+// GUI pass for the components' OnGui hooks. A pointer that goes down on an element is claimed
+// from the input service (InputService::ClaimPointer) until it lifts, so that world-side
+// readers (camera drags, pointer-button queries) never see it.
 #pragma once
 
 #include <array>
@@ -76,6 +78,10 @@ public:
     // ---- used by the UI components ----
     void AddCanvas(UiCanvas& canvas);
     void RemoveCanvas(UiCanvas& canvas);
+    /// While on, pointers reach no element and presses under way end without a pointer-up:
+    /// for something drawn over the whole interface outside it, such as a full-screen ad.
+    void SetPointerBlock(bool on) { pointerBlock_ = on; }
+    bool PointerBlock() const { return pointerBlock_; }
     /// An element was switched off: presses on it end without a pointer-up.
     void ElementDisabled(const Object& object);
 
@@ -97,6 +103,8 @@ private:
     void LayOut(World& world);
     void LayOutChildren(Object& parent, const PixelRect& parentRect, const Vec2& scale);
     Object* EventTarget(Object& hit) const;
+    // TargetAt, also telling whether any element that takes pointers lies under the point.
+    Object* HitAt(const Vec2& point, bool& hit);
     void Dispatch(World& world, const PointerEvent& event);
     void EndPress(Press& press);
     void Draw(World& world);
@@ -121,6 +129,7 @@ private:
     };
     std::vector<SpriteTexture> spriteTextures_;
     uint64_t laidOutFrame_ = UINT64_MAX;
+    bool pointerBlock_ = false;
 };
 
 }  // namespace Engine

@@ -10,6 +10,11 @@ std::string SourceDir() {
     return std::filesystem::current_path().string();
 }
 
+bool MissingDevicesAllowed() {
+    const char* s = std::getenv("SW_ALLOW_MISSING_DEVICES");
+    return s && *s && std::string(s) != "0";
+}
+
 TempDir::TempDir() {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "sitework-test-XXXXXX").string();

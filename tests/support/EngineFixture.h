@@ -11,6 +11,21 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
+/// Stops a test (or its SetUp) when a device it needs is missing: a failure, so that a CI
+/// run without the device cannot pass by skipping, unless SW_ALLOW_MISSING_DEVICES asks for
+/// a skip. `why` is streamed into the message.
+#define SW_REQUIRE_DEVICE(available, why)                                                      \
+    do {                                                                                       \
+        if (!(available)) {                                                                    \
+            if (::Testing::MissingDevicesAllowed())                                            \
+                GTEST_SKIP() << "skipped as SW_ALLOW_MISSING_DEVICES asks: " << why;           \
+            else                                                                               \
+                FAIL() << why                                                                  \
+                       << " (this test needs the device: run it under tools/with-display.sh, " \
+                          "or set SW_ALLOW_MISSING_DEVICES=1 to skip it)";                     \
+        }                                                                                      \
+    } while (false)
+
 namespace Testing {
 
 class EngineTest : public ::testing::Test {
@@ -29,6 +44,10 @@ protected:
 
 /// The source tree, for tests that read assets.
 std::string SourceDir();
+
+/// True when SW_ALLOW_MISSING_DEVICES is set to a non-empty value other than "0": tests that
+/// need a display or an audio device then skip where it is missing instead of failing.
+bool MissingDevicesAllowed();
 
 /// A temporary folder removed when the value goes.
 class TempDir {

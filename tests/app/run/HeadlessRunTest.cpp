@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "app/Facilities.h"
 #include "app/sandbox/Sandbox.h"
 #include "platform/assets/Settings.h"
 #include "platform/assets/SettingsSchema.h"
+#include "platform/core/AssetRegistry.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -71,8 +74,9 @@ TEST(HeadlessRun, SandboxRunsAreDeterministic) {
     EXPECT_EQ(a.errors, 0u);
 }
 
-int RunExe(const std::string& args) {
-    const std::string cmd = std::string(SW_SITEWORK_EXE) + " " + args + " >/dev/null 2>&1";
+int RunExe(const std::string& args, const std::string& environment = {}) {
+    const std::string cmd =
+        environment + " " + std::string(SW_SITEWORK_EXE) + " " + args + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -85,7 +89,20 @@ TEST(HeadlessRun, ExecutableExitCodes) {
     EXPECT_EQ(RunExe("--help"), 0);
     EXPECT_EQ(RunExe("--frames nine" + data), 2);
     EXPECT_EQ(RunExe("--no-such-flag" + data), 2);
-    EXPECT_EQ(RunExe("--headless --frames 3 --scene NoSuchScene" + data), 1);
+    // Out of range values end at once instead of running (or hanging) for ever.
+    EXPECT_EQ(RunExe("--headless --seconds 4e7" + data), 2);
+    EXPECT_EQ(RunExe("--headless --seconds 1 --frame-time 1e-300" + data), 2);
+    // A settings file that never ends is refused before it is read.
+    EXPECT_EQ(RunExe("--headless --frames 1 --settings /dev/zero" + data), 2);
+    // A first scene that does not exist, or is invalid, is bad input too.
+    EXPECT_EQ(RunExe("--headless --frames 3 --scene NoSuchScene" + data), 2);
+    Testing::TempDir assets;
+    std::filesystem::copy_file(AssetRegistry::FileFor("settings.json"),
+                               assets.Path() + "/settings.json");
+    std::filesystem::create_directories(assets.Path() + "/scenes");
+    std::ofstream(assets.Path() + "/scenes/Broken.json") << "{\"objects\": [";
+    EXPECT_EQ(
+        RunExe("--headless --frames 3 --scene Broken" + data, "SW_ASSETS_DIR=" + assets.Path()), 2);
     EXPECT_EQ(RunExe("--headless --bot nobody" + data), 2);
 }
 

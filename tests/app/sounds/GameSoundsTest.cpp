@@ -111,12 +111,31 @@ TEST(GameSounds, SameSamplesEveryTime) {
     }
 }
 
+// The clips in the registry are deferred: their format and length are right before anything
+// is synthesised, and the samples they make are those of the recipe.
+TEST(GameSounds, DeferredClipsHaveTheShapeAndSamplesOfTheirRecipe) {
+    for (const Sounds::Recipe& r : Sounds::Recipes()) {
+        SCOPED_TRACE(r.path);
+        const AudioClip& made = *Clips().at(r.path);
+        auto later = Sounds::Deferred(r);
+        EXPECT_FALSE(later->HasSamples());
+        EXPECT_EQ(later->Name(), made.Name());
+        EXPECT_EQ(later->SampleRate(), made.SampleRate());
+        EXPECT_EQ(later->Channels(), made.Channels());
+        EXPECT_EQ(later->FrameCount(), made.FrameCount());
+        if (std::string(r.path) == "sounds/menu_music") continue;  // the slowest; same code path
+        EXPECT_EQ(later->Samples(), made.Samples());
+    }
+}
+
 TEST(GameSounds, PutIntoTheRegistryAndExportedAsWav) {
     RegisterAudioTypes();
     EXPECT_EQ(Sounds::PutGameSounds(), Sounds::Recipes().size());
     std::string error;
     auto horn = AssetRegistry::Load<AudioClip>("sounds/horn", error);
     ASSERT_TRUE(horn) << error;
+    for (const Sounds::Recipe& r : Sounds::Recipes())
+        EXPECT_FALSE(AssetRegistry::Load<AudioClip>(r.path, error)->HasSamples()) << r.path;
     EXPECT_EQ(horn->Samples(), Clips().at("sounds/horn")->Samples());
 
     Testing::TempDir dir;

@@ -2,6 +2,7 @@
 // fixture with a private asset folder.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,41 @@ public:
 
     /// Notices of every probe, "NAME:what", in order; cleared by the fixture.
     static std::vector<std::string>& Notices();
+};
+
+/// A record: values, a reference and a list, used inside components and other records.
+struct Limb {
+    SW_RECORD(Limb)
+    std::string bone;
+    float weight = 1.0f;
+    Engine::Ref<Engine::Object> target;
+    std::vector<Engine::Vec3> points;
+};
+
+/// A record holding a record and a list of records.
+struct Gait {
+    SW_RECORD(Gait)
+    float speed = 2.0f;
+    Mood mood = Mood::Calm;
+    Limb lead;
+    std::vector<Limb> limbs;
+};
+
+/// A component with a record field, a list of records, and a private field and operation
+/// that only its reflection names.
+class Rig : public Engine::Behaviour {
+    SW_COMPONENT(Rig, Engine::Behaviour)
+public:
+    Gait gait;
+    std::vector<Limb> limbs;
+    Engine::Ref<Rig> partner;
+    int Secret() const { return secret; }
+    /// Calls of the private operation "Wave", with their arguments.
+    std::vector<int> waves;
+
+private:
+    void Wave(int times) { waves.push_back(times); }
+    int secret = 0;
 };
 
 /// A component whose reference must be set in a file.
@@ -111,6 +147,14 @@ public:
 
 void RegisterTestTypes();
 
+/// Pairs every object and component of `a` with the one at the same place in `b`.
+void MapTree(Engine::Object& a, Engine::Object& b,
+             std::map<Engine::Entity*, Engine::Entity*>& counterpart);
+/// Walks two hierarchies side by side: same shape, properties and field values (records and
+/// lists included); references must point at counterparts.
+void ExpectSameTree(const Engine::Object& a, const Engine::Object& b,
+                    const std::map<Engine::Entity*, Engine::Entity*>& counterpart);
+
 /// A world with Resources installed over a private asset folder.
 class AssetTest : public Testing::EngineTest {
 protected:
@@ -121,6 +165,11 @@ protected:
     std::string File(const std::string& path) const { return dir.Path() + "/" + path; }
     /// Names of the live (non-dormant) objects, in creation order.
     std::vector<std::string> LiveNames() const;
+    /// Writes `root` with SceneFile::Write, reads the text back (no error, no warning),
+    /// builds it dormant and checks that the copy has `objects` objects equal to the original
+    /// in every property and field, bit for bit, with references to corresponding objects, and
+    /// that the copy writes the same text.
+    void ExpectWritesBackEqual(Engine::Object& root, size_t objects);
 
     Testing::TempDir dir;
     std::string oldRoot;

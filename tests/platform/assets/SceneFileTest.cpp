@@ -42,6 +42,19 @@ const char* const kAllKinds = R"({"objects": [
       {"id": "late", "name": "Late", "parent": "root", "components": [{"type": "Other", "fields": {"n": 9}}]}
     ]})";
 
+// A record field holding a nested record and a list of records, and a list of records, with
+// references inside them; the second limb of the list is all defaults.
+const char* const kRecords = R"({"objects": [
+      {"id": "body", "name": "Body", "components": [
+         {"type": "Rig", "id": "rig", "fields": {
+            "gait": {"speed": 3.5, "mood": "Angry",
+                     "lead": {"bone": "hips", "target": {"path": "Body/Foot"}, "points": [[1, 2, 3]]},
+                     "limbs": [{"bone": "l"}, {"bone": "r", "weight": 0.5, "target": {"ref": "body"}}]},
+            "limbs": [{"bone": "arm", "points": [[0, 1, 0], [0, 2, 0]], "target": {"ref": "foot"}}, {}],
+            "partner": {"ref": "rig"}, "secret": 7}}],
+       "children": [{"id": "foot", "name": "Foot"}]}
+    ]})";
+
 class SceneFileTest : public AssetTest {
 protected:
     void SetUp() override {
@@ -110,6 +123,8 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
          "set"},
         {"required reference null", One(R"({"type": "Needy", "fields": {"target": null}})"),
          "needs its field \"target\" set"},
+        {"template's required reference left unset by the scene",
+         R"({"objects": [{"template": "Prefabs/Needy"}]})", "needs its field \"target\" set"},
         {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})",
          "/objects/1/id: the id \"a\" is used twice"},
         {"parent cycle", R"({"objects": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}]})",
@@ -146,6 +161,24 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
          "template \"Prefabs/Loop\" includes itself"},
         {"two-root template", R"({"objects": [{"template": "Prefabs/Pair"}]})",
          "a template has exactly one root object, not 2"},
+        {"record not an object", One(R"({"type": "Rig", "fields": {"gait": 3}})"),
+         "/fields/gait: expected an object (record \"Gait\"), got a whole number"},
+        {"unknown record field", One(R"({"type": "Rig", "fields": {"gait": {"sped": 1}}})"),
+         "/fields/gait/sped: record \"Gait\" has no field \"sped\""},
+        {"nested record value",
+         One(R"({"type": "Rig", "fields": {"gait": {"lead": {"weight": "x"}}}})"),
+         "/fields/gait/lead/weight: expected a number, got a string"},
+        {"list of records element",
+         One(R"({"type": "Rig", "fields": {"limbs": [{}, {"points": [[1, 2]]}]}})"),
+         "/fields/limbs/1/points/0: expected an array of 3 numbers, got 2 elements"},
+        {"record list element not an object", One(R"({"type": "Rig", "fields": {"limbs": [[]]}})"),
+         "/fields/limbs/0: expected an object (record \"Limb\"), got an array"},
+        {"record reference dangling",
+         One(R"({"type": "Rig", "fields": {"gait": {"limbs": [{"target": {"ref": "ghost"}}]}}})"),
+         "/fields/gait/limbs/0/target: no object or component has the id \"ghost\""},
+        {"record override", R"({"objects": [{"template": "Prefabs/Walker", "overrides": [
+             {"component": "Rig", "fields": {"gait": {"lead": []}}}]}]})",
+         "/objects/0/overrides/0/fields/gait/lead: expected an object (record \"Limb\")"},
     };
     Write("resources/Prefabs/Crate.json", R"({"objects": [{"name": "Crate", "children": [
         {"name": "Lid", "components": [{"type": "Probe"}]}]}]})");
@@ -153,6 +186,9 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
           R"({"objects": [{"components": [{"type": "Probe", "fields": {"i": "x"}}]}]})");
     Write("resources/Prefabs/Loop.json", R"({"objects": [{"template": "Prefabs/Loop"}]})");
     Write("resources/Prefabs/Pair.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    Write("resources/Prefabs/Needy.json", R"({"objects": [{"name": "N", "components": [
+        {"type": "Needy"}]}]})");
+    Write("resources/Prefabs/Walker.json", R"({"objects": [{"components": [{"type": "Rig"}]}]})");
     Write("scenes/Good.json", kGoodScene);
     ASSERT_TRUE(world->LoadSceneNow("Good"));
     const std::vector<std::string> before = LiveNames();
@@ -181,6 +217,17 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
         EXPECT_EQ(world->Find("Keeper"), keeper);
         EXPECT_EQ(world->SceneName(), "Good");
     }
+}
+
+// A template may leave a required reference to the scene that places it, which sets it.
+TEST_F(SceneFileTest, SceneSetsTheRequiredReferencesOfItsTemplates) {
+    Write("resources/Prefabs/Needy.json", R"({"objects": [{"name": "N", "components": [
+        {"type": "Needy"}]}]})");
+    Write("scenes/Placed.json", R"({"objects": [{"id": "t", "name": "Target"},
+        {"template": "Prefabs/Needy", "overrides": [
+          {"component": "Needy", "fields": {"target": {"ref": "t"}}}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Placed"));
+    EXPECT_EQ(world->Find("N")->GetComponent<Needy>()->target.Get(), world->Find("Target"));
 }
 
 TEST_F(SceneFileTest, UnknownAndInvalidSceneNamesKeepTheCurrentScene) {
@@ -282,89 +329,62 @@ TEST_F(SceneFileTest, ValidFileLoadsEveryKindAndRoundTripsThroughACopy) {
     EXPECT_EQ(copy->Layer(), root->Layer());
 }
 
-// Equal values of one field kind; references must point at corresponding objects.
-bool SameValue(const ValueType& t, const void* a, const void* b,
-               const std::map<Entity*, Entity*>& counterpart) {
-    auto same = [](const auto* x, const auto* y) { return std::memcmp(x, y, sizeof *x) == 0; };
-    switch (t.kind) {
-        case FieldKind::Bool:
-            return *static_cast<const bool*>(a) == *static_cast<const bool*>(b);
-        case FieldKind::Int:
-        case FieldKind::Enum:
-            return *static_cast<const int*>(a) == *static_cast<const int*>(b);
-        case FieldKind::Float:
-            return same(static_cast<const float*>(a), static_cast<const float*>(b));
-        case FieldKind::String:
-            return *static_cast<const std::string*>(a) == *static_cast<const std::string*>(b);
-        case FieldKind::Vec2:
-            return same(static_cast<const Vec2*>(a), static_cast<const Vec2*>(b));
-        case FieldKind::Vec3:
-            return same(static_cast<const Vec3*>(a), static_cast<const Vec3*>(b));
-        case FieldKind::Quat:
-            return same(static_cast<const Quat*>(a), static_cast<const Quat*>(b));
-        case FieldKind::Color:
-            return same(static_cast<const Color*>(a), static_cast<const Color*>(b));
-        case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef: {
-            Entity* x = HandleTable::Resolve(*static_cast<const Handle*>(a));
-            Entity* y = HandleTable::Resolve(*static_cast<const Handle*>(b));
-            if (!x) return !y;
-            auto it = counterpart.find(x);
-            return it != counterpart.end() && it->second == y;
-        }
-        case FieldKind::Asset:
-            return t.getAsset(a) == t.getAsset(b);
-        case FieldKind::List:
-            return false;
-    }
-    return false;
-}
+// Records, nested records and lists of records: read with unnamed fields at their defaults,
+// copied with their references moved into the copy, written back equal, and changed field by
+// field by a template override.
+TEST_F(SceneFileTest, RecordsLoadCopyAndWriteBackEqual) {
+    Write("scenes/Records.json", kRecords);
+    ASSERT_TRUE(world->LoadSceneNow("Records"));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    Object* body = world->Find("Body");
+    ASSERT_NE(body, nullptr);
+    Object* foot = body->FindChild("Foot");
+    auto* rig = body->GetComponent<Rig>();
+    ASSERT_TRUE(rig && foot);
+    EXPECT_EQ(rig->gait.speed, 3.5f);
+    EXPECT_EQ(rig->gait.mood, Mood::Angry);
+    EXPECT_EQ(rig->gait.lead.bone, "hips");
+    EXPECT_EQ(rig->gait.lead.weight, 1.0f);
+    EXPECT_EQ(rig->gait.lead.target.Get(), foot);
+    EXPECT_EQ(rig->gait.lead.points, (std::vector<Vec3>{{1, 2, 3}}));
+    ASSERT_EQ(rig->gait.limbs.size(), 2u);
+    EXPECT_EQ(rig->gait.limbs[0].bone, "l");
+    EXPECT_EQ(rig->gait.limbs[1].weight, 0.5f);
+    EXPECT_EQ(rig->gait.limbs[1].target.Get(), body);
+    ASSERT_EQ(rig->limbs.size(), 2u);
+    EXPECT_EQ(rig->limbs[0].target.Get(), foot);
+    EXPECT_EQ(rig->limbs[0].points.size(), 2u);
+    EXPECT_TRUE(rig->limbs[1].bone.empty());
+    EXPECT_FALSE(rig->limbs[1].target);
+    EXPECT_EQ(rig->partner.Get(), rig);
+    EXPECT_EQ(rig->Secret(), 7);  // a private field named by the reflection
 
-// Walks two hierarchies side by side: same shape, properties and field values.
-void ExpectSameTree(const Object& a, const Object& b,
-                    const std::map<Entity*, Entity*>& counterpart) {
-    SCOPED_TRACE(a.Name());
-    EXPECT_EQ(a.Name(), b.Name());
-    EXPECT_EQ(a.Tag(), b.Tag());
-    EXPECT_EQ(a.Layer(), b.Layer());
-    EXPECT_EQ(a.ActiveSelf(), b.ActiveSelf());
-    EXPECT_EQ(a.GetTransform().LocalPosition(), b.GetTransform().LocalPosition());
-    EXPECT_EQ(a.GetTransform().LocalRotation(), b.GetTransform().LocalRotation());
-    EXPECT_EQ(a.GetTransform().LocalScale(), b.GetTransform().LocalScale());
-    ASSERT_EQ(a.Components().size(), b.Components().size());
-    for (size_t c = 0; c < a.Components().size(); ++c) {
-        const Component* ca = a.Components()[c].get();
-        const Component* cb = b.Components()[c].get();
-        ASSERT_EQ(&ca->Type(), &cb->Type());
-        EXPECT_EQ(ca->Enabled(), cb->Enabled());
-        ca->Type().ForEachField([&](const FieldInfo& f) {
-            SCOPED_TRACE(f.name);
-            const void* fa = f.Address(ca);
-            const void* fb = f.Address(cb);
-            if (f.type.kind != FieldKind::List) {
-                EXPECT_TRUE(SameValue(f.type, fa, fb, counterpart));
-                return;
-            }
-            const size_t n = f.list->size(fa);
-            ASSERT_EQ(n, f.list->size(fb));
-            for (size_t k = 0; k < n; ++k)
-                EXPECT_TRUE(SameValue(f.element, f.list->at(const_cast<void*>(fa), k),
-                                      f.list->at(const_cast<void*>(fb), k), counterpart));
-        });
-    }
-    ASSERT_EQ(a.GetTransform().ChildCount(), b.GetTransform().ChildCount());
-    for (size_t k = 0; k < a.GetTransform().ChildCount(); ++k)
-        ExpectSameTree(a.GetTransform().Child(k)->GetObject(),
-                       b.GetTransform().Child(k)->GetObject(), counterpart);
-}
+    // A copy: equal values, and every reference inside the records points into the copy.
+    Object* copy = world->Instantiate(*body);
+    ASSERT_NE(copy, nullptr);
+    Object* copyFoot = copy->FindChild("Foot");
+    auto* copyRig = copy->GetComponent<Rig>();
+    std::map<Entity*, Entity*> counterpart;
+    MapTree(*body, *copy, counterpart);
+    ExpectSameTree(*body, *copy, counterpart);
+    EXPECT_EQ(copyRig->gait.lead.target.Get(), copyFoot);
+    EXPECT_EQ(copyRig->gait.limbs[1].target.Get(), copy);
+    EXPECT_EQ(copyRig->limbs[0].target.Get(), copyFoot);
+    EXPECT_EQ(copyRig->partner.Get(), copyRig);
 
-void MapTree(Object& a, Object& b, std::map<Entity*, Entity*>& counterpart) {
-    counterpart[&a] = &b;
-    for (size_t c = 0; c < a.Components().size() && c < b.Components().size(); ++c)
-        counterpart[a.Components()[c].get()] = b.Components()[c].get();
-    for (size_t k = 0; k < a.GetTransform().ChildCount() && k < b.GetTransform().ChildCount(); ++k)
-        MapTree(a.GetTransform().Child(k)->GetObject(), b.GetTransform().Child(k)->GetObject(),
-                counterpart);
+    ExpectWritesBackEqual(*body, 2);
+
+    // An override sets the named fields of a record and keeps the template's others.
+    Write("resources/Prefabs/Strider.json", R"({"objects": [{"name": "Strider", "components": [
+        {"type": "Rig", "fields": {"gait": {"speed": 1, "mood": "Sleepy", "lead": {"bone": "hips"}}}}]}]})");
+    Write("scenes/Override.json", R"({"objects": [{"template": "Prefabs/Strider", "overrides": [
+        {"component": "Rig", "fields": {"gait": {"speed": 4, "lead": {"weight": 2}}}}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Override"));
+    auto* strider = world->Find("Strider")->GetComponent<Rig>();
+    EXPECT_EQ(strider->gait.speed, 4.0f);
+    EXPECT_EQ(strider->gait.mood, Mood::Sleepy);
+    EXPECT_EQ(strider->gait.lead.bone, "hips");
+    EXPECT_EQ(strider->gait.lead.weight, 2.0f);
 }
 
 // Load, write, load again: the second copy equals the first in every field, bit for bit.
@@ -373,19 +393,7 @@ TEST_F(SceneFileTest, WrittenFilesReadBackEqual) {
     ASSERT_TRUE(world->LoadSceneNow("All"));
     Object* root = world->Find("Root");
     ASSERT_NE(root, nullptr);
-    const std::string text = SceneFile::Write({root});
-    std::vector<std::string> errors;
-    auto again = SceneFile::Parse(text, "written.json", resources->Context(), errors);
-    ASSERT_TRUE(again) << (errors.empty() ? "" : errors.front()) << "\n" << text;
-    EXPECT_EQ(again->ObjectCount(), 4u);
-    EXPECT_EQ(log.ErrorCount(), 0u);
-    EXPECT_FALSE(log.Contains("written.json"));  // not even a warning
-    Object* copy = again->Build(*world, true).front();
-    std::map<Entity*, Entity*> counterpart;
-    MapTree(*root, *copy, counterpart);
-    ExpectSameTree(*root, *copy, counterpart);
-    // Written again, the copy gives the same text.
-    EXPECT_EQ(SceneFile::Write({copy}), text);
+    ExpectWritesBackEqual(*root, 4);
 }
 
 TEST_F(SceneFileTest, ObjectsComeToLifeTogetherAfterEveryFieldIsSet) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/assets/Settings.h"
+#include "platform/assets/SettingsFile.h"
 #include "platform/assets/SettingsSchema.h"
 #include "tests/support/EngineFixture.h"
 
@@ -65,6 +68,12 @@ TEST_F(SettingsTest, BadFilesAreErrorsNamingTheKeyAndChangeNothing) {
         {R"({"latency": -1})", "\"latency\" must be a number from 0 to 30"},
         {R"(["homePage"])", "must hold a JSON object"},
         {R"({"homePage": )", "is not valid JSON"},
+        // Errors of the JSON library other than syntax name the key too.
+        {R"({"homePage": 1e400})", "has a bad value at key \"homePage\""},
+        {R"({"latency": -1e400})", "has a bad value at key \"latency\""},
+        {R"({"bannerUnit": "x", "homePage": [1, 2e999]})", "at key \"homePage\""},
+        {R"({"homePage": "https://x.org" "x"})", "not valid JSON at key \"homePage\""},
+        {"{\"homePage\": " + std::string(100000, '[') + "}", "nests deeper than 32 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
@@ -91,6 +100,37 @@ TEST_F(SettingsTest, AKeyDeclaredTwiceWithAnotherKindIsRefused) {
     EXPECT_FALSE(Declare({"bannerUnit", "now a link", SettingKind::Link}));
     EXPECT_TRUE(log.Contains("declared twice"));
     EXPECT_EQ(Engine::SettingsSchema::Find("bannerUnit")->kind, SettingKind::Identifier);
+}
+
+TEST_F(SettingsTest, OnlyRegularFilesUnderTheSizeCapAreRead) {
+    // A device never ends and a pipe blocks until written: both refused before reading.
+    const std::string fifo = dir.Path() + "/pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.Path() + "/big.json";
+    {
+        std::ofstream out(big);
+        out << R"({"homePage": ")" << std::string(Engine::kMaxSettingsFileBytes, 'x') << R"("})";
+    }
+    const std::string cases[][2] = {
+        {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+        {fifo, "pipe.json\" is not a regular file"},
+        {dir.Path(), "is not a regular file"},
+        {big, "big.json\" is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(s.ApplyOverrides(c[0], error));
+        EXPECT_NE(error.find(c[1]), std::string::npos) << error;
+    }
+    // A file just under the cap is read.
+    std::ofstream(big, std::ios::trunc)
+        << R"({"homePage": "https://x.org/)" << std::string(Engine::kMaxSettingsFileBytes - 64, 'x')
+        << R"("})";
+    Settings s;
+    std::string error;
+    EXPECT_TRUE(s.ApplyOverrides(big, error)) << error;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Playback state and clock of audio sources on the silent backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -299,6 +300,48 @@ TEST_F(AudioTest, WithoutAListenerTheDrawingCameraHears) {
     ears->AddComponent<AudioListener>();
     Frames(1);
     EXPECT_NEAR(source->EffectiveGain(), 1.0f / 96.0f, 1e-5) << "a listener comes first";
+}
+
+// A deferred clip plays on the silent backend by its length alone; its samples are made once,
+// when first asked for, and a maker that gets the count wrong is held to the length.
+TEST_F(AudioTest, DeferredClipsMakeTheirSamplesOnFirstUse) {
+    int made = 0;
+    auto make = [&made](size_t n) {
+        return [&made, n] {
+            ++made;
+            return std::vector<int16_t>(n, 7);
+        };
+    };
+    auto clip = AudioClip::Deferred("later", 1000, 2, 500, make(1000));
+    EXPECT_DOUBLE_EQ(clip->Length(), 0.5);
+    EXPECT_EQ(clip->Channels(), 2);
+    source->clip = clip;
+    source->Play();
+    Frames(29);
+    EXPECT_TRUE(source->IsPlaying());
+    Frames(1);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_FALSE(clip->HasSamples());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip->Samples(), std::vector<int16_t>(1000, 7));
+    EXPECT_EQ(clip->Samples().size(), 1000u);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+
+    const struct {
+        size_t made;
+        const char* why;
+    } wrong[] = {{300, "too few: padded with silence"}, {1500, "too many: cut"}};
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.why);
+        log.Clear();
+        auto bad = AudioClip::Deferred("wrong", 1000, 2, 500, make(w.made));
+        ASSERT_EQ(bad->Samples().size(), 1000u);
+        EXPECT_EQ(bad->Samples()[std::min<size_t>(w.made, 1000) - 1], 7);
+        EXPECT_EQ(bad->Samples().back(), w.made < 1000 ? 0 : 7);
+        EXPECT_TRUE(log.ContainsError("\"wrong\""));
+        EXPECT_EQ(bad->FrameCount(), 500u);
+    }
 }
 
 TEST_F(AudioTest, RecentPlaysKeepTheLatest) {

@@ -23,7 +23,7 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
         std::string error;
         auto backend = OpenALAudioBackend::Create(error);
-        if (!backend) GTEST_SKIP() << "OpenAL Soft null output unavailable: " << error;
+        SW_REQUIRE_DEVICE(backend, "OpenAL Soft null output unavailable: " << error);
         audio = world->AddSubsystem(std::make_unique<AudioSystem>(std::move(backend)));
     }
     AudioSystem* audio = nullptr;

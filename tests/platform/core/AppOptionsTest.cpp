@@ -37,10 +37,18 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
     const Case cases[] = {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "ten"}, "--frames needs a whole number of frames, not \"ten\""},
+        {{"--frames", "ten"}, "--frames needs a whole number of frames from 0 to 2147483647, not \"ten\""},
+        {{"--frames", "3000000000"}, "from 0 to 2147483647, not \"3000000000\""},
         {{"--frames", "-3"}, "whole number"},
         {{"--seconds", "abc"}, "--seconds needs a number of seconds"},
-        {{"--frame-time", "0"}, "--frame-time needs seconds between 0 and 1"},
+        {{"--frame-time", "0"}, "--frame-time needs seconds from 0.0001 to 1, not \"0\""},
+        // Rounds to no time at all as a float frame: a timed run would never end.
+        {{"--frame-time", "1e-300"}, "--frame-time needs seconds from 0.0001 to 1"},
+        {{"--frame-time", "1.5"}, "--frame-time needs seconds from 0.0001 to 1"},
+        // More frames than a run can count; the bound follows the frame time, in any order.
+        {{"--seconds", "4e7"}, "--seconds needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
+        {{"--seconds", "3e6", "--frame-time", "0.001"}, "from 0 to 2147483.646 at a frame time of 0.001 s"},
+        {{"--at", "4e7"}, "--at needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
         {{"--seed", "1.5"}, "--seed needs a whole number"},
         {{"--frames", "3", "--seconds", "2"}, "cannot be used together"},
     };
@@ -50,6 +58,21 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
         EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(AppOptions, LongestRunsStayCountable) {
+    AppOptions o;
+    std::string error;
+    // The longest run at the default frame time: every frame still fits the count.
+    ASSERT_TRUE(Parse({"--seconds", "35791394"}, o, error)) << error;
+    EXPECT_GT(o.FrameLimit(), 2147483000);
+    EXPECT_LE(o.FrameLimit(), AppOptions::MaxFrames());
+    ASSERT_TRUE(Parse({"--frame-time", "0.0001", "--seconds", "2.5"}, o, error)) << error;
+    EXPECT_EQ(o.FrameLimit(), 25000);
+    ASSERT_TRUE(Parse({"--frames", "2147483647"}, o, error)) << error;
+    EXPECT_EQ(o.FrameLimit(), 2147483647);
+    ASSERT_TRUE(Parse({}, o, error)) << error;
+    EXPECT_EQ(o.FrameLimit(), -1);
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST_F(Lifecycle, ReparentingAroundAPendingDestroy) {
     EXPECT_FALSE(rAdopted);
     EXPECT_TRUE(keeper->GetTransform().Children().empty());
     ASSERT_EQ(world->Objects().size(), 1u);
-    EXPECT_EQ(world->Objects()[0].get(), keeper);
+    EXPECT_EQ(world->Objects().begin()->get(), keeper);
 }
 
 TEST_F(Lifecycle, SceneLoadKeepsSurvivorsAndDestroysTheRest) {

@@ -183,6 +183,36 @@ TEST_F(Objects, DestroyedObjectsFreeTheirHandles) {
     EXPECT_EQ(HandleTable::LiveCount(), before);
 }
 
+// Destroys leave gaps in the object list that are closed later: the list keeps its order,
+// its count and its lookups right through both.
+TEST_F(Objects, DestroysKeepTheObjectListInOrder) {
+    std::vector<Object*> made;
+    for (int i = 0; i < 300; ++i) made.push_back(Make("o" + std::to_string(i)));
+    made[0]->AddComponent<Part>()->buddy = made[299];
+    for (int round = 0; round < 3; ++round) {
+        // Every other survivor, except the first and the last.
+        std::vector<Object*> kept;
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (i % 2 == 1 && i + 1 < made.size())
+                world->Destroy(made[i]);
+            else
+                kept.push_back(made[i]);
+        }
+        Frames(1);
+        made = kept;
+        std::vector<Object*> listed;
+        for (const auto& o : world->Objects()) listed.push_back(o.get());
+        EXPECT_EQ(listed, made);
+        EXPECT_EQ(world->Objects().size(), made.size());
+        EXPECT_EQ(world->Find("o299"), made.back());
+    }
+    EXPECT_EQ(made[0]->GetComponent<Part>()->buddy.Get(), made.back());
+    for (Object* o : made) world->Destroy(o);
+    Frames(1);
+    EXPECT_TRUE(world->Objects().empty());
+    EXPECT_EQ(world->Objects().begin(), world->Objects().end());
+}
+
 TEST(Determinism, SameSeedSameNumbers) {
     Random a(42), b(42), c(43);
     for (int i = 0; i < 100; ++i) {

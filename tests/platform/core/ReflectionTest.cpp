@@ -131,6 +131,42 @@ TEST_F(Reflection, TwoClassesUnderOneNameAreAnError) {
     EXPECT_EQ(TypeRegistry::Find("Gearbox"), &Gearbox::StaticType());
 }
 
+// Operations bound by name (buttons, delayed calls, animation events) need not be public.
+class Latch : public Behaviour {
+    SW_COMPONENT(Latch, Behaviour)
+public:
+    std::vector<std::string> calls;
+
+private:
+    void Close() { calls.push_back("Close"); }
+    void Knock(int times) { calls.push_back("Knock " + std::to_string(times)); }
+    Sequence Swing() {
+        calls.push_back("Swing begins");
+        co_await NextFrame();
+        calls.push_back("Swing ends");
+    }
+    float stiffness = 1.0f;
+};
+SW_REFLECT(Latch) {
+    type.Field("stiffness", &Latch::stiffness);
+    type.Op("Close", &Latch::Close);
+    type.Op("Knock", &Latch::Knock);
+    type.Op("Swing", &Latch::Swing);
+}
+
+TEST_F(Reflection, PrivateOperationsAreCalledByName) {
+    auto* latch = Make("door")->AddComponent<Latch>();
+    EXPECT_TRUE(InvokeOp(latch, "Knock", OpArg::Int(2)));
+    EXPECT_TRUE(InvokeOp(latch, "Swing"));
+    latch->Invoke("Close", 0.0f);
+    EXPECT_EQ(latch->calls, (std::vector<std::string>{"Knock 2", "Swing begins"}));
+    Frames(2);
+    EXPECT_EQ(latch->calls,
+              (std::vector<std::string>{"Knock 2", "Swing begins", "Swing ends", "Close"}));
+    EXPECT_NE(Latch::StaticType().FindField("stiffness"), nullptr);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
 class Ticker : public Behaviour {
     SW_COMPONENT(Ticker, Behaviour)
 public:

@@ -15,12 +15,12 @@ namespace {
 class SdlInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Window::DisplayNamed()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+        SW_REQUIRE_DEVICE(Window::DisplayNamed(), "no display");
         WindowSettings settings;
         settings.visible = false;
         std::string error;
         window = Window::Open(settings, error);
-        if (!window) GTEST_SKIP() << "no window here: " << error;
+        SW_REQUIRE_DEVICE(window, "no window here: " << error);
         // Controller support stays off so that the host's devices play no part; controller
         // events are pushed by hand instead.
         bridge = std::make_unique<SdlInput>(input, *window, false);

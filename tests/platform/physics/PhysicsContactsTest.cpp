@@ -227,3 +227,28 @@ TEST_F(PhysicsTest, BecomingATriggerWhileTouchingSwitchesTheKindOfContact) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+// A body leaving two triggers that overlap each other leaves both in the same step.
+TEST_F(TriggerTest, LeavingTwoOverlappingTriggersExitsBoth) {
+    Object* second = Box("Second", Vec3(0), Vec3(2.0f));
+    second->GetComponent<Collider>()->SetTrigger(true);
+    Record(second);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MoveProbe(0.0f);
+        Steps(1);
+        EXPECT_EQ(Count("Probe>Trigger:Enter:Volume"), 1u);
+        EXPECT_EQ(Count("Probe>Trigger:Enter:Second"), 1u);
+        events.clear();
+        MoveProbe(-5.0f);
+        Steps(1);
+        EXPECT_EQ(Count("Probe>Trigger:Exit:Volume"), 1u);
+        EXPECT_EQ(Count("Probe>Trigger:Exit:Second"), 1u);
+        EXPECT_EQ(Count("Probe>Trigger:Stay:Second"), 0u);
+        events.clear();
+    }
+}
+}  // namespace
+}  // namespace Testing

@@ -24,7 +24,7 @@ protected:
         middle_ = Box("Middle", Vec3(0, 0, 10));
         middle_->SetLayer(PhysicsLayers::kIgnoreRaycast);
         far_ = Box("Far", Vec3(0, 0, 15));
-        far_->SetLayer(PhysicsLayers::kWater);
+        far_->SetLayer(4);
         trigger_ = Box("Trigger", Vec3(0, 0, 2));
         trigger_->GetComponent<BoxCollider>()->SetTrigger(true);
     }
@@ -92,7 +92,7 @@ TEST_F(QueryTest, RaycastTable) {
          {0, 0, 0},
          {0, 0, 1},
          INFINITY,
-         PhysicsLayers::Bit(PhysicsLayers::kWater),
+         PhysicsLayers::Bit(4),
          QueryTriggers::Ignore,
          "Far",
          14.5f},
@@ -247,20 +247,92 @@ TEST_F(PhysicsTest, MeshAndHeightFieldAreHitFromAbove) {
     EXPECT_EQ(physics->OverlapSphere(Vec3(0, 2.0f, 0), 0.5f, buf, 4), 0);
 }
 
-TEST(PhysicsLayersTest, NamesNumbersAndMasks) {
+// The engine names its own layers only; a project file names the game's and sets the
+// collision matrix that new worlds start from.
+class PhysicsLayersTest : public PhysicsTest {
+protected:
+    ~PhysicsLayersTest() override { PhysicsLayers::ResetProject(); }
+};
+
+TEST_F(PhysicsLayersTest, NamesNumbersAndMasksFromTheProjectFile) {
     EXPECT_EQ(PhysicsLayers::NameToLayer("Default"), 0);
-    EXPECT_EQ(PhysicsLayers::NameToLayer("Water"), 4);
-    EXPECT_EQ(PhysicsLayers::NameToLayer("UI"), 5);
-    EXPECT_EQ(PhysicsLayers::NameToLayer("Ground"), PhysicsLayers::kGround);
-    EXPECT_EQ(PhysicsLayers::NameToLayer("Humanoid"), PhysicsLayers::kHumanoid);
     EXPECT_EQ(PhysicsLayers::NameToLayer("IgnoreRaycast"), 2);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("UI"), 5);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Water"), -1);  // the game's, not the engine's
+    std::string error;
+    ASSERT_TRUE(PhysicsLayers::ParseProject(R"({"physics": {
+        "layers": [{"layer": 4, "name": "Water"}, {"layer": 31, "name": "Ground"}],
+        "noCollisions": [["Water", "Ground"], ["UI", "UI"]]}, "other": 1})",
+                                            "project.json", error))
+        << error;
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Water"), 4);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Ground"), 31);
     EXPECT_EQ(PhysicsLayers::NameToLayer("Nothing"), -1);
     EXPECT_EQ(PhysicsLayers::NameToLayer(""), -1);
-    EXPECT_EQ(PhysicsLayers::LayerToName(4), "Water");
-    EXPECT_EQ(PhysicsLayers::LayerToName(31), "");
+    EXPECT_EQ(PhysicsLayers::LayerToName(31), "Ground");
+    EXPECT_EQ(PhysicsLayers::LayerToName(30), "");
     EXPECT_EQ(PhysicsLayers::LayerToName(32), "");
-    EXPECT_EQ(PhysicsLayers::GetMask({"Water", "Ground", "Nope"}), (1u << 4) | (1u << 8));
+    EXPECT_EQ(PhysicsLayers::GetMask({"Water", "Ground", "Nope"}), (1u << 4) | (1u << 31));
     EXPECT_EQ(PhysicsLayers::kDefaultRaycastLayers & (1u << 2), 0u);
+
+    // A world made now starts from the matrix; the one made before keeps its own.
+    EXPECT_TRUE(physics->LayersCollide(4, 31));
+    PhysicsWorld fresh;
+    EXPECT_FALSE(fresh.LayersCollide(4, 31));
+    EXPECT_FALSE(fresh.LayersCollide(31, 4));
+    EXPECT_FALSE(fresh.LayersCollide(5, 5));
+    EXPECT_TRUE(fresh.LayersCollide(4, 4));
+    EXPECT_TRUE(fresh.LayersCollide(0, 31));
+
+    // The game's shipped project file reads cleanly.
+    EXPECT_TRUE(PhysicsLayers::LoadProject(SourceDir() + "/assets/project.json", error)) << error;
+}
+
+TEST_F(PhysicsLayersTest, BadProjectFilesNameTheFileAndPlaceAndChangeNothing) {
+    std::string error;
+    ASSERT_TRUE(PhysicsLayers::ParseProject(
+        R"({"physics": {"layers": [{"layer": 4, "name": "Water"}]}})", "good.json", error));
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{", "p.json: not valid JSON"},
+        {"[1]", "p.json: must hold a JSON object"},
+        {R"({"physics": 3})", "p.json: /physics: must be an object"},
+        {R"({"physics": {"layer": []}})", "p.json: /physics/layer: is not a key"},
+        {R"({"physics": {"layers": {}}})", "p.json: /physics/layers: must be an array"},
+        {R"({"physics": {"layers": [{"layer": 4}]}})", "p.json: /physics/layers/0: must be {"},
+        {R"({"physics": {"layers": [{"layer": 2.5, "name": "A"}]}})",
+         "p.json: /physics/layers/0/layer: must be a whole number"},
+        {R"({"physics": {"layers": [{"layer": 32, "name": "A"}]}})",
+         "p.json: /physics/layers/0/layer: is 32, not a free layer"},
+        {R"({"physics": {"layers": [{"layer": 2, "name": "A"}]}})",
+         "p.json: /physics/layers/0/layer: is 2, not a free layer"},
+        {R"({"physics": {"layers": [{"layer": 6, "name": ""}]}})",
+         "p.json: /physics/layers/0/name: must be a non-empty text"},
+        {R"({"physics": {"layers": [{"layer": 6, "name": "A"}, {"layer": 7, "name": "A"}]}})",
+         "p.json: /physics/layers/1/name: \"A\" names a layer already"},
+        {R"({"physics": {"layers": [{"layer": 6, "name": "UI"}]}})",
+         "p.json: /physics/layers/0/name: \"UI\" names a layer already"},
+        {R"({"physics": {"layers": [{"layer": 6, "name": "A"}, {"layer": 6, "name": "B"}]}})",
+         "p.json: /physics/layers/1/layer: layer 6 is named already"},
+        {R"({"physics": {"noCollisions": [["Default"]]}})",
+         "p.json: /physics/noCollisions/0: must be a pair"},
+        {R"({"physics": {"noCollisions": [["Default", "Lava"]]}})",
+         "p.json: /physics/noCollisions/0/1: \"Lava\" is not a layer name"},
+        {R"({"physics": {"noCollisions": [[0, "Default"]]}})",
+         "p.json: /physics/noCollisions/0/0: must be a layer name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        error.clear();
+        EXPECT_FALSE(PhysicsLayers::ParseProject(c.text, "p.json", error));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_EQ(PhysicsLayers::NameToLayer("Water"), 4);  // the good file's names stay
+        EXPECT_EQ(PhysicsLayers::ProjectCollisionRow(0), PhysicsLayers::kAllLayers);
+    }
+    EXPECT_FALSE(PhysicsLayers::LoadProject("/nonexistent/project.json", error));
+    EXPECT_EQ(error, "/nonexistent/project.json: cannot be opened");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ struct Rgb {
 class GlRenderTest : public Testing::EngineTest {
 protected:
     void SetUp() override {
-        if (!Window::DisplayNamed()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+        SW_REQUIRE_DEVICE(Window::DisplayNamed(), "no display");
         WindowSettings settings;
         settings.width = 320;
         settings.height = 240;
@@ -247,7 +247,7 @@ TEST_F(GlRenderTest, ShadersCompileAsDesktopGlsl) {
 
 // The phone dialect needs an OpenGL ES 3.0 context, made here on a hidden window of its own.
 TEST(GlslEsTest, ShadersCompileAsGlslEs300) {
-    if (!Window::DisplayNamed()) GTEST_SKIP() << "no display: run under tools/with-display.sh";
+    SW_REQUIRE_DEVICE(Window::DisplayNamed(), "no display");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -259,7 +259,7 @@ TEST(GlslEsTest, ShadersCompileAsGlslEs300) {
     if (!ctx) {
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << SDL_GetError();
+        SW_REQUIRE_DEVICE(ctx, "no OpenGL ES 3.0 context here: " << SDL_GetError());
     }
     std::string error;
     EXPECT_TRUE(GlBackend::CheckShaders(ShaderDialect::Mobile, error)) << error;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -17,6 +19,28 @@ using Engine::Store;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Runs `body` without the power to override file permissions: in a child process that has
+// given up root, when the tests run as root; in place otherwise. A failure in the child fails
+// the test.
+void WithoutPrivileges(const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (2: could not drop root)";
+}
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -131,6 +155,103 @@ TEST_F(StoreTest, UnusableFilesAreSetAsideAndReplaced) {
         EXPECT_EQ(Store::Open(file)->GetInt("Control"), 1);
         EXPECT_EQ(log.ErrorCount(), 0u);
     }
+}
+
+// A good store the game may not write: its values are read, the log says that changes stay
+// in memory for this run, and the file is never set aside nor changed.
+TEST_F(StoreTest, StoresThatMayNotBeWrittenAreReadIntoMemory) {
+    struct Case {
+        const char* name;
+        fs::perms filePerms, dirPerms;
+    };
+    constexpr fs::perms kReadOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    constexpr fs::perms kReadOnlyDir =
+        kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {
+        {"a read-only file", kReadOnly, fs::perms::all},
+        {"a good file in a read-only folder", fs::perms::all, kReadOnlyDir},
+        {"a read-only file in a read-only folder", kReadOnly, kReadOnlyDir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(dir.Path(), fs::perms::all);
+        for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove_all(e.path());
+        {
+            auto store = Store::Open(file);
+            ASSERT_TRUE(store->SetInt("Control", 2));
+            ASSERT_TRUE(store->SetInt("Level1", 1));
+        }
+        fs::permissions(file, c.filePerms);
+        fs::permissions(dir.Path(), c.dirPerms);
+        WithoutPrivileges([&] {
+            log.Clear();
+            auto store = Store::Open(file);
+            EXPECT_TRUE(store->File().empty());
+            EXPECT_EQ(store->ReadFrom(), file);
+            EXPECT_TRUE(store->SetAsideFile().empty());
+            EXPECT_TRUE(log.Contains(file));
+            EXPECT_TRUE(log.Contains("2 values were read"));
+            EXPECT_TRUE(log.Contains("in memory for this run only"));
+            EXPECT_EQ(log.ErrorCount(), 0u);
+            EXPECT_EQ(store->GetInt("Control"), 2);
+            EXPECT_EQ(store->GetInt("Level1"), 1);
+            // The game runs on: changes hold for the run.
+            EXPECT_TRUE(store->SetInt("Control", 1));
+            EXPECT_EQ(store->GetInt("Control"), 1);
+        });
+        fs::permissions(dir.Path(), fs::perms::all);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(SetAsideFiles().empty());
+        log.Clear();
+        auto store = Store::Open(file);
+        EXPECT_EQ(store->File(), file);
+        EXPECT_EQ(store->GetInt("Control"), 2);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+    }
+}
+
+TEST_F(StoreTest, AStoreThatCannotBeMadeLivesInMemory) {
+    const std::string inside = dir.Path() + "/locked";
+    fs::create_directories(inside);
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(inside, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    WithoutPrivileges([&] {
+        auto store = Store::Open(Store::FileIn(inside));
+        EXPECT_TRUE(log.ContainsError("cannot be made"));
+        EXPECT_TRUE(store->File().empty());
+        EXPECT_TRUE(store->SetInt("Control", 2));
+        EXPECT_EQ(store->GetInt("Control"), 2);
+    });
+    fs::permissions(inside, fs::perms::all);
+    EXPECT_FALSE(fs::exists(Store::FileIn(inside)));
+}
+
+// Two running copies of the game on one data directory: the first to open the store writes
+// it; the second starts with the values written so far and keeps its changes in memory.
+// Once the writer has gone, the next copy writes again.
+TEST_F(StoreTest, TheFirstCopyOnADataDirectoryWritesTheStore) {
+    auto first = Store::Open(file);
+    ASSERT_TRUE(first->SetInt("Control", 2));
+    log.Clear();
+    auto second = Store::Open(file);
+    EXPECT_TRUE(log.Contains("in use by another running copy"));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    EXPECT_TRUE(second->File().empty());
+    EXPECT_EQ(second->GetInt("Control"), 2);
+    EXPECT_TRUE(second->SetInt("Level4", 1));
+    EXPECT_TRUE(first->SetInt("TotalScore", 10));
+    EXPECT_EQ(first->GetInt("Level4"), 0);
+    EXPECT_EQ(second->GetInt("TotalScore"), 0);
+    second.reset();
+    first.reset();
+    log.Clear();
+    auto third = Store::Open(file);
+    EXPECT_EQ(third->File(), file);
+    EXPECT_FALSE(log.Contains("another running copy"));
+    EXPECT_EQ(third->GetInt("TotalScore"), 10);
+    EXPECT_FALSE(third->HasKey("Level4"));
 }
 
 // A child process writes increasing values and reports each one after SetInt returns; it is

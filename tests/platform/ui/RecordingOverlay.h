@@ -16,6 +16,7 @@ public:
         Engine::Color color;
         Engine::TextureId texture;
         Engine::Vec4 uv;
+        float rotation = 0.0f;  // degrees clockwise
     };
     struct Texture {
         int width = 0, height = 0;
@@ -34,6 +35,10 @@ public:
     void DrawQuad(const Engine::PixelRect& rect, const Engine::Color& color,
                   Engine::TextureId texture, const Engine::Vec4& uv) override {
         quads.push_back({rect, color, texture, uv});
+    }
+    void DrawRotatedQuad(const Engine::PixelRect& rect, float degrees, const Engine::Color& color,
+                         Engine::TextureId texture, const Engine::Vec4& uv) override {
+        quads.push_back({rect, color, texture, uv, degrees});
     }
     void SetClip(const Engine::PixelRect&) override {}
     Engine::Vec2 ScreenSize() const override { return screen; }

@@ -328,6 +328,61 @@ TEST_F(PointerTest, NineSlicedSpritesKeepTheirCornersAndTexturesAreShared) {
 
 // ---- on-screen controls -------------------------------------------------------------------
 
+TEST_F(PointerTest, APointerDownOnAnElementIsTheElementsUntilItLifts) {
+    Object* play = Button("Play", nullptr, {100, 100});
+    Element("Panel", nullptr, {600, 100}, {200, 200});  // only blocks pointers
+    Frame();
+    struct Case {
+        const char* what;
+        Vec2 at;
+        bool claimed;
+    };
+    for (const Case& c :
+         {Case{"button", {150, 150}, true}, Case{"blocking panel", {650, 150}, true},
+          Case{"open screen", {1200, 800}, false}}) {
+        // A finger: world-side queries see it only where nothing of the interface lies.
+        Touch(7, PointerPhase::Down, c.at);
+        Frame();
+        EXPECT_EQ(input->PointerClaimed(1), c.claimed) << c.what;
+        EXPECT_EQ(input->GetPointerButtonDown(0), !c.claimed) << c.what;
+        EXPECT_EQ(input->GetPointerButton(0), !c.claimed) << c.what;
+        Touch(7, PointerPhase::Up, c.at);
+        Frame();
+        EXPECT_EQ(input->PointerClaimed(1), c.claimed) << c.what << ": through its lift";
+        Frame();
+        EXPECT_FALSE(input->PointerClaimed(1)) << c.what;
+
+        // The mouse: its left button is also the key Mouse0, hidden with the press.
+        input->InjectMouseButton(0, true, c.at);
+        Frame();
+        EXPECT_EQ(input->GetKey(KeyCode::Mouse0), !c.claimed) << c.what;
+        EXPECT_EQ(input->GetKeyDown(KeyCode::Mouse0), !c.claimed) << c.what;
+        input->InjectMouseMotion({30, 5});
+        input->InjectMousePosition(c.at + Vec2(30, 5));
+        Frame();
+        EXPECT_EQ(input->PointerDelta(), c.claimed ? Vec2(0, 0) : Vec2(30, 5)) << c.what;
+        input->InjectMouseButton(0, false, c.at + Vec2(30, 5));
+        Frame();
+        EXPECT_EQ(input->GetKeyUp(KeyCode::Mouse0), !c.claimed) << c.what;
+        EXPECT_FALSE(input->GetKey(KeyCode::Mouse0)) << c.what;
+        Frame();
+    }
+    // A click that goes down and up between two frames is still the button's alone.
+    input->InjectMouseButton(0, true, {150, 150});
+    input->InjectMouseButton(0, false, {150, 150});
+    Frame();
+    EXPECT_FALSE(input->GetPointerButtonDown(0));
+    EXPECT_FALSE(input->GetKeyUp(KeyCode::Mouse0));
+    EXPECT_EQ(play->GetComponent<UiButton>()->IsPressed(), false);
+    Frame();
+    EXPECT_FALSE(input->PointerClaimed(kMousePointerId));
+    // ... and the next press on the open screen is the world's again.
+    input->InjectMouseButton(0, true, {1200, 800});
+    Frame();
+    EXPECT_TRUE(input->GetKeyDown(KeyCode::Mouse0));
+    EXPECT_TRUE(input->GetPointerButtonDown(0));
+}
+
 TEST_F(PointerTest, JoystickKeyboardAndGamepadFeedTheSameAxes) {
     Object* stick = Make("Joystick", canvas);
     stick->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {100, 700}, {200, 200});

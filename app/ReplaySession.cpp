@@ -1,0 +1,152 @@
+#include "app/ReplaySession.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/core/AppOptions.h"
+#include "platform/core/AssetRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/input/InputService.h"
+
+using namespace Engine;
+
+namespace {
+
+// FNV-1a over 64-bit words (and the tail bytes): quick enough for the executable's size.
+class Hasher {
+public:
+    void Add(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            Mix(word);
+        }
+        for (; i < n; ++i) Mix(p[i]);
+        Mix(n);
+    }
+    void AddFile(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> buffer(1 << 16);
+        while (in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            Add(buffer.data(), static_cast<size_t>(in.gcount()));
+        }
+    }
+    uint64_t Value() const { return h_; }
+
+private:
+    void Mix(uint64_t v) {
+        h_ ^= v;
+        h_ *= 1099511628211ull;
+    }
+    uint64_t h_ = 1469598103934665603ull;
+};
+
+}  // namespace
+
+uint64_t ReplaySession::ContentHash() {
+    namespace fs = std::filesystem;
+    Hasher h;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) h.AddFile(exe);
+    const fs::path root = AssetRegistry::Root();
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        const std::string rel = fs::relative(f, root).generic_string();
+        h.Add(rel.data(), rel.size());
+        h.AddFile(f);
+    }
+    return h.Value();
+}
+
+uint64_t ReplaySession::PlacementHash(const World& world) {
+    Hasher h;
+    for (const auto& o : world.Objects()) {
+        if (o->Dormant()) continue;
+        const Vec3 p = o->GetTransform().Position();
+        const Quat q = o->GetTransform().Rotation();
+        const float values[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+        h.Add(values, sizeof(values));
+        const bool active = o->ActiveInHierarchy();
+        h.Add(&active, 1);
+    }
+    return h.Value();
+}
+
+bool ReplaySession::Prepare(AppOptions& options, std::string& error) {
+    if (!options.record.empty()) {
+        recording_ = true;
+        file_ = options.record;
+        data_.seed = options.seed;
+        data_.contentHash = ContentHash();
+        return true;
+    }
+    if (options.replay.empty()) return true;
+    file_ = options.replay;
+    if (!data_.Load(file_, error)) return false;
+    if (data_.contentHash != ContentHash()) {
+        error = "the recording " + file_ +
+                " was made by another build of the game (or with other content); it cannot "
+                "be replayed here";
+        return false;
+    }
+    replaying_ = true;
+    options.seed = data_.seed;
+    options.scene = data_.scene;
+    return true;
+}
+
+void ReplaySession::Attach(InputService& input, const std::string& scene) {
+    if (recording_) {
+        data_.scene = scene;
+        input.SetRecorder([this](const InputEvent& e) { data_.events.push_back(e); });
+        Log::Info("[Replay] recording the play into ", file_);
+    } else if (replaying_) {
+        input.SetReplay(data_.events);
+        Log::Info("[Replay] replaying ", file_, ": ", data_.frames.size(), " frames, ",
+                  data_.events.size(), " inputs");
+    }
+}
+
+int ReplaySession::Finish(const World& world, int exitCode) {
+    if (!recording_ && !replaying_) return exitCode;
+    const uint64_t placement = PlacementHash(world);
+    char hex[24];
+    std::snprintf(hex, sizeof(hex), "%016" PRIx64, placement);
+    Log::Info("[Replay] placement hash ", hex, " after ", world.GetTime().frameCount, " frames");
+    if (recording_) {
+        data_.placementHash = placement;
+        std::string error;
+        if (!data_.Save(file_, error)) {
+            Log::Error("[Replay] ", error);
+            return 1;
+        }
+        Log::Info("[Replay] wrote ", file_);
+        return exitCode;
+    }
+    if (placement != data_.placementHash) {
+        char want[24];
+        std::snprintf(want, sizeof(want), "%016" PRIx64, data_.placementHash);
+        Log::Error(
+            "[Replay] the replay ended in another state than the recorded play (placement "
+            "hash ",
+            hex, ", recorded ", want, ")");
+        return 1;
+    }
+    Log::Info("[Replay] the replay ended in the recorded state");
+    return 0;
+}

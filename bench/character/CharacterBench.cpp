@@ -1,0 +1,95 @@
+// Character cost: N characters from the shipped template walking short routes on the test
+// area's ground, each full frame (one physics step with the core's gravity and movement, the
+// core's frame work with its four rays, ground sphere cast and forward probes, the animator
+// evaluation and the IK pass, the physics world step). Beside it, the same crowd with the cores
+// and drivers switched off (bodies, colliders and animators only), so the core's own share is
+// the difference. Figures: µs per character per frame.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Facilities.h"
+#include "framework/core/HumanoidCore.h"
+#include "framework/core/LocomotionTestDriver.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/AssetRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsLayers.h"
+
+using namespace Engine;
+using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::LocomotionTestDriver;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+void RunCrowd(benchmark::State& state, bool withCore) {
+    Log::SetStderr(false);
+    RegisterEngineTypes();
+    AssetRegistry::SetRoot(SW_BENCH_ASSETS);
+    char dataDir[] = "/tmp/sw-bench-character-XXXXXX";
+    if (!mkdtemp(dataDir)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    World world(1);
+    AppOptions options;
+    options.headless = true;
+    Facilities facilities;
+    std::string error;
+    if (!InstallFacilities(world, options, dataDir, facilities, error) ||
+        !world.LoadSceneNow("ProvingGround")) {
+        state.SkipWithError("the test area does not load");
+        std::filesystem::remove_all(dataDir);
+        return;
+    }
+    // The area's own characters stay; the crowd walks on a field of its own beside the area.
+    Object* field = world.CreateObject("Crowd Field");
+    field->GetTransform().SetPosition(Vec3(60, -0.5f, 0));
+    field->SetLayer(PhysicsLayers::NameToLayer("Ground"));
+    field->AddComponent<BoxCollider>()->SetSize(Vec3(60, 1, 60));
+    Object* original = Resources::LoadTemplate(world, "Characters/Humanoid");
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kColumns = 40;
+    constexpr float kSpacing = 0.85f;
+    for (int i = 0; i < n; ++i) {
+        const float x = 40.0f + kSpacing * static_cast<float>(i % kColumns);
+        const float z = -25.0f + kSpacing * static_cast<float>(i / kColumns);
+        Object* c = world.Instantiate(*original, Vec3(x, 0, z), Identity());
+        auto* driver = c->AddComponent<LocomotionTestDriver>();
+        driver->route = {Vec3(x, 0, z + 2.0f), Vec3(x, 0, z)};
+        driver->gaits = {i % 3 == 0 ? LocomotionTestDriver::Gait::Run
+                                    : LocomotionTestDriver::Gait::Walk};
+        if (!withCore) {
+            driver->SetEnabled(false);
+            c->GetComponent<HumanoidCore>()->SetEnabled(false);
+        }
+    }
+    world.RunFrames(30, kStep);  // start everything, bind the animators, settle
+    for (auto _ : state) world.RunFrames(1, kStep);
+    state.counters["us_per_character"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::remove_all(dataDir);
+}
+
+void BM_CharacterFrame(benchmark::State& state) {
+    RunCrowd(state, true);
+}
+void BM_CrowdWithoutCore(benchmark::State& state) {
+    RunCrowd(state, false);
+}
+
+BENCHMARK(BM_CharacterFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdWithoutCore)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

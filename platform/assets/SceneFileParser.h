@@ -1,0 +1,114 @@
+// The reader of scene and template files: parses the JSON text into the intermediate form
+// (SceneFileParser.cpp: objects, components, overrides; SceneFileValues.cpp: field values) and
+// validates it (SceneFileValidation.cpp: parents, references, required fields, order).
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/assets/JsonTree.h"
+#include "platform/assets/SceneFileData.h"
+
+namespace Engine::SceneFileDetail {
+
+using JValue = JsonTree::Value;
+
+// An unresolved reference: by id or by path, optionally naming the component type.
+struct PendingRef {
+    bool byPath = false;
+    std::string text;
+    const TypeInfo* filter = nullptr;
+    FieldKind kind = FieldKind::ObjectRef;
+    const TypeInfo* refType = nullptr;  // the field's component class
+    JsonTree::Value at;
+};
+
+struct PendingParent {
+    int node;
+    std::string id;
+    JsonTree::Value at;
+};
+
+struct IdTarget {
+    int node;
+    int comp;  // -1: the object itself
+};
+
+class Parser {
+public:
+    Parser(std::string_view label, const SceneFileContext& context,
+           std::vector<std::string>& errors)
+        : label_(label), context_(context), errors_(errors) {}
+
+    std::unique_ptr<SceneFile::Data> Run(std::string_view text);
+
+private:
+    // ---- messages ----
+    // Errors name the JSON pointer of a value (built only here), or of its member `key`
+    // that is missing or wrong.
+    void Error(JValue at, const std::string& what);
+    void Error(JValue at, std::string_view key, const std::string& what);
+    void ErrorAt(const std::string& where, const std::string& what);
+    void Warn(JValue at, const std::string& what);
+    // Warns about the members of `j` that are not among `known`.
+    void WarnUnknown(JValue j, std::initializer_list<std::string_view> known);
+
+    // ---- nodes ----
+    int NewNode(int parent, JValue at);
+    void ParseNode(JValue j, int parent, int depth);
+    int Instantiate(JValue path, int parent, JValue node);
+    void ParseObjectProps(JValue j, int n);
+    void ParseTransform(JValue t, int n);
+    void DefineId(JValue id, IdTarget target);
+    static const SceneFile::Data& TemplateData(const SceneFile& f);
+
+    // ---- components ----
+    void ParseComponent(JValue j, int n);
+    void ParseEnabled(JValue v, Comp& c);
+    void ParseFields(JValue j, const TypeInfo& type, std::vector<Assign>& out, int depth);
+    void ParseOverrides(JValue j, int root, size_t end);
+    int FindComponent(JValue type, JValue o, int n);
+    int FindInInstance(int root, size_t end, std::string_view path) const;
+
+    // ---- values ----
+    bool ParseFloat(JValue v, float& out);
+    bool ParseFloats(JValue v, size_t minN, size_t maxN, Value& out);
+    bool ParseRotation(JValue v, Value& out);
+    bool ParseColor(JValue v, Value& out);
+    bool ParseValue(JValue v, const ValueType& t, Value& out, int depth);
+    static const char* ExpectedText(const ValueType& t);
+    bool ParseSetting(JValue key, Value& out);
+    bool ParseEnum(JValue v, const EnumInfo& e, Value& out);
+    bool ParseRef(JValue v, const ValueType& t, Value& out);
+    bool ParseAsset(JValue v, const ValueType& t, Value& out);
+    bool ParseList(JValue v, const FieldInfo& f, Value& out, int depth);
+    bool ParseRecord(JValue v, const ValueType& t, Value& out, int depth);
+
+    // ---- resolution ----
+    void ResolveParents();
+    void CheckDepth();
+    int FindByPath(std::string_view path) const;
+    void ResolveRefs();
+    void CheckRequired();
+    void Reorder(SceneFile::Data& data);
+
+    JsonTree tree_;
+    std::string label_;
+    const SceneFileContext& context_;
+    std::vector<std::string>& errors_;
+    size_t errorCount_ = 0;
+    bool tooBig_ = false;
+    std::vector<Node> nodes_;
+    std::vector<PendingRef> refs_;
+    std::vector<PendingParent> parents_;
+    std::unordered_map<std::string, IdTarget> ids_;
+    std::vector<std::vector<int>> children_;
+    std::vector<int> roots_;
+    std::vector<int> depth_;  // of each node in its whole parent chain, root = 0
+};
+
+}  // namespace Engine::SceneFileDetail

@@ -1,0 +1,51 @@
+// The vehicle camera: on a camera object (beside the engine's Camera component, which the
+// game switches on and off), it follows the active player vehicle, either from behind and
+// above (the chase view) or from the driver's seat (the cab view). It moves late in the frame
+// with exponential smoothing measured in seconds, so it glides the same at any frame rate,
+// and jumps straight into place when the vehicle changes or its camera is switched on.
+// The key C, or an on-screen button that holds it, switches between the two views.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Math.h"
+
+namespace Engine {
+
+class Camera;
+class VehicleController;
+
+class VehicleCamera : public Behaviour {
+    SW_COMPONENT(VehicleCamera, Behaviour)
+public:
+    /// Drawing priority given to the Camera on this object when it starts, so that the
+    /// vehicle view wins over any character camera left enabled (which use lower depths).
+    float cameraDepth = 10.0f;
+    float followTime = 0.25f;      // time to close most of the gap to the chase point, seconds
+    float turnTime = 0.35f;        // time for the view to swing most of the way behind, seconds
+    float lookHeight = 1.8f;       // point looked at above the vehicle's origin, metres
+    float pitchOffset = 4.0f;      // extra downward look of the chase view, degrees
+    float collisionMargin = 0.3f;  // distance kept from walls between vehicle and camera, m
+    bool cabView = false;          // the view from the cab instead of the chase view
+
+    /// The vehicle followed in the last frame (the active player vehicle), or null.
+    VehicleController* Target() const { return target_.Get(); }
+    /// Switches between the chase and the cab view.
+    void ToggleView() {
+        cabView = !cabView;
+        snap_ = true;
+    }
+
+    void OnStart() override;
+    void OnEnable() override;
+    void OnLateFrame() override;
+
+private:
+    Ref<VehicleController> target_;
+    bool snap_ = true;
+    bool cameraWasOn_ = false;
+    bool warned_ = false;
+    float yaw_ = 0.0f;  // heading of the chase view, degrees
+};
+
+}  // namespace Engine

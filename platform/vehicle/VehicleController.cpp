@@ -1,0 +1,361 @@
+#include "platform/vehicle/VehicleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/input/InputService.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/vehicle/VehicleSettings.h"
+
+namespace Engine {
+
+SW_REFLECT(VehicleController) {
+    type.Field("tracked", &VehicleController::tracked);
+    type.Field("canControl", &VehicleController::canControl);
+    type.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
+    type.Field("highSpeedSteer", &VehicleController::highSpeedSteer);
+    type.Field("steerRate", &VehicleController::steerRate);
+    type.Field("tiltDeadZone", &VehicleController::tiltDeadZone);
+    type.Field("tiltFullLock", &VehicleController::tiltFullLock);
+    type.Field("idleRpm", &VehicleController::idleRpm);
+    type.Field("peakTorqueRpm", &VehicleController::peakTorqueRpm);
+    type.Field("maxRpm", &VehicleController::maxRpm);
+    type.Field("peakTorque", &VehicleController::peakTorque);
+    type.Field("gearRatios", &VehicleController::gearRatios);
+    type.Field("reverseRatio", &VehicleController::reverseRatio);
+    type.Field("finalDrive", &VehicleController::finalDrive);
+    type.Field("shiftUpRpm", &VehicleController::shiftUpRpm);
+    type.Field("shiftDownRpm", &VehicleController::shiftDownRpm);
+    type.Field("topSpeed", &VehicleController::topSpeed);
+    type.Field("reverseTopSpeed", &VehicleController::reverseTopSpeed);
+    type.Field("brakeTorque", &VehicleController::brakeTorque);
+    type.Field("handbrakeTorque", &VehicleController::handbrakeTorque);
+    type.Field("holdBrake", &VehicleController::holdBrake);
+    type.Field("cabEye", &VehicleController::cabEye);
+    type.Field("chaseDistance", &VehicleController::chaseDistance);
+    type.Field("chaseHeight", &VehicleController::chaseHeight);
+    type.Field("engineSound", &VehicleController::engineSound);
+    type.Field("enginePitchIdle", &VehicleController::enginePitchIdle);
+    type.Field("enginePitchMax", &VehicleController::enginePitchMax);
+    type.Op("TakeControl", &VehicleController::TakeControl);
+}
+
+namespace {
+
+// Every controller that is active and enabled, in no order; each knows when it was switched
+// on. A handful of vehicles at most, so the active one is found by a walk.
+std::vector<Ref<VehicleController>>& EnabledControllers() {
+    static std::vector<Ref<VehicleController>> list;
+    return list;
+}
+uint64_t g_activations = 0;
+
+constexpr float kRadPerSecToRpm = 9.5492966f;
+
+// The stronger of two steering inputs.
+float Strongest(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
+
+}  // namespace
+
+VehicleController* VehicleController::ActivePlayer(World& world) {
+    VehicleController* best = nullptr;
+    auto& list = EnabledControllers();
+    for (size_t i = 0; i < list.size();) {
+        VehicleController* c = list[i].Get();
+        if (!c) {
+            list[i] = list.back();
+            list.pop_back();
+            continue;
+        }
+        ++i;
+        if (&c->GetWorld() != &world || !c->canControl || !c->IsActiveAndEnabled()) continue;
+        if (!best || c->activation_ > best->activation_) best = c;
+    }
+    return best;
+}
+
+Rigidbody* VehicleController::Body() const {
+    return GetObject().GetComponent<Rigidbody>();
+}
+
+bool VehicleController::IsActivePlayer() {
+    return ActivePlayer(GetWorld()) == this;
+}
+
+void VehicleController::TakeControl() {
+    activation_ = ++g_activations;
+}
+
+float VehicleController::SpeedKmh() const {
+    return std::fabs(forwardSpeed_) * 3.6f;
+}
+
+void VehicleController::SetScriptedInput(float throttle, float brake, float steer, bool handbrake) {
+    scripted_ = true;
+    scriptThrottle_ = Clamp01(throttle);
+    scriptBrake_ = Clamp01(brake);
+    scriptSteer_ = Clamp(steer, -1.0f, 1.0f);
+    scriptHandbrake_ = handbrake;
+}
+
+void VehicleController::ClearScriptedInput() {
+    scripted_ = false;
+    scriptThrottle_ = scriptBrake_ = scriptSteer_ = 0.0f;
+    scriptHandbrake_ = false;
+}
+
+void VehicleController::OnEnable() {
+    activation_ = ++g_activations;
+    EnabledControllers().push_back(this);
+    tiltNeutralSet_ = false;
+    FindWheels();
+}
+
+void VehicleController::OnDisable() {
+    auto& list = EnabledControllers();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Get() == this) {
+            list[i] = list.back();
+            list.pop_back();
+            break;
+        }
+    ReleaseInput();
+    if (AudioSource* s = engineSound.Get()) s->Stop();
+}
+
+void VehicleController::OnStart() {
+    FindWheels();
+    if (!Body()) Log::Error("[VehicleController] ", GetObject().Name(), " has no Rigidbody");
+    if (AudioSource* s = engineSound.Get()) {
+        s->loop = true;
+        if (!s->IsPlaying()) s->Play();
+    }
+}
+
+void VehicleController::FindWheels() {
+    wheels_.clear();
+    for (WheelCollider* w : GetObject().GetComponentsInChildren<WheelCollider>(true))
+        wheels_.emplace_back(w);
+}
+
+void VehicleController::ReleaseInput() {
+    inThrottle_ = inBrake_ = inSteer_ = inCoastBrake_ = 0.0f;
+    inHandbrake_ = false;
+    throttle_ = brake_ = steer_ = steerSmoothed_ = 0.0f;
+    handbrake_ = false;
+    tiltNeutralSet_ = false;
+    for (const Ref<WheelCollider>& r : wheels_)
+        if (WheelCollider* w = r.Get()) {
+            w->motorTorque = 0.0f;
+            w->brakeTorque = 0.0f;
+            w->steerAngle = 0.0f;
+        }
+}
+
+void VehicleController::ReadInput() {
+    inThrottle_ = inBrake_ = inSteer_ = inCoastBrake_ = 0.0f;
+    inHandbrake_ = false;
+    if (scripted_) {
+        inThrottle_ = scriptThrottle_;
+        inBrake_ = scriptBrake_;
+        inSteer_ = scriptSteer_;
+        inHandbrake_ = scriptHandbrake_;
+        return;
+    }
+    if (!IsActivePlayer()) {
+        tiltNeutralSet_ = false;
+        return;
+    }
+    const InputService* in = InputService::Find(GetWorld());
+    if (!in) return;
+    // Keyboard, gamepad stick and on-screen controls: the strongest wins.
+    const float v = Strongest(in->GetAxisRaw("Vertical"), in->GetAxisRaw("VehicleDrive"));
+    inThrottle_ =
+        std::max({0.0f, v, in->GetAxisRaw("VehicleThrottle"), in->GetGamepadAxis("RightTrigger")});
+    inBrake_ =
+        std::max({0.0f, -v, in->GetAxisRaw("VehicleBrake"), in->GetGamepadAxis("LeftTrigger")});
+    inSteer_ = Strongest(in->GetAxisRaw("Horizontal"), in->GetAxisRaw("VehicleSteer"));
+    inHandbrake_ = in->GetKey(KeyCode::Space) || in->GetAxisRaw("VehicleHandbrake") > 0.5f;
+
+    if (VehicleSettings::Mode(GetWorld()) == MobileControllerMode::Gyro) {
+        // The device's roll steers, measured from the roll it had when driving started.
+        const Vec3 g = in->Tilt();
+        const float roll = std::atan2(g.x, -g.y) * kRad2Deg;
+        if (!tiltNeutralSet_) {
+            tiltNeutral_ = roll;
+            tiltNeutralSet_ = true;
+        }
+        const float d = DeltaAngle(tiltNeutral_, roll);
+        const float mag =
+            std::fabs(d) <= tiltDeadZone
+                ? 0.0f
+                : Clamp01((std::fabs(d) - tiltDeadZone) / (tiltFullLock - tiltDeadZone));
+        inSteer_ = Strongest(inSteer_, Sign(d) * mag);
+        // Without gas the machine brakes, so that a player holding the phone can stop.
+        if (inThrottle_ <= 0.0f && inBrake_ <= 0.0f) inCoastBrake_ = 1.0f;
+    }
+    inSteer_ = Clamp(inSteer_, -1.0f, 1.0f);
+}
+
+float VehicleController::EngineTorqueAt(float rpm) const {
+    // Rises from 60 % at idle to the peak, stays there to 80 % of the governed speed, falls to
+    // 70 % at the governed speed and to nothing just above it.
+    const float flatEnd = std::max(peakTorqueRpm, 0.8f * maxRpm);
+    float share;
+    if (rpm <= idleRpm)
+        share = 0.6f;
+    else if (rpm < peakTorqueRpm)
+        share = 0.6f + 0.4f * (rpm - idleRpm) / std::max(1.0f, peakTorqueRpm - idleRpm);
+    else if (rpm <= flatEnd)
+        share = 1.0f;
+    else if (rpm <= maxRpm)
+        share = 1.0f - 0.3f * (rpm - flatEnd) / std::max(1.0f, maxRpm - flatEnd);
+    else
+        share = std::max(0.0f, 0.7f * (1.0f - (rpm - maxRpm) / 100.0f));
+    return peakTorque * share;
+}
+
+void VehicleController::OnFrame() {
+    ReadInput();
+}
+
+void VehicleController::OnPhysicsStep() {
+    Rigidbody* rb = Body();
+    if (!rb) return;
+    const float dt = GetWorld().GetTime().deltaTime;
+    if (!(dt > 0.0f)) return;
+    if (!scripted_ && !IsActivePlayer()) ReleaseInput();
+
+    const Vec3 forward = rb->Rotation() * Axis::Forward;
+    forwardSpeed_ = Dot(rb->Velocity(), forward);
+    const float speed = std::fabs(forwardSpeed_);
+
+    // Pedals: gas while rolling backward brakes first, brake while rolling forward brakes,
+    // brake at a standstill (or already backing) reverses.
+    float drive = 0.0f, brake = inCoastBrake_ * 0.6f;
+    if (inThrottle_ > 0.0f && inBrake_ > 0.0f) {
+        brake = std::max(brake, inBrake_);
+    } else if (inThrottle_ > 0.0f) {
+        if (forwardSpeed_ < -1.0f)
+            brake = std::max(brake, inThrottle_);
+        else
+            drive = inThrottle_;
+    } else if (inBrake_ > 0.0f) {
+        if (forwardSpeed_ > 1.0f)
+            brake = std::max(brake, inBrake_);
+        else
+            drive = -inBrake_;
+    }
+    if (drive != 0.0f) brake = 0.0f;
+    throttle_ = std::fabs(drive);
+    brake_ = brake;
+    handbrake_ = inHandbrake_;
+    steerSmoothed_ = MoveTowards(steerSmoothed_, inSteer_, steerRate * dt);
+    steer_ = steerSmoothed_;
+
+    // Gearbox.
+    if (drive < 0.0f)
+        gear_ = -1;
+    else if (drive > 0.0f && gear_ <= 0)
+        gear_ = 1;
+    const int gears = static_cast<int>(gearRatios.size());
+    if (gears == 0) gear_ = drive < 0.0f ? -1 : 0;
+    if (tracked && gear_ > 1) gear_ = 1;
+    const auto ratioOf = [&](int g) {
+        if (g < 0) return reverseRatio;
+        if (g == 0 || gears == 0) return 0.0f;
+        return gearRatios[static_cast<size_t>(std::min(g, gears) - 1)];
+    };
+    float wheelRadius = 0.5f;
+    int driven = 0;
+    for (const Ref<WheelCollider>& r : wheels_)
+        if (WheelCollider* w = r.Get(); w && w->driven && w->IsActiveAndEnabled()) {
+            wheelRadius = w->radius;
+            ++driven;
+        }
+    const float wheelRpm = speed / std::max(wheelRadius, 0.05f) * kRadPerSecToRpm;
+    float ratio = ratioOf(gear_);
+    float coupled = wheelRpm * ratio * finalDrive;
+    if (!tracked && gear_ > 0 && shiftTimer_ <= 0.0f) {
+        if (coupled > shiftUpRpm && gear_ < gears) {
+            ++gear_;
+            shiftTimer_ = 0.25f;
+        } else if (coupled < shiftDownRpm && gear_ > 1) {
+            --gear_;
+            shiftTimer_ = 0.25f;
+        }
+        ratio = ratioOf(gear_);
+        coupled = wheelRpm * ratio * finalDrive;
+    }
+    if (shiftTimer_ > 0.0f) shiftTimer_ -= dt;
+    const float pedal = tracked ? std::max(std::fabs(drive), std::fabs(steer_)) : std::fabs(drive);
+    // The clutch slips below the peak-torque speed, so the engine revs up with the pedal.
+    const float slipping = idleRpm + pedal * (peakTorqueRpm - idleRpm);
+    const float target =
+        std::max({idleRpm, coupled, slipping * (coupled < peakTorqueRpm ? 1.0f : 0.0f)});
+    rpm_ += (target - rpm_) * std::min(1.0f, dt * 10.0f);
+
+    const float limit = (drive < 0.0f ? reverseTopSpeed : topSpeed) / 3.6f;
+    const bool overSpeed = speed > limit && Sign(forwardSpeed_) == Sign(drive);
+    float axleTorque = 0.0f;
+    if (shiftTimer_ <= 0.0f && rpm_ <= maxRpm + 100.0f)
+        axleTorque = EngineTorqueAt(rpm_) * ratio * finalDrive * 0.9f;
+    load_ = overSpeed ? 0.0f : pedal;
+
+    // Wheels: drive, brakes and steering.
+    const float perWheel = driven > 0 ? axleTorque / static_cast<float>(driven) : 0.0f;
+    const float steerLock =
+        maxSteerAngle * Lerp(1.0f, highSpeedSteer, speed / std::max(1.0f, topSpeed / 3.6f));
+    const bool idle = drive == 0.0f && brake == 0.0f && (!tracked || steer_ == 0.0f);
+    float wheelBrake = brake * brakeTorque + (handbrake_ ? handbrakeTorque : 0.0f);
+    if (idle && speed < 1.5f)
+        wheelBrake = std::max(wheelBrake, holdBrake * brakeTorque);
+    else if (idle)
+        wheelBrake = std::max(wheelBrake, 0.03f * brakeTorque);  // engine braking
+    const Transform& own = GetTransform();
+    for (const Ref<WheelCollider>& r : wheels_) {
+        WheelCollider* w = r.Get();
+        if (!w) continue;
+        if (tracked) {
+            // Skid steering: the left side (x < 0) pushes forward to turn right.
+            const bool left = own.InverseTransformPoint(w->GetTransform().Position()).x < 0.0f;
+            const float forwardPart = overSpeed ? 0.0f : drive;
+            const float side = Clamp(forwardPart + (left ? steer_ : -steer_), -1.0f, 1.0f);
+            w->motorTorque = w->driven ? perWheel * side : 0.0f;
+            w->steerAngle = 0.0f;
+        } else {
+            w->motorTorque = (w->driven && !overSpeed) ? perWheel * drive : 0.0f;
+            w->steerAngle = w->steered ? steer_ * steerLock : 0.0f;
+        }
+        w->brakeTorque = w->braked ? wheelBrake : 0.0f;
+    }
+}
+
+void VehicleController::OnLateFrame() {
+    // Each wheel's model rides its suspension, steers and rolls.
+    for (const Ref<WheelCollider>& r : wheels_) {
+        WheelCollider* w = r.Get();
+        if (!w) continue;
+        Transform& t = w->GetTransform();
+        if (t.ChildCount() == 0) continue;
+        t.Child(0)->SetPositionAndRotation(w->WheelCenter(), w->WheelRotation());
+    }
+    UpdateSound();
+}
+
+void VehicleController::UpdateSound() {
+    AudioSource* s = engineSound.Get();
+    if (!s) return;
+    const float revs = Clamp01((rpm_ - idleRpm) / std::max(1.0f, maxRpm - idleRpm));
+    s->pitch = Lerp(enginePitchIdle, enginePitchMax, revs);
+    s->volume = 0.35f + 0.35f * revs + 0.3f * load_;
+}
+
+}  // namespace Engine

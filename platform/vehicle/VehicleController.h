@@ -1,0 +1,135 @@
+// Drives a vehicle: reads the player's input (keyboard, gamepad, tilt and the on-screen
+// controls of the current mobile controller mode) while the vehicle is the active player
+// vehicle, runs the engine and its automatic gearbox, and sets the torque, brake and steering
+// of the WheelColliders below its object. A tracked machine steers by driving its two sides
+// apart (skid steering) and can turn on the spot.
+//
+// The object carries the vehicle's Rigidbody and colliders; each wheel is a child object with
+// a WheelCollider, whose first child (if any) is the wheel's model, placed and turned each
+// frame to show the wheel rolling, steering and riding its suspension.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Math.h"
+
+namespace Engine {
+
+class AudioSource;
+class Rigidbody;
+class WheelCollider;
+class World;
+
+class VehicleController : public Behaviour {
+    SW_COMPONENT(VehicleController, Behaviour)
+public:
+    // ---- machine ----
+    /// Tracks instead of steered wheels: steering drives the two sides apart.
+    bool tracked = false;
+    /// Whether the player may drive it (a parked machine set false is never the active one).
+    bool canControl = true;
+    float maxSteerAngle = 35.0f;  // wheel angle at full lock, degrees (at walking pace)
+    float highSpeedSteer = 0.4f;  // share of the full lock left at top speed
+    float steerRate = 2.5f;       // how fast steering follows the input, full range per second
+    float tiltDeadZone = 3.0f;    // device roll that steers nothing, degrees
+    float tiltFullLock = 25.0f;   // device roll for full lock, degrees
+
+    // ---- engine and gearbox ----
+    float idleRpm = 600.0f;         // engine speed at idle, rpm
+    float peakTorqueRpm = 1200.0f;  // engine speed of the peak torque, rpm
+    float maxRpm = 2000.0f;         // governed engine speed, rpm
+    float peakTorque = 2000.0f;     // engine torque at its peak, N·m
+    std::vector<float> gearRatios{7.0f, 4.6f, 3.1f, 2.1f, 1.45f, 1.0f};  // forward gears
+    float reverseRatio = 7.0f;                                           // reverse gear ratio
+    float finalDrive = 4.0f;        // axle ratio after the gearbox
+    float shiftUpRpm = 1750.0f;     // the automatic shifts up above this, rpm
+    float shiftDownRpm = 1000.0f;   // and down below this, rpm
+    float topSpeed = 45.0f;         // forward speed the engine stops pushing at, km/h
+    float reverseTopSpeed = 12.0f;  // backward, km/h
+
+    // ---- brakes ----
+    float brakeTorque = 25000.0f;      // per braked wheel at full brake, N·m
+    float handbrakeTorque = 40000.0f;  // per braked wheel with the handbrake, N·m
+    /// Brake share applied with no pedal at all below walking pace, so the machine holds on
+    /// slopes (0 lets it roll).
+    float holdBrake = 0.3f;
+
+    // ---- views and sound ----
+    /// Driver's eye in the vehicle's own space, metres: the cab view of the vehicle camera.
+    Vec3 cabEye{-0.5f, 2.6f, 1.5f};
+    /// Chase view: distance behind and height above the vehicle's origin, metres.
+    float chaseDistance = 11.0f;
+    float chaseHeight = 4.5f;
+    /// Engine sound (optional); its pitch and volume follow revs and load.
+    Ref<AudioSource> engineSound;
+    float enginePitchIdle = 0.6f;  // pitch at idle
+    float enginePitchMax = 1.6f;   // pitch at the governed speed
+
+    /// The vehicle the player drives now: the controllable, enabled controller on an active
+    /// object switched on most recently; null when there is none.
+    static VehicleController* ActivePlayer(World& world);
+    /// The vehicle's rigid body (on its object), or null.
+    Rigidbody* Body() const;
+    /// True while this is the active player vehicle.
+    bool IsActivePlayer();
+    /// Makes this the active player vehicle as if its object had just been switched on.
+    void TakeControl();
+
+    // ---- state ----
+    /// Signed speed along the vehicle's forward axis, m/s.
+    float ForwardSpeed() const { return forwardSpeed_; }
+    /// Speed in km/h (always at least 0).
+    float SpeedKmh() const;
+    float EngineRpm() const { return rpm_; }
+    /// Current gear: 1.. forward, -1 reverse, 0 neutral.
+    int Gear() const { return gear_; }
+    /// The input used in the last step: throttle 0..1, brake 0..1, steering -1..1 (right
+    /// positive), handbrake.
+    float ThrottleInput() const { return throttle_; }
+    float BrakeInput() const { return brake_; }
+    float SteerInput() const { return steer_; }
+    bool Handbrake() const { return handbrake_; }
+    const std::vector<Ref<WheelCollider>>& Wheels() const { return wheels_; }
+
+    /// Input from code instead of the player's devices (a bot, a cut scene): held until
+    /// cleared; while set it replaces every device.
+    void SetScriptedInput(float throttle, float brake, float steer, bool handbrake = false);
+    void ClearScriptedInput();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
+    void OnLateFrame() override;
+
+private:
+    void FindWheels();
+    void ReadInput();
+    void ReleaseInput();
+    float EngineTorqueAt(float rpm) const;
+    void UpdateSound();
+
+    std::vector<Ref<WheelCollider>> wheels_;
+    uint64_t activation_ = 0;  // order of the last switch-on, for ActivePlayer
+    // Raw input of this frame, and what the step uses.
+    float inThrottle_ = 0, inBrake_ = 0, inSteer_ = 0, inCoastBrake_ = 0;
+    bool inHandbrake_ = false;
+    bool scripted_ = false;
+    float scriptThrottle_ = 0, scriptBrake_ = 0, scriptSteer_ = 0;
+    bool scriptHandbrake_ = false;
+    float throttle_ = 0, brake_ = 0, steer_ = 0, steerSmoothed_ = 0;
+    bool handbrake_ = false;
+    float forwardSpeed_ = 0, rpm_ = 600, load_ = 0;
+    int gear_ = 1;
+    float shiftTimer_ = 0;
+    // Tilt steering: the neutral taken when driving starts.
+    bool tiltNeutralSet_ = false;
+    float tiltNeutral_ = 0;
+
+    friend class VehicleCamera;
+};
+
+}  // namespace Engine

@@ -1,0 +1,21 @@
+// Hands the player from one vehicle to the next with a key (Tab by default), for yards and
+// tests where every machine stands ready: the next controllable vehicle in scene order takes
+// control. The game's own hand-overs switch vehicle objects instead.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/input/KeyCode.h"
+
+namespace Engine {
+
+class VehicleSwitcher : public Behaviour {
+    SW_COMPONENT(VehicleSwitcher, Behaviour)
+public:
+    KeyCode key = KeyCode::Tab;
+
+    /// Gives control to the vehicle after the active one (the first when none is active).
+    void Next();
+    void OnFrame() override;
+};
+
+}  // namespace Engine

@@ -1,0 +1,24 @@
+// Taps on the game's interface as a finger would give them, for bots and tests: a button is
+// found by its object's name and tapped in the middle of its rectangle, but only when a
+// finger could reach it there (shown, interactable, on top, and no full-screen ad over it).
+// A tap is a touch down and up injected before the next frame's input snapshot.
+#pragma once
+
+#include <string_view>
+
+namespace Engine {
+class UiButton;
+class World;
+}  // namespace Engine
+
+class ButtonTaps {
+public:
+    /// The button a finger could tap now under this object name, or null.
+    static Engine::UiButton* Tappable(Engine::World& world, std::string_view name);
+    /// Taps it; false (and nothing injected) when it cannot be tapped now.
+    static bool Tap(Engine::World& world, std::string_view name);
+    /// A full-screen ad can be closed now.
+    static bool AdClosable(Engine::World& world);
+    /// Taps the close button of the full-screen ad; false when there is none to close.
+    static bool CloseAd(Engine::World& world);
+};

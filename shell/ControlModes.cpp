@@ -1,0 +1,45 @@
+#include "shell/ControlModes.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/store/Store.h"
+#include "platform/vehicle/VehicleSettings.h"
+
+using namespace Engine;
+
+namespace {
+void Show(const Ref<Object>& o, bool on) {
+    if (Object* p = o.Get()) p->SetActive(on);
+}
+}  // namespace
+
+void ControlModes::Choose(World& world, int control, const Markers& markers) {
+    if (Store* store = world.GetSubsystem<Store>()) store->SetInt("Control", control);
+    Apply(world, control, markers);
+}
+
+void ControlModes::ApplyStored(World& world, const Markers& markers) {
+    const Store* store = world.GetSubsystem<Store>();
+    Apply(world, store ? store->GetInt("Control") : 0, markers);
+}
+
+void ControlModes::Apply(World& world, int control, const Markers& markers) {
+    MobileControllerMode mode;
+    switch (control) {
+        case 2:
+            mode = MobileControllerMode::SteeringWheel;
+            break;
+        case 1:
+            mode = MobileControllerMode::Gyro;
+            break;
+        case 0:
+            mode = MobileControllerMode::TouchScreen;
+            break;
+        default:
+            return;
+    }
+    VehicleSettings::SetMode(world, mode);
+    Show(markers.steering, control == 2);
+    Show(markers.gyro, control == 1);
+    Show(markers.touch, control == 0);
+}

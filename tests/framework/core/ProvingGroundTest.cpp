@@ -1,0 +1,59 @@
+// The character test area played headless: every character walks its route with the gaits
+// the area is built to show, and nobody falls into the trench or stays stuck.
+#include <map>
+#include <string>
+
+#include "app/Facilities.h"
+#include "framework/core/HumanoidCore.h"
+#include "framework/core/LocomotionTestDriver.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Object.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::LocomotionTestDriver;
+
+namespace {
+
+TEST(ProvingGround, CharactersWalkRunCrouchAndJumpTheirRoutes) {
+    LogCapture log;
+    Testing::TempDir dataDir;
+    RegisterEngineTypes();
+    World world(1);
+    AppOptions options;
+    options.headless = true;
+    Facilities facilities;
+    std::string error;
+    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+    ASSERT_TRUE(world.LoadSceneNow("ProvingGround"));
+
+    std::map<std::string, LocomotionTestDriver*> drivers;
+    for (LocomotionTestDriver* d : world.FindObjectsOfType<LocomotionTestDriver>())
+        drivers[d->GetObject().Name()] = d;
+    ASSERT_EQ(drivers.size(), 7u);
+    HumanoidCore& jumper = *drivers["Jumper"]->GetComponent<HumanoidCore>();
+    HumanoidCore& croucher = *drivers["Croucher"]->GetComponent<HumanoidCore>();
+
+    float lowest = 0.0f, highest = 0.0f;
+    bool crouchedUnderRoof = false, airborne = false;
+    for (int frame = 0; frame < 30 * 20; ++frame) {
+        world.RunFrames(1, 1.0f / 30.0f);
+        const Vec3 j = jumper.playerAnimator->GetTransform().Position();
+        lowest = std::min(lowest, j.y);
+        highest = std::max(highest, j.y);
+        airborne = airborne || !jumper.grounded;
+        const Vec3 c = croucher.playerAnimator->GetTransform().Position();
+        if (c.z > 0 && c.z < 2 && croucher.crouch && croucher.CapsuleSize() < 0.8f)
+            crouchedUnderRoof = true;
+    }
+    EXPECT_GT(lowest, -0.2f);  // never in the trench
+    EXPECT_GT(highest, 0.5f);  // really jumped
+    EXPECT_TRUE(airborne);
+    EXPECT_TRUE(crouchedUnderRoof);
+    // Every route went round at least once (walls and the slope give up a leg, not the route).
+    for (const auto& [name, d] : drivers) EXPECT_GE(d->Reached(), 2) << name;
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The log file of a test in a fresh folder; the file and its limit are reset afterwards.
+class LogFileTest : public ::testing::Test {
+protected:
+    LogFileTest() : file(dir.Path() + "/sitework.log") {}
+    ~LogFileTest() override {
+        Log::SetFile("");
+        Log::SetFileLimit(Log::kDefaultFileLimit);
+    }
+    Testing::TempDir dir;
+    std::string file;
+};
+
+TEST_F(LogFileTest, AFloodOfOneLineIsFoldedIntoACount) {
+    LogCapture capture;  // also keeps the flood off stderr
+    ASSERT_TRUE(Log::SetFile(file));
+    Log::Info("loading");
+    for (int i = 0; i < 100000; ++i) Log::Error("entry is not a number");
+    Log::Error("entry is not a number!");  // differs: not a repeat
+    Log::Warning("once");
+    Log::Warning("once");
+    Log::Flush();
+    const std::vector<std::string> expected = {
+        "loading",
+        "error: entry is not a number",
+        "error: ... repeated 99999 times",
+        "error: entry is not a number!",
+        "warning: once",
+        "warning: ... repeated 1 time",
+    };
+    EXPECT_EQ(Lines(file), expected);
+    // Sinks see every line as written.
+    EXPECT_EQ(capture.Count("entry is not a number"), 100001u);
+    // Closing the file writes a count still pending.
+    Log::Info("last");
+    Log::Info("last");
+    Log::SetFile("");
+    const auto lines = Lines(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "... repeated 1 time");
+}
+
+TEST_F(LogFileTest, TheFileIsRotatedAtItsLimitAndLongLinesAreCut) {
+    LogCapture capture;
+    constexpr size_t kLimit = 64 * 1024;
+    Log::SetFileLimit(kLimit);
+    ASSERT_TRUE(Log::SetFile(file));
+    // Distinct lines, so none are folded: 100,000 of them would be ~2.5 MB.
+    for (int i = 0; i < 100000; ++i) Log::Error("entry ", i, " is not a number");
+    const std::string huge(10 * Log::kMaxLineBytes, 'x');
+    Log::Error(huge);
+    namespace fs = std::filesystem;
+    EXPECT_LE(fs::file_size(file), kLimit);
+    ASSERT_TRUE(fs::exists(file + ".1"));
+    EXPECT_LE(fs::file_size(file + ".1"), kLimit);
+    const auto lines = Lines(file);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "error: " + huge.substr(0, Log::kMaxLineBytes) + "... (" +
+                                std::to_string(huge.size() - Log::kMaxLineBytes) + " bytes cut)");
+    EXPECT_EQ(lines[lines.size() - 2], "error: entry 99999 is not a number");
+
+    // A file left at the limit by an earlier run is rotated when it is opened again.
+    Log::SetFile("");
+    std::ofstream(file, std::ios::trunc) << std::string(kLimit, 'y');
+    ASSERT_TRUE(Log::SetFile(file));
+    Log::Info("new run");
+    EXPECT_EQ(Lines(file), std::vector<std::string>{"new run"});
+    EXPECT_EQ(fs::file_size(file + ".1"), kLimit);
+}
+
+}  // namespace
