@@ -33,14 +33,15 @@ bool Locked(World& w, int i) {
 TEST_F(LevelFlowTest, OnlyKeysWithValueExactlyOneOpenTheirButton) {
     Start();
     Store& store = GetStore();
+    // Completing level i opens the button of level i + 1; level 0's is open from the start.
     store.SetInt("Level1", 1);
-    store.SetInt("Level2", 2);  // not completed
-    store.SetInt("Level4", 1);
+    store.SetInt("Level2", 2);   // not completed
+    store.SetInt("Level4", 1);   // the last level opens no button: never read
     store.SetInt("Level9", 1);   // beyond the list: never read
     store.SetInt("Level-1", 1);  // not a level of the list
     world->LoadScene("LevelSelection");
     Run(0.1);
-    const bool open[] = {true, true, false, false, true};  // button 0 is open from the start
+    const bool open[] = {true, false, true, false, false};
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(LevelButton(*world, i), nullptr);
         EXPECT_EQ(LevelButton(*world, i)->Interactable(), open[i]) << i;
@@ -51,7 +52,7 @@ TEST_F(LevelFlowTest, OnlyKeysWithValueExactlyOneOpenTheirButton) {
 
 TEST_F(LevelFlowTest, ButtonSelectsTheLevelAtOnceAndLoadsGamePlayFourSecondsLater) {
     Start("LevelSelection");
-    GetStore().SetInt("Level4", 1);
+    GetStore().SetInt("Level3", 1);
     Restart("LevelSelection");
     Run(0.1);
     Tap("LevelButton5");
