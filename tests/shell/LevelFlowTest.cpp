@@ -121,7 +121,7 @@ TEST_F(LevelFlowTest, CompletingLevelTwoStoresItsKeyTogetherWithThePanelFiveSeco
     LevelSelection::Levelno = 2;
     world->LoadScene("GamePlay");
     Run(0.5);
-    RevealMarkerAtMan();
+    RevealMarkerAtPlayer();
     Run(0.1);
     EXPECT_EQ(world->FindWithTag("Complete"), nullptr);  // the marker is gone at once
     EXPECT_TRUE(Shown("Man"));
@@ -150,7 +150,7 @@ TEST_F(LevelFlowTest, NextLeadsToTheListOrAfterTheLastLevelToTheMenu) {
         LevelSelection::Levelno = c.level;
         world->LoadScene("GamePlay");
         Run(0.5);
-        RevealMarkerAtMan();
+        RevealMarkerAtPlayer();
         Run(5.2);
         if (ButtonTaps::AdClosable(*world)) CloseAd();
         Tap("NextButton");
@@ -223,7 +223,7 @@ TEST_F(LevelFlowTest, OnlyAMarkerTaggedCompleteStartsTheCompletion) {
     Transform* marker = game->Levels[0]->GetTransform().Find("CompleteMarker");
     ASSERT_NE(marker, nullptr);
     marker->GetObject().SetTag("Untagged");
-    RevealMarkerAtMan();
+    RevealMarkerAtPlayer();
     Run(6.0);
     EXPECT_FALSE(Shown("CompletePanel"));
     EXPECT_FALSE(Shown("AdvertisementPanel"));
@@ -251,7 +251,7 @@ TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
     const Vec3 start = game->ManPosition[0]->GetTransform().Position();
     EXPECT_FLOAT_EQ(man.x, start.x);
     EXPECT_FLOAT_EQ(man.z, start.z);
-    RevealMarkerAtMan();
+    RevealMarkerAtPlayer();
     Run(4.1);
     CloseAd();
     Run(1.0);
