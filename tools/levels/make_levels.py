@@ -385,7 +385,9 @@ def build_mission(site, m):
         "manControl": None, "UI": None, "TouchControlPanel": None, "VehicleCamera": None,
         "Vehicle1": ref("DumpTruck"), "Vehicle2": ref("ParkedTruck"),
         "Arrow": ref("ArrowToTruck"), "NextArrow": ref("ArrowToBay")}))
-    L.append(arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", height=3.5))
+    # The man's way to the cab door: along the truck's left side from behind it.
+    behind = waypoint(site, hx - 8.7 * math.sin(ry), hz - 8.7 * math.cos(ry), tyaw)
+    L.append(arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", [behind], height=3.5))
 
     y0 = m.get("floor", 0.0)  # height of the work area's ground
     bx, bz, byaw = m["bay"]

@@ -287,6 +287,9 @@ TEST_F(InputTest, TiltComesFromTheSensorOrFromKeysOnADesktop) {
     input->InjectAcceleration({0, 0, 0});  // no reading
     EXPECT_FALSE(input->HasTiltSensor());
     input->InjectAcceleration({4.0f, 3.0f, 0.0f});
+    // Like every device reading, it is taken in at the next frame's snapshot.
+    EXPECT_FALSE(input->HasTiltSensor());
+    Frames(1, 0.1f);
     EXPECT_TRUE(input->HasTiltSensor());
     EXPECT_NEAR(input->Tilt().x, -0.8f, 1e-6f);
     EXPECT_NEAR(input->Tilt().y, -0.6f, 1e-6f);
