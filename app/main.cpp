@@ -73,6 +73,8 @@ int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptio
         replay.Replaying() ? static_cast<int>(replay.FrameCount()) : FrameLimit(options);
     const bool screenshot = !options.screenshot.empty();
     if (screenshot) window.SetVsync(false);
+    // Frames up to the last half second before the screenshot are stepped without drawing.
+    if (screenshot) renderer.SetSkipFrames(true);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool requested = false;
@@ -90,9 +92,12 @@ int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptio
             last = now;
         } else if (world.GetTime().time + dt * world.GetTime().timeScale >=
                    options.screenshotAt - 1e-9) {
+            renderer.SetSkipFrames(false);
             requested = renderer.RequestScreenshot(options.screenshot);
             if (!requested) return 1;
         }
+        if (screenshot && world.GetTime().time >= options.screenshotAt - 0.5)
+            renderer.SetSkipFrames(false);
         const double before = world.GetTime().time;
         world.Step(dt);
         replay.FrameDone(dt);

@@ -14,12 +14,11 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
-#include "platform/input/PointerEvent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiButton.h"
-#include "platform/ui/UiRect.h"
 #include "platform/vehicle/VehicleController.h"
+#include "shell/ButtonTaps.h"
 
 using namespace Engine;
 
@@ -78,10 +77,6 @@ void LevelBot::SceneLoaded(World& world) {
 void LevelBot::FrameBegin(World& world) {
     input_ = InputService::Find(world);
     if (!input_ || stage_ == Stage::Finished || current_ >= levels_.size()) return;
-    if (pendingUp_ != 0) {
-        input_->InjectTouch(pendingUp_, PointerPhase::Up, pendingUpAt_);
-        pendingUp_ = 0;
-    }
     if (stage_ == Stage::Playing)
         Play(world);
     else
@@ -100,29 +95,32 @@ void LevelBot::Menus(World& world) {
         return;
     }
     if (scene == "MainMenu") {
-        // The mode that leads to the level list shows once Play's loading panel is gone.
-        if (Press(world, "Reilway") || Press(world, "Play")) lastPress_ = now;
+        // Play shows the mode choice after its loading panel; the railway mode loads the
+        // level list after its advertisement pause. Each press waits for what it started.
+        if (Press(world, "Reilway") || Press(world, "Play")) lastPress_ = now + 5.0;
     }
 }
 
-bool LevelBot::Press(World& world, const char* op, int arg) {
+UiButton* LevelBot::FindButton(World& world, const char* op, int arg) {
     const std::string wanted = arg < 0 ? std::string() : std::to_string(arg);
     for (UiButton* button : world.FindObjectsOfType<UiButton>()) {
-        if (button->onClick != op || !button->Interactable() || !button->Enabled()) continue;
-        if (arg >= 0 && button->onClickArg != wanted) continue;
-        const UiRect* rect = button->GetObject().GetComponent<UiRect>();
-        if (!rect) continue;
-        const PixelRect& r = rect->ScreenRect();
-        if (r.w <= 0.0f || r.h <= 0.0f) continue;
-        const Vec2 at(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
-        input_->InjectTouch(++finger_, PointerPhase::Down, at);
-        pendingUp_ = static_cast<int>(finger_);
-        pendingUpAt_ = at;
-        Log::Info("[LevelBot] pressed \"", op, wanted.empty() ? "" : " " + wanted, "\" at ",
-                  world.GetTime().time, " s");
+        if (button->onClick != op || (arg >= 0 && button->onClickArg != wanted)) continue;
+        if (ButtonTaps::Tappable(world, button->GetObject().Name())) return button;
+    }
+    return nullptr;
+}
+
+bool LevelBot::Press(World& world, const char* op, int arg) {
+    // A full-screen advertisement covers the buttons: close it first, as a player would.
+    if (ButtonTaps::CloseAd(world)) {
+        Log::Info("[LevelBot] closed an advertisement at ", world.GetTime().time, " s");
         return true;
     }
-    return false;
+    UiButton* button = FindButton(world, op, arg);
+    if (!button || !ButtonTaps::Tap(world, button->GetObject().Name())) return false;
+    Log::Info("[LevelBot] pressed \"", op, arg < 0 ? "" : " " + std::to_string(arg), "\" at ",
+              world.GetTime().time, " s");
+    return true;
 }
 
 // ---- the level ----
@@ -130,26 +128,30 @@ bool LevelBot::Press(World& world, const char* op, int arg) {
 void LevelBot::Play(World& world) {
     const double now = world.GetTime().time;
     const int level = levels_[current_];
-    if (Store* store = world.GetSubsystem<Store>();
-        store && store->GetInt("Level" + std::to_string(level)) == 1 && task_ == Task::Finish) {
+    if (markerReached_) {
+        // The completion sequence runs; the level is done once its progress is stored and the
+        // completion panel offers the way on.
         ReleaseAll();
-        Log::Info("[LevelBot] level ", level, " complete at ", now, " s");
+        const Store* store = world.GetSubsystem<Store>();
+        const bool stored = store && store->GetInt("Level" + std::to_string(level)) == 1;
+        if (now - stepSince_ > kStepTimeout)
+            return Stuck(world, "the completion of level " + std::to_string(level));
+        if (ButtonTaps::CloseAd(world)) return;  // the interstitial of the completion
+        if (!stored || !FindButton(world, "Next")) return;
         std::printf("[LevelBot] level %d complete at %.1f s\n", level, now);
-        task_ = Task::None;
+        Log::Info("[LevelBot] level ", level, " complete at ", now, " s");
+        markerReached_ = false;
         step_ = -1;
+        task_ = Task::None;
         if (++current_ >= levels_.size()) {
             stage_ = Stage::Finished;
             world.Quit(0);
             return;
         }
+        Press(world, "Next");
         stage_ = Stage::LevelList;
         stageSince_ = world.GetTime().unscaledTime;
-        lastPress_ = -1.0;
-        // The completion panel's Next button leads to the level list.
-        pendingNext_ = true;
-    }
-    if (pendingNext_) {
-        if (Press(world, "Next")) pendingNext_ = false;
+        lastPress_ = stageSince_;
         return;
     }
     LevelGoals* goals = LevelGoals::Active(world);
@@ -162,12 +164,15 @@ void LevelBot::Play(World& world) {
         if (step_ >= 0)
             std::printf("[LevelBot] level %d step %d \"%s\" reached at %.1f s\n", level, step_ + 1,
                         stepName_.c_str(), now);
+        if (task_ == Task::Finish) {
+            markerReached_ = true;
+            stepSince_ = now;
+            return;
+        }
         BeginStep(world, *goals, index);
     }
-    if (task_ != Task::Finish && now - stepSince_ > kStepTimeout)
+    if (now - stepSince_ > kStepTimeout)
         return Stuck(world, "step " + std::to_string(step_ + 1) + " \"" + stepName_ + "\"");
-    if (task_ == Task::Finish && now - stepSince_ > kStepTimeout)
-        return Stuck(world, "the completion marker \"" + stepName_ + "\"");
 
     Object* goal = goals->Current();
     Object* place = goal ? LevelGoals::PlaceOf(*goal) : nullptr;
@@ -285,6 +290,12 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
         return;
     }
     (void)arrive;
+    // A tracked machine turns on the spot before it sets off.
+    if (vehicle->tracked && std::abs(err) > 10.0f) {
+        Hold(KeyCode::W, false);
+        Hold(KeyCode::S, speed > 0.5f);
+        return;
+    }
     Hold(KeyCode::W, speed < wanted);
     Hold(KeyCode::S, speed > wanted + 2.5f);
 }
@@ -305,24 +316,41 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
         inside_ && leaveAfter ? volumeCentre + Vec3(0.0f, 3.5f, 0.0f) : volumeCentre;
     if (inside_ && !leaveAfter) return ReleaseAll();  // wait in the volume for the drop
 
-    // Swing: turn the upper body until the bucket lies in the target's direction.
+    // Swing: turn the upper body until the bucket lies in the target's direction. Which key
+    // turns which way is learnt first, by holding one of them for a moment.
     const Vec2 fromAxis(tip.x - axis.x, tip.z - axis.z);
     const Vec2 toAxis(target.x - axis.x, target.z - axis.z);
+    const float bearing = std::atan2(fromAxis.x, fromAxis.y) * 57.29578f;
     const float swingError = SignedAngleDeg(fromAxis, toAxis);
+    if (swingRate_ == 0.0f) {
+        if (swingProbeSince_ < 0.0) {
+            swingProbeSince_ = now;
+            swingProbeStart_ = bearing;
+            Hold(kSwingKeys[1], true);
+            return;
+        }
+        if (now - swingProbeSince_ < 0.5) return;
+        float turned = bearing - swingProbeStart_;
+        turned -= 360.0f * std::round(turned / 360.0f);
+        swingRate_ = turned / static_cast<float>(now - swingProbeSince_);
+        if (std::abs(swingRate_) < 0.5f) swingRate_ = 0.0f, swingProbeSince_ = -1.0;
+        Hold(kSwingKeys[1], false);
+        return;
+    }
     if (std::abs(swingError) > 1.5f) {
-        if (swingSign_ == 0) swingSign_ = 1;
-        // Learn the direction: if the error grew while turning, the other key is the one.
-        if (lastSwingError_ != 0.0f && std::abs(swingError) > std::abs(lastSwingError_) + 0.5f &&
-            (swingError > 0.0f) == (lastSwingError_ > 0.0f))
-            swingSign_ = -swingSign_;
-        const bool positive = (swingError > 0.0f) == (swingSign_ > 0);
-        Hold(kSwingKeys[1], positive);
-        Hold(kSwingKeys[0], !positive);
+        // Near half a turn either way is as good: keep the way already taken.
+        int way = swingError > 0.0f ? 1 : -1;
+        if (std::abs(swingError) > 150.0f && swingWay_ != 0) way = swingWay_;
+        swingWay_ = way;
+        // Bearings grow clockwise seen from above, angles between vectors the other way.
+        const bool useE = (way > 0) == (swingRate_ < 0.0f);
+        Hold(kSwingKeys[1], useE);
+        Hold(kSwingKeys[0], !useE);
     } else {
+        swingWay_ = 0;
         Hold(kSwingKeys[0], false);
         Hold(kSwingKeys[1], false);
     }
-    lastSwingError_ = swingError;
 
     // Reach: radial distance and height in the swing plane.
     const Vec2 now2(glm::length(fromAxis), tip.y);

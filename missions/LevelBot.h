@@ -21,6 +21,7 @@
 namespace Engine {
 class Object;
 class InputService;
+class UiButton;
 }  // namespace Engine
 
 class LevelGoals;
@@ -43,6 +44,7 @@ private:
     // Menus.
     void Menus(Engine::World& world);
     bool Press(Engine::World& world, const char* op, int arg = -1);
+    Engine::UiButton* FindButton(Engine::World& world, const char* op, int arg = -1);
     // The level.
     void Play(Engine::World& world);
     void BeginStep(Engine::World& world, LevelGoals& goals, int index);
@@ -58,9 +60,6 @@ private:
     Stage stage_ = Stage::MainMenu;
     double stageSince_ = 0.0;
     double lastPress_ = -1.0;
-    int64_t finger_ = 100;
-    int pendingUp_ = 0;  // finger to lift next frame (0: none)
-    Engine::Vec2 pendingUpAt_{0.0f};
 
     Engine::InputService* input_ = nullptr;
     std::vector<Engine::KeyCode> held_;
@@ -70,8 +69,8 @@ private:
     Task task_ = Task::None;
     double stepSince_ = 0.0;
     std::string stepName_;
-    bool inside_ = false;       // the bucket reached the volume (for picks: now leave it)
-    bool pendingNext_ = false;  // the level is complete: press Next on the completion panel
+    bool inside_ = false;         // the bucket reached the volume (for picks: now leave it)
+    bool markerReached_ = false;  // the completion marker was touched: wait for the panel
     // Driving: progress check for backing out of a jam.
     Engine::Vec3 lastPlace_{0.0f};
     double lastProgress_ = 0.0;
@@ -89,6 +88,9 @@ private:
     int armHeld_ = -1;
     double armSince_ = 0.0;
     Engine::Vec2 armStart_{0.0f};
-    int swingSign_ = 0;  // which swing key turns the bucket toward positive angles (+1: E)
-    float lastSwingError_ = 0.0f;
+    // Swing: the bearing change per second that the E key gives (0: not learnt yet).
+    float swingRate_ = 0.0f;
+    double swingProbeSince_ = -1.0;
+    float swingProbeStart_ = 0.0f;
+    int swingWay_ = 0;  // the way being turned, kept near half a turn
 };

@@ -18,6 +18,7 @@ import os
 
 YELLOW = "#E8B020"
 DARK = "#38383D"
+ROCK = "#7A736B"
 STEEL = "#8A8F96"
 CHROME = "#D9DEE3"
 GLASS = "#25364A"
@@ -226,11 +227,18 @@ def bucket():
         "transform": {"position": pos(L, C3["side"]), "rotation": [BUCKET_SHAFT, 0, 0]},
         "components": [tube((0, 0), C3["rod_dir"], C3["length"], 0.055)],
     }
+    # The rock a level's mission shows in the bucket once it is picked up.
+    rock = {
+        "name": "BucketRock",
+        "active": False,
+        "transform": {"position": pos(centre), "rotation": [20, 35, 0]},
+        "components": [mesh("Sphere", (0.7, 0.5, 0.6), (0, 0.05, 0), color=ROCK)],
+    }
     return {
         "name": "bucket",
         "transform": {"position": pos(P2), "rotation": [0, 0, 0]},
         "components": parts,
-        "children": [rod],
+        "children": [rod, rock],
     }
 
 
@@ -280,7 +288,7 @@ def arm_button(kind, icon):
     return {
         "name": "Btn_" + kind,
         "components": [
-            rect([0, 0], [0, 0], [0, 0], [30 + col * 190, 30 + row * 190], [170, 170]),
+            rect([0, 0], [0, 0], [0, 0], [24 + col * 160, 24 + row * 160], [146, 146]),
             {"type": "UiImage", "fields": {"sprite": "ui/button.png", "takesPointers": True}},
             {"type": "UiButton", "fields": {"pressedColor": [0.55, 0.8, 0.55, 1]}},
             {"type": "ButtonsControll", "fields": {"currentBtn": kind}},
@@ -300,7 +308,7 @@ def yard():
             {"type": "BoxCollider", "fields": {"center": [0, -0.5, 0], "size": [120, 1, 120]}}]},
         {"name": "Sun", "transform": {"rotation": [48, -35, 0]},
          "components": [{"type": "Light", "fields": {"intensity": 1.1, "shadowDistance": 60}}]},
-        {"name": "Camera", "transform": {"position": [15.5, 4.2, 3.6], "rotation": [6, -90, 0]},
+        {"name": "Camera", "transform": {"position": [16.0, 5.2, 8.0], "rotation": [9, -90, 0]},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 50}},
                         {"type": "AudioListener"}]},
         {"template": "Vehicles/ExcavatorStand", "name": "Excavator"},
@@ -311,13 +319,18 @@ def yard():
          "components": [mesh("Sphere", (0.8, 0.7, 0.9), color="#7D7B78", pattern="Noise",
                              patternColor="#5F5D5A", patternScale=5)]},
     ]
+    return objects + [arm_panel()]
+
+
+def arm_panel():
+    """The canvas of the arm panel with its controls help; the gameplay scene places a copy."""
     buttons = [arm_button(kind, icon) for kind, icon in BUTTONS]
-    canvas = {
+    return {
         "name": "ArmCanvas",
         "components": [{"type": "UiCanvas"}],
         "children": [
             {"name": "ArmPanel", "id": "armPanel", "components": [
-                rect([1, 1], [1, 1], [1, 1], [-30, -30], [790, 410]),
+                rect([1, 1], [1, 1], [1, 1], [-24, -24], [662, 342]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
                 {"type": "ArmKeyControls", "fields": {
                     "helpPanel": {"path": "ArmCanvas/ControlsHelp"},
@@ -328,14 +341,13 @@ def yard():
                 {"type": "UiText", "fields": {"text": "H: controls help", "fontSize": 30,
                                               "color": [1, 1, 1, 0.9]}}]},
             {"name": "ControlsHelp", "active": False, "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 80], [1060, 470]),
+                rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
             ], "children": [{"name": "Text", "components": [
                 rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),
                 {"type": "UiText", "fields": {"fontSize": 30, "color": [1, 1, 1, 1]}}]}]},
         ],
     }
-    return objects + [canvas]
 
 
 def write(path, roots):
@@ -349,6 +361,12 @@ def main():
                         "Vehicles")
     write(os.path.join(here, "ExcavatorUpperBody.json"), [upper_body()])
     write(os.path.join(here, "ExcavatorStand.json"), [stand()])
+    write(os.path.join(here, "ExcavatorArmPanel.json"), [arm_panel()])
+    # The driven excavator: the upper body on the tracked base of the vehicle package.
+    write(os.path.join(here, "Excavator.json"), [{
+        "template": "Vehicles/ExcavatorBase", "name": "Excavator",
+        "children": [{"template": "Vehicles/ExcavatorUpperBody",
+                      "transform": {"position": [0, 0.63, 0]}}]}])
     scenes = os.path.join(here, "..", "..", "scenes")
     os.makedirs(scenes, exist_ok=True)
     write(os.path.join(scenes, "ExcavatorYard.json"), yard())

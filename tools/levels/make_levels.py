@@ -453,7 +453,7 @@ def build_mission(site, m):
     L.append(trigger_volume("FinalDropTrigger", "FinalDropTrigger", (bed[0], y0 + 4.5, bed[1]),
                             [3.0, 2.4, 3.6], "DropRock", {
         "RockAnimation": ref("Barrier"), "Rock": ref("RockPile"),
-        "pTrigger": ref("PickTrigger1"), "CompleteTrigger": ref("FinishMarker"),
+        "pTrigger": ref("PickTrigger1"), "CompleteTrigger": ref("CompleteMarker"),
         "AganePickTrigger": ref(f"PickTrigger{len(picks)}")}, active=False, marker=False,
         yaw=byaw))
     goals.append("FinalDropTrigger")
@@ -465,7 +465,8 @@ def build_mission(site, m):
 
     # The gate to the finish opens when the last rock is in.
     fx, fz = m["finish"]
-    gx, gz, gyaw = m["gate"]
+    _, gz, gyaw = m["gate"]
+    gx = fx - 4.5  # the post stands clear of the way to the marker; the arm spans it
     L.append(obj("BarrierPost", (gx, y0, gz), (0, gyaw, 0), components=[
         mesh("Box", [0.5, 1.2, 0.5], RED, offset=[0, 0.6, 0]),
         box_collider([0.5, 1.2, 0.5], [0, 0.6, 0])], children=[
@@ -475,7 +476,7 @@ def build_mission(site, m):
             children=[obj("Arm", components=[
                 mesh("Box", [5.5, 0.15, 0.15], WHITE, offset=[2.9, 0, 0], pattern="Stripes",
                      pattern_color=RED, pattern_scale=1.2)])])]))
-    L.append(obj("FinishMarker", (fx, y0 + 1.5, fz), oid="FinishMarker", tag="Complete",
+    L.append(obj("CompleteMarker", (fx, y0 + 1.5, fz), oid="CompleteMarker", tag="Complete",
                  active=False, components=[box_collider([4.0, 3.0, 4.0], trigger=True)],
                  children=[
         obj("Flag", (0, -1.5, 0), components=[
@@ -484,8 +485,8 @@ def build_mission(site, m):
                  pattern_color=DARK, pattern_scale=2.5),
             mesh("Cylinder", [4.0, 0.05, 4.0], GREEN, offset=[0, 0.03, 0], unlit=True,
                  shadows=False)])]))
-    goals.append("FinishMarker")
-    L.append(arrow("ArrowToFinish", "ArrowToFinish", "FinishMarker", active=False))
+    goals.append("CompleteMarker")
+    L.append(arrow("ArrowToFinish", "ArrowToFinish", "CompleteMarker", active=False))
 
     if "crane" in m:
         cx, cz, cyaw = m["crane"]
@@ -668,7 +669,7 @@ def level5():
     for x, z, r, h in [(10, 50, 7, 3), (-44, 60, 8, 3.5), (40, 70, 6, 2.5), (-30, 140, 8, 3),
                        (44, 170, 7, 3)]:
         s.heap((x, z), r, h)
-    for x, z in [(-8, 100), (30, 104), (8, 132), (-12, 150)]:
+    for x, z in [(-42, 110), (40, 124), (-30, 168), (38, 60)]:
         s.boulder(x, z, 1.0)
     goals = build_mission(s, {
         "start": (-30, 0, 0), "truck": (-20, 10, 0),

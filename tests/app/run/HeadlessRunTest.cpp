@@ -1,5 +1,5 @@
 // End-to-end runs of the engine as the game builds it: the Sandbox scene stepped headless,
-// and the executable's exit codes.
+// and the executable's exit codes, headless and with a window.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -114,6 +114,14 @@ TEST(HeadlessRun, MenuTourAndRewardedBotsReachTheirGoals) {
     const std::string data = " --data-dir " + dir.Path();
     EXPECT_EQ(RunExe("--headless --bot menu" + data), 0);
     EXPECT_EQ(RunExe("--headless --bot rewarded" + data), 0);
+}
+
+// With a window, GL and the sound device in use: under the sanitizers the leak checker runs at
+// exit, and what the system's GL and sound libraries keep must not fail the run.
+TEST(WindowedRun, ExitsCleanly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    Testing::TempDir dir;
+    EXPECT_EQ(RunExe("--frames 5 --data-dir " + dir.Path()), 0);
 }
 
 TEST(HeadlessRun, ShippedSettingsGiveEveryKeyTheModulesDeclare) {

@@ -474,4 +474,21 @@ TEST_F(PointerTest, TouchButtonActsAsAKeyAndTouchPadFeedsTheLookAxes) {
     EXPECT_TRUE(input->GetKeyUp(KeyCode::Space));
 }
 
+TEST_F(PointerTest, ImagesDrawTurnedByTheirRotation) {
+    Object* wheel = Element("Wheel", nullptr, {100, 100}, {200, 200});
+    auto* img = wheel->GetComponent<UiImage>();
+    img->rotation = 30.0f;
+    Frame();
+    ASSERT_EQ(overlay.quads.size(), 1u);
+    EXPECT_FLOAT_EQ(overlay.quads[0].rotation, 30.0f);
+    const PixelRect r = overlay.quads[0].rect;  // the rectangle itself stays put
+    const PixelRect laid = wheel->GetComponent<UiRect>()->ScreenRect();
+    EXPECT_FLOAT_EQ(r.x, laid.x);
+    EXPECT_FLOAT_EQ(r.w, laid.w);
+    img->rotation = 0.0f;
+    Frame();
+    ASSERT_EQ(overlay.quads.size(), 1u);
+    EXPECT_FLOAT_EQ(overlay.quads[0].rotation, 0.0f);
+}
+
 }  // namespace
