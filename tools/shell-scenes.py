@@ -6,7 +6,8 @@ exist yet.
 The scenes are data; this script only saves typing their many panels and buttons by hand.
 Run it from the source tree after changing the layout: tools/shell-scenes.py. The levels'
 content belongs to the level tool (tools/levels/make_levels.py): existing level templates are
-left alone, and the overrides it wires into the gameplay scene's level entries are kept.
+left alone, the overrides it wires into the gameplay scene's level entries are kept, and
+top-level objects that other tools add to a scene stay.
 """
 import json
 import os
@@ -142,8 +143,19 @@ def backdrop():
     ]
 
 
+def key(o):
+    return o.get("template") or o.get("name")
+
+
 def write(path, objects):
-    with open(os.path.join(ROOT, path), "w") as f:
+    """Writes a scene; top-level objects that other tools added to it (not made here) stay,
+    after the ones made here."""
+    full_path = os.path.join(ROOT, path)
+    if os.path.exists(full_path):
+        made = {key(o) for o in objects}
+        with open(full_path) as f:
+            objects = objects + [o for o in json.load(f)["objects"] if key(o) not in made]
+    with open(full_path, "w") as f:
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")
 
@@ -235,7 +247,8 @@ def level_selection():
     ]}
     ctl = {"name": "LevelList", "id": s, "components": [{"type": "LevelSelection", "fields": {
         "Loading": {"ref": "Loading"},
-        "Levels": [{"ref": f"LevelButton{i + 1}"} for i in range(LEVELS)]}}]}
+        # Completing level i opens the button of level i + 1; the first is open from the start.
+        "Levels": [{"ref": f"LevelButton{i + 2}"} for i in range(LEVELS - 1)]}}]}
     write("assets/scenes/LevelSelection.json", [
         camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, canvas])
 
