@@ -144,13 +144,13 @@ std::vector<MenuBot::Step> MenuBot::Tour() {
         InScene("LevelSelection"),
         Tap("LevelButton1"),
         InScene("GamePlay"),
-        // Level 0 completed: its button opens in the level list.
+        // Level 0 completed: the next level's button opens in the level list.
         RevealMarker(),
         CloseAd(),
         Shown("CompletePanel"),
         Tap("NextButton"),
         InScene("LevelSelection"),
-        LevelOpen("LevelButton1"),
+        LevelOpen("LevelButton2"),
         Tap("BackButton"),
         InScene("MainMenu"),
         // Quitting through the dialog.

@@ -6,7 +6,8 @@ exist yet.
 The scenes are data; this script only saves typing their many panels and buttons by hand.
 Run it from the source tree after changing the layout: tools/shell-scenes.py. The levels'
 content belongs to the level tool (tools/levels/make_levels.py): existing level templates are
-left alone, and the overrides it wires into the gameplay scene's level entries are kept.
+left alone, the overrides it wires into the gameplay scene's level entries are kept, and
+top-level objects that other tools add to a scene stay.
 """
 import json
 import os
@@ -67,6 +68,13 @@ def panel(name, x, y, w, h, children, active=False, color="#FFFFFF", sprite=PANE
             "components": [rect(x, y, w, h), image(color, sprite)], "children": children}
 
 
+def dialog(name, x, y, w, h, children):
+    """A panel over a dim backdrop that covers the screen, so that only the dialog takes
+    pointers; the backdrop is what the controller shows and hides."""
+    window = panel(name + "Window", x, y, w, h, children, active=True)
+    return cover(name, [window], color="#05080CA0")
+
+
 def cover(name, children, color="#101820F0", active=False):
     """A panel over the whole screen that blocks what lies below."""
     return {"name": name, "id": name, "active": active,
@@ -90,7 +98,7 @@ def marker(name, x, y):
 def control_panel(target):
     """The settings panel with the three control-mode choices and their markers."""
     x0, y0 = 560, 230
-    return panel("Setting", x0, y0, 800, 560, [
+    return dialog("Setting", x0, y0, 800, 560, [
         label("Vehicle controls", 52, "#FFFFFF", 0, 30, 800, 80, "Title"),
         button("TouchButton", 180, 140, 440, 100, "Touch buttons", "touch", target),
         button("GyroButton", 180, 260, 440, 100, "Tilt", "gyro", target),
@@ -135,8 +143,19 @@ def backdrop():
     ]
 
 
+def key(o):
+    return o.get("template") or o.get("name")
+
+
 def write(path, objects):
-    with open(os.path.join(ROOT, path), "w") as f:
+    """Writes a scene; top-level objects that other tools added to it (not made here) stay,
+    after the ones made here."""
+    full_path = os.path.join(ROOT, path)
+    if os.path.exists(full_path):
+        made = {key(o) for o in objects}
+        with open(full_path) as f:
+            objects = objects + [o for o in json.load(f)["objects"] if key(o) not in made]
+    with open(full_path, "w") as f:
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")
 
@@ -172,12 +191,12 @@ def main_menu():
                size=52),
         button("BackToMaineButton", 760, 720, 400, 110, "Back", "BackToMaine", m, sprite=RED),
     ], color="#1B2A38E8")
-    soon = panel("CommingSoonPanal", 560, 300, 800, 420, [
+    soon = dialog("CommingSoonPanal", 560, 300, 800, 420, [
         label("Coming soon", 64, "#FFFFFF", 0, 60, 800, 120, "Title"),
         label("This site is still being built.", 38, "#D0D8E0", 0, 180, 800, 80, "Text"),
         button("ComingSoonBackButton", 250, 290, 300, 100, "Back", "ComingSoonBack", m),
     ])
-    quit_dialog = panel("Exit", 560, 300, 800, 400, [
+    quit_dialog = dialog("Exit", 560, 300, 800, 400, [
         label("Quit the game?", 60, "#FFFFFF", 0, 60, 800, 120, "Title"),
         button("YesButton", 110, 240, 260, 100, "Yes", "Yes", m, sprite=RED),
         button("NoButton", 430, 240, 260, 100, "No", "No", m, sprite=GREEN),
@@ -228,7 +247,8 @@ def level_selection():
     ]}
     ctl = {"name": "LevelList", "id": s, "components": [{"type": "LevelSelection", "fields": {
         "Loading": {"ref": "Loading"},
-        "Levels": [{"ref": f"LevelButton{i + 1}"} for i in range(LEVELS)]}}]}
+        # Completing level i opens the button of level i + 1; the first is open from the start.
+        "Levels": [{"ref": f"LevelButton{i + 2}"} for i in range(LEVELS - 1)]}}]}
     write("assets/scenes/LevelSelection.json", [
         camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, canvas])
 
@@ -255,13 +275,13 @@ def level_template(i):
 
 def gameplay():
     g = "game"
-    pause_panel = panel("PausePanel", 560, 260, 800, 520, [
+    pause_panel = dialog("PausePanel", 560, 260, 800, 520, [
         label("Paused", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
         button("ResumeButton", 200, 170, 400, 100, "Resume", "Resume", g, sprite=GREEN),
         button("ReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
         button("HomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
     ])
-    complete_panel = panel("CompletePanel", 560, 260, 800, 520, [
+    complete_panel = dialog("CompletePanel", 560, 260, 800, 520, [
         label("Level complete!", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
         button("NextButton", 200, 170, 400, 100, "Next", "Next", g, sprite=GREEN),
         button("CompleteReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),

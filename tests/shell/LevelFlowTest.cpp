@@ -259,8 +259,10 @@ TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
     Tap("NextButton");
     Run(0.1);
     ASSERT_EQ(world->SceneName(), "LevelSelection");
-    EXPECT_TRUE(LevelButton(*world, 0)->Interactable());
-    EXPECT_FALSE(Locked(*world, 0));
+    // The level list opens the next level once level 0 is completed.
+    EXPECT_TRUE(LevelButton(*world, 1)->Interactable());
+    EXPECT_FALSE(Locked(*world, 1));
+    EXPECT_FALSE(LevelButton(*world, 2)->Interactable());
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
