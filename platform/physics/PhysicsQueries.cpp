@@ -458,7 +458,8 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
     return true;
 }
 
-// Every body whose bounds a cast meets before `tmax`, as leaf(body, bounds): the statics from
+// Every body whose bounds a cast meets before `tmax`, as leaf(body, colliders, count, bounds):
+// the statics from
 // the flat query tree and its loose list, then the bodies that move (by their bounds when
 // they are few, else through Bullet's trees).
 template <class Leaf>
@@ -478,7 +479,8 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             if (node.count > 0) {
                 for (int32_t k = node.second; k < node.second + node.count; ++k) {
                     const StaticTree::Item& item = items[static_cast<size_t>(k)];
-                    if (item.body && RayAabb(item.box, c, tmax, tn, tf)) leaf(*item.body, item.box);
+                    if (item.body && RayAabb(item.box, c, tmax, tn, tf))
+                        leaf(*item.body, &item.rec, 1, item.box);
                 }
                 continue;
             }
@@ -503,14 +505,15 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
     }
     for (BodyRec* b : tree.Loose()) {
         const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
-        if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, box);
+        if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, b->colliders.data(), b->colliders.size(), box);
     }
     if (impl.movers.size() + impl.attachments.size() <= 64) {
         for (const std::vector<BodyRec*>* list : {&impl.movers, &impl.attachments})
             for (BodyRec* b : *list) {
                 if (!b->inWorld || !b->bt->getBroadphaseHandle()) continue;
                 const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
-                if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, box);
+                if (RayAabb(box, c, tmax, tn, tf))
+                    leaf(*b, b->colliders.data(), b->colliders.size(), box);
             }
         return;
     }
@@ -518,7 +521,8 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
         auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
         auto* body = static_cast<BodyRec*>(
             static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-        if (body && body->kind != BodyRec::Kind::Static) leaf(*body, node->volume);
+        if (body && body->kind != BodyRec::Kind::Static)
+            leaf(*body, body->colliders.data(), body->colliders.size(), node->volume);
     };
     for (int s = 0; s < 2; ++s)
         Walk(impl.broadphase.m_sets[s].m_root, c, tmax, prune, impl.stack, moving);
@@ -529,9 +533,10 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     float tmax = maxDistance;
     Hit best;
     ColliderRec* bestRec = nullptr;
-    auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
+    auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box) {
         if (c.ignore && body.Owner() == c.ignore) return;
-        for (ColliderRec* rec : body.colliders) {
+        for (size_t i = 0; i < n; ++i) {
+            ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
             if (TestCollider(impl, *rec, c, tmax, box, best)) {
                 bestRec = rec;
@@ -596,8 +601,9 @@ namespace {
 size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
-    auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
-        for (ColliderRec* rec : body.colliders) {
+    auto leaf = [&](BodyRec&, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box) {
+        for (size_t i = 0; i < n; ++i) {
+            ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
             Hit h;
             if (TestCollider(impl, *rec, c, tmax, box, h)) {

@@ -13,6 +13,7 @@
 namespace Engine::PhysicsDetail {
 
 struct BodyRec;
+struct ColliderRec;
 
 class StaticTree {
 public:
@@ -23,7 +24,8 @@ public:
     };
     struct Item {
         btDbvtAabbMm box;
-        BodyRec* body = nullptr;  // null once the body left
+        BodyRec* body = nullptr;     // null once the body left
+        ColliderRec* rec = nullptr;  // the body's one collider, read without the body
     };
 
     /// A static body joined the broadphase (or moved there): it waits in the loose list.
