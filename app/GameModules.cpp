@@ -4,7 +4,9 @@
 #include "excavator/ExcavatorModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
+#include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
+#include "framework/player/PlayerModule.h"
 #include "shell/ShellModule.h"
 
 void RegisterGameModules() {
@@ -13,6 +15,8 @@ void RegisterGameModules() {
     done = true;
     Engine::RegisterVehicleModule();
     RegisterCoreModule();
+    RegisterCameraModule();
+    RegisterPlayerModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

@@ -75,6 +75,8 @@ def wheel(name, pos, radius, width, steered, driven, rest, travel, stiffness, da
 
 
 def vehicle_root(name, mass, collider_center, collider_size, controller, extra_components=()):
+    controller = dict(controller)
+    controller["engineSound"] = {"path": name}
     comps = [
         {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.01, "angularDrag": 0.3,
                                          "sleepThreshold": 0.05}},
@@ -82,6 +84,9 @@ def vehicle_root(name, mass, collider_center, collider_size, controller, extra_c
                                            "size": list(collider_size)}},
         {"type": "VehicleController", "fields": controller},
     ]
+    comps.append({"type": "AudioSource", "fields": {
+        "clip": "sounds/diesel_engine", "loop": True, "spatialBlend": 0.8, "minDistance": 6.0,
+        "maxDistance": 120.0, "volume": 0.6}})
     comps.extend(extra_components)
     return {"name": name, "components": comps, "children": []}
 
@@ -412,17 +417,17 @@ def yard_scene():
                      "children": [box("Panel", (0, 1.0, 0), (9.6, 2.0, 0.05), "#B0B4B8",
                                       pattern="Checker", patternColor="#8F9397",
                                       patternScale=4.0)]})
-    objs.append({"name": "Site Cabin", "transform": {"position": [-16, 0, 24], "rotation": [0, 90, 0]},
+    objs.append({"name": "Site Cabin", "transform": {"position": [-20, 0, 34], "rotation": [0, 90, 0]},
                  "children": [box("Walls", (0, 1.3, 0), (6, 2.6, 2.5), WHITE),
                               box("Door", (1.5, 1.0, -1.26), (0.9, 2.0, 0.04), "#3A62A0"),
                               box("Window", (-1.2, 1.5, -1.26), (1.4, 0.8, 0.04), GLASS)]})
-    objs.append({"name": "Spoil Heap", "transform": {"position": [-14, 0, 8]}, "children": [
+    objs.append({"name": "Spoil Heap", "transform": {"position": [-34, 0, 22]}, "children": [
         box("Heap", (0, 1.2, 0), (7, 2.4, 7), "#8A6E4B", shape="Cone", pattern="Noise",
             patternColor="#6E5638")]})
-    objs.append({"template": "Vehicles/MobileCrane", "transform": {"position": [-9, 1.1, -4]}})
-    objs.append({"template": "Vehicles/ExcavatorBase", "transform": {"position": [-1, 0.7, -10],
-                                                                    "rotation": [0, 30, 0]}})
-    objs.append({"template": "Vehicles/FlatbedTruck", "transform": {"position": [8, 0.9, -6]}})
+    # Parked in a row, each with room to drive on and turn right.
+    objs.append({"template": "Vehicles/MobileCrane", "transform": {"position": [-30, 1.1, -4]}})
+    objs.append({"template": "Vehicles/ExcavatorBase", "transform": {"position": [-19, 0.7, -6]}})
+    objs.append({"template": "Vehicles/FlatbedTruck", "transform": {"position": [-9, 0.9, -4]}})
     objs.append({"template": "Vehicles/DumpTruck", "transform": {"position": [0, 0.95, 0]}})
     objs.append({"template": "Vehicles/VehicleCamera", "transform": {"position": [0, 5, -12]}})
     objs.append({"template": "Vehicles/VehicleControls"})

@@ -70,8 +70,20 @@ void Impl::PlaceAttachment(BodyRec& body) {
     body.bt->setWorldTransform(w);
 }
 
+btTransform Impl::BodyPose(const BodyRec& body) {
+    const btTransform pose = PoseOf(*body.object);
+    return body.rb ? pose * ComOffset(*body.rb) : pose;
+}
+
+void Impl::MoveCenterOfMass(BodyRec& body) {
+    body.bt->setWorldTransform(BodyPose(body));
+    body.bt->setInterpolationWorldTransform(body.bt->getWorldTransform());
+    body.prevPose = body.stepPose = body.bt->getWorldTransform();  // nothing to draw between
+    RebuildRigid(body);
+}
+
 void Impl::TakeLocal(ColliderRec& rec, const BodyRec& owner) {
-    rec.local = PoseOf(*owner.object).inverse() * CenterPose(rec);
+    rec.local = BodyPose(owner).inverse() * CenterPose(rec);
     rec.localChange = rec.object->GetTransform().ChangeCountBelow(owner.object->GetTransform());
 }
 
@@ -367,7 +379,7 @@ void Impl::AddBody(Rigidbody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, nullptr);
     body->bt = std::make_unique<btRigidBody>(info);
     body->bt->setUserPointer(body);
-    body->bt->setWorldTransform(PoseOf(*body->object));
+    body->bt->setWorldTransform(BodyPose(*body));
     body->bt->setInterpolationWorldTransform(body->bt->getWorldTransform());
     body->bt->setLinearVelocity(ToBt(rb.velocity_));
     body->bt->setAngularVelocity(ToBt(rb.angularVelocity_));

@@ -53,8 +53,14 @@ struct ShapeValues {
     }
 };
 
+/// The pose of a rigid body's centre of mass in its object's frame.
+inline btTransform ComOffset(const Rigidbody& rb) {
+    return btTransform(btQuaternion::getIdentity(), ToBt(rb.centerOfMass));
+}
+
 /// The rigid-body values a body was built from.
 struct BodyValues {
+    Vec3 centerOfMass{0.0f};
     float mass = 0.0f, sleepThreshold = 0.0f;
     bool kinematic = false, gravity = false, freezeX = false, freezeY = false, freezeZ = false;
     bool operator==(const BodyValues&) const = default;
@@ -197,6 +203,10 @@ struct Impl {
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
     void RebuildRigid(BodyRec& body);
+    /// Puts the body's frame on the new centre of mass, the object staying where it is.
+    void MoveCenterOfMass(BodyRec& body);
+    /// Where the body's frame (its centre of mass) stands for its object's placement.
+    static btTransform BodyPose(const BodyRec& body);
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
     void BreakJoint(JointRec& j);

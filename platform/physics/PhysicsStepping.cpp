@@ -70,7 +70,7 @@ void Impl::Step(float dt) {
                 b->depth = d;
                 moversUnsorted = true;
             }
-            bt.setWorldTransform(PoseOf(*b->object));
+            bt.setWorldTransform(BodyPose(*b));
             // A kinematic body keeps its previous pose as the interpolation pose: the step
             // derives its velocity from the move, so that it pushes what it meets.
             if (!kinematic) {
@@ -113,7 +113,7 @@ void Impl::Step(float dt) {
         // count is read after its parent's write has moved it.
         for (BodyRec* b : movers) {
             if (b->rb->isKinematic || !b->bt->isActive()) continue;
-            const btTransform& w = b->bt->getWorldTransform();
+            const btTransform w = b->bt->getWorldTransform() * ComOffset(*b->rb).inverse();
             Transform& t = b->object->GetTransform();
             t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
             b->lastChange = t.ChangeCount();

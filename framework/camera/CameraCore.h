@@ -1,0 +1,64 @@
+// The third-person orbit camera of the walking character: a rig that follows a target with a
+// yaw pivot and a pitch pivot below it and the camera below those, keeps a shoulder and a
+// height offset, and pulls the camera in when something lies between the target and it. The
+// rig is placed once per physics step. One exists per scene (a singleton).
+#pragma once
+
+#include <vector>
+
+#include "framework/items/Singleton.h"
+#include "platform/core/Reflection.h"
+#include "platform/math/Math.h"
+
+namespace Engine {
+class Camera;
+}
+
+namespace Gaitwork::Camera {
+
+class CameraCore : public Core::Helpers::Singleton<CameraCore> {
+    SW_COMPONENT(CameraCore, Engine::Behaviour)
+public:
+    static constexpr const char* Version = "0.1.0";
+
+    Engine::Ref<Engine::Camera> cameraObject;  // found at start
+    Engine::Ref<Engine::Object> target;        // what the rig follows
+    Engine::Vec2 targetOffset{0.5f, 1.5f};     // x: shoulder (camera right), y: height
+    float targetDistance = 2.0f;               // m behind the pitch pivot when free
+    bool smoothCamera = false;                 // smooth the rig's own position
+    float smoothCameraRate = 3.0f;             // rate of the offset and position smoothing
+    int collisionLayers = 0;                   // layer mask the camera collides with
+    float targetDistanceModifier = 0.0f;       // m subtracted from the distance
+    Engine::Quat targetRotationModifier{0.0f, 0.0f, 0.0f, 0.0f};  // camera's local goal turn
+    std::vector<Engine::Ref<Engine::Object>> cameraPivot =
+        std::vector<Engine::Ref<Engine::Object>>(2);  // [0] the yaw pivot, [1] the pitch pivot
+    bool useTargetOffset = false;                     // the shoulder and height offsets apply
+
+    void SetTarget(Engine::Object* targetTransform) { target = targetTransform; }
+    Engine::Object* GetTarget() const { return target.Get(); }
+    /// Adds to the accumulated yaw, degrees.
+    void SetCameraX(float xAxis) { cameraXAxis += xAxis; }
+    /// Adds to the accumulated pitch, degrees (positive tilts the view down); clamped at the
+    /// next physics step.
+    void SetCameraZ(float zAxis) { cameraZAxis += zAxis; }
+    void SetTargetDistanceModifier(float modifier) { targetDistanceModifier = modifier; }
+    void SetTargetOffsetModifier(const Engine::Vec2& modifier) { targetOffsetModifer = modifier; }
+
+    float CameraXAxis() const { return cameraXAxis; }
+    float CameraZAxis() const { return cameraZAxis; }
+    float CurrentCamDistance() const { return currentCamDistance; }
+    const Engine::Vec2& CurrentOffset() const { return currentOffset; }
+
+    void OnStart() override;
+    void OnPhysicsStep() override;
+
+private:
+    Engine::Vec2 targetOffsetModifer{0.0f};
+    Engine::Vec2 currentOffset{0.0f};
+    float currentCamDistance = 0.0f;
+    float cameraXAxis = 0.0f;
+    float cameraZAxis = 0.0f;
+    float cameraZClamp = 0.0f;
+};
+
+}  // namespace Gaitwork::Camera

@@ -1,0 +1,80 @@
+// The player's input turned into commands for one character core and turns of the orbit
+// camera. Each frame it reads the movement and look axes and the action keys through the input
+// service, forwards them, and turns the character toward its direction of travel (or, while
+// aiming, toward the camera's view). The camera targeting of its late frame and the pickup
+// and equipment calls have their places here and act once those parts of the framework exist.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/input/KeyCode.h"
+#include "platform/math/Math.h"
+
+namespace Gaitwork::Camera {
+class CameraCore;
+}
+
+namespace Gaitwork::Player {
+
+class HumanoidCore;
+
+class PlayerController : public Engine::Behaviour {
+    SW_COMPONENT(PlayerController, Engine::Behaviour)
+public:
+    SW_NESTED_ENUM(AimMode, Hold, Toggle)
+    SW_NESTED_ENUM(RunMode, Hold, Toggle)
+
+    Engine::Ref<HumanoidCore> humanoidCore;
+    /// The character's equipment and pickup components, once the framework has them: only
+    /// their presence is read for now.
+    Engine::Ref<Engine::Component> humanoidEquipment;
+    Engine::Ref<Engine::Component> humanoidPickup;
+    Engine::Ref<Camera::CameraCore> cameraCore;  // replaced at start by the scene's camera
+    bool canSwitchAimSide = true;
+    bool autoLean = true;
+    AimMode aimMode = AimMode::Hold;
+    float aimCameraDifference = 0.3f;
+    float swimCameraDifference = -0.3f;
+    bool useDebug = false;
+    float targetOffsetYGrounded = 1.5f;
+    float targetOffsetYSwimming = 2.5f;
+    RunMode runMode = RunMode::Hold;
+    Engine::KeyCode jumpKey = Engine::KeyCode::Space;
+    Engine::KeyCode runKey = Engine::KeyCode::LeftShift;
+    Engine::KeyCode crouchKey = Engine::KeyCode::C;
+    Engine::KeyCode shootKey = Engine::KeyCode::Mouse0;
+    Engine::KeyCode aimKey = Engine::KeyCode::Mouse1;
+    Engine::KeyCode switchAimSideKey = Engine::KeyCode::T;
+    Engine::KeyCode reloadKey = Engine::KeyCode::R;
+    Engine::KeyCode pickUpWeaponKey = Engine::KeyCode::E;
+    Engine::KeyCode equipWeaponKey = Engine::KeyCode::Tab;
+    float mouseSensitivity = 3.0f;  // degrees of camera turn per unit of look axis, per frame
+    Engine::Vec2 movementAxis{0.0f};
+    std::vector<Engine::KeyCode> keyCodes{
+        Engine::KeyCode::Digit1, Engine::KeyCode::Digit2, Engine::KeyCode::Digit3,
+        Engine::KeyCode::Digit4, Engine::KeyCode::Digit5, Engine::KeyCode::Digit6,
+        Engine::KeyCode::Digit7, Engine::KeyCode::Digit8, Engine::KeyCode::Digit9};
+    float originalSide = 0.0f;  // the camera's shoulder offset at start
+
+    bool LoadedEquipmentPlugin() const { return loadedEquipmentPlugin; }
+    bool LoadedPickupPlugin() const { return loadedPickupPlugin; }
+
+    void OnStart() override;
+    void OnFrame() override;
+
+private:
+    void HandleKeyPress();
+    void PlayerMovement();
+    // The camera's target, height, distance and shoulder (the aiming part of the framework).
+    void HandleCameraTarget() {}
+    void SwitchCameraSide() {}
+
+    bool loadedEquipmentPlugin = false;
+    bool loadedPickupPlugin = false;
+    bool currentSideCollision = false;
+    bool oppositeSideCollision = false;
+};
+
+}  // namespace Gaitwork::Player
