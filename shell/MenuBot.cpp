@@ -10,6 +10,8 @@
 #include "platform/ui/UiButton.h"
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
+#include "shell/LevelSelection.h"
+#include "shell/Player.h"
 
 using namespace Engine;
 
@@ -42,18 +44,24 @@ MenuBot::Step Shown(const std::string& object) {
     return {"see " + object, [object](World& w, double) { return w.Find(object) != nullptr; }};
 }
 
-// Stands in for the missions, which reveal the completion marker: the level's marker is
-// brought to the man and switched on, so that it touches the completion watcher.
+// A short cut through the level's missions (the level bots play them): the machine that
+// carries the completion watcher is brought out and the level's marker brought to it, so
+// that the completion sequence runs.
 MenuBot::Step RevealMarker() {
-    return {"reveal the completion marker at the man", [](World& w, double) {
+    return {"reveal the completion marker at the watcher", [](World& w, double) {
                 const GamePlay* game = w.FindObjectOfType<GamePlay>();
-                Object* man = game ? game->ManPlayer.Get() : nullptr;
-                if (!man) return false;
+                if (!game) return false;
+                const int level = LevelSelection::Levelno;
+                if (level < 0 || level >= static_cast<int>(game->Levels.size())) return false;
+                Object* root = game->Levels[level].Get();
+                Player* player = root ? root->GetComponentInChildren<Player>(true) : nullptr;
+                if (!player) return false;
+                player->GetObject().SetActive(true);
                 for (const auto& o : w.Objects()) {
                     if (o->Dormant() || o->Tag() != "Complete" || o->ActiveSelf()) continue;
                     const Transform* parent = o->GetTransform().Parent();
                     if (parent && !parent->GetObject().ActiveInHierarchy()) continue;
-                    o->GetTransform().SetPosition(man->GetTransform().Position());
+                    o->GetTransform().SetPosition(player->GetTransform().Position());
                     o->SetActive(true);
                     return true;
                 }

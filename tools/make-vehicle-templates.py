@@ -138,7 +138,7 @@ def dump_truck():
     k, c = 260000, 22000  # per wheel: 12 t on six wheels sinks about 0.08 m
     mount_y = r + rest - 0.08 - ride  # mount height that leaves the origin `ride` up
     root = vehicle_root("DumpTruck", 12000, (0, 0.95, 0.1), (2.5, 2.3, 8.3), {
-        "peakTorque": 2100, "topSpeed": 45, "cabEye": [-0.55, 1.85, 2.95],
+        "peakTorque": 2100, "topSpeed": 45, "cabEye": [-0.55, 1.75, 4.32],
         "chaseDistance": 12, "chaseHeight": 5, "maxSteerAngle": 32},
         [{"type": "Animator", "enabled": False,
           "fields": {"controller": "animations/TruckTip.controller.json"}}])
@@ -186,7 +186,7 @@ def flatbed_truck():
     k, c = 200000, 16000  # 8 t on four wheels
     mount_y = r + rest - 0.1 - ride
     root = vehicle_root("FlatbedTruck", 8000, (0, 0.75, 0.0), (2.5, 1.9, 8.8), {
-        "peakTorque": 1600, "topSpeed": 55, "cabEye": [-0.55, 1.8, 3.3],
+        "peakTorque": 1600, "topSpeed": 55, "cabEye": [-0.55, 1.6, 4.57],
         "chaseDistance": 12, "chaseHeight": 4.5, "maxSteerAngle": 34})
     ch = root["children"]
     ch.append(box("Frame", (0, -0.05, -0.3), (0.95, 0.3, 8.2), CHASSIS))
@@ -255,7 +255,7 @@ def mobile_crane():
     k, c = 380000, 32000
     mount_y = r + rest - 0.08 - ride
     root = vehicle_root("MobileCrane", 36000, (0, 0.75, 0), (2.55, 1.9, 12.3), {
-        "peakTorque": 3000, "topSpeed": 40, "cabEye": [-0.7, 1.7, 5.4],
+        "peakTorque": 3000, "topSpeed": 40, "cabEye": [0.55, 1.6, 6.15],
         "chaseDistance": 16, "chaseHeight": 6, "maxSteerAngle": 28},
         [{"type": "Animator", "enabled": False,
           "fields": {"controller": "animations/Hoist.controller.json"}}])

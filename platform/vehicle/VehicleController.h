@@ -61,6 +61,7 @@ public:
 
     // ---- views and sound ----
     /// Driver's eye in the vehicle's own space, metres: the cab view of the vehicle camera.
+    /// The shipped machines put it just ahead of the windscreen, whose glass is opaque.
     Vec3 cabEye{-0.5f, 2.6f, 1.5f};
     /// Chase view: distance behind and height above the vehicle's origin, metres.
     float chaseDistance = 11.0f;

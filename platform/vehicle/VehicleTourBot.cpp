@@ -165,6 +165,16 @@ void VehicleTourBot::Drive(World& world, InputService& in, double t) {
         handbrake_ = wantHandbrake;
         in.InjectKey(KeyCode::Space, wantHandbrake);
     }
+    // On the last machine the view key shows the cab view for two seconds.
+    const bool wantCab = leg_ + 1 == legs_ && t >= 1.0 && t < 3.0;
+    if (wantCab != cab_) {
+        cab_ = wantCab;
+        in.InjectKey(KeyCode::C, true);
+        viewKeyHeld_ = true;
+    } else if (viewKeyHeld_) {
+        in.InjectKey(KeyCode::C, false);
+        viewKeyHeld_ = false;
+    }
 }
 
 void VehicleTourBot::EndLeg(World&, InputService&) {

@@ -3,7 +3,8 @@
 // the current mobile controller mode, as a player would: the on-screen gas and arrow buttons,
 // a tilt of the device, a drag of the on-screen steering wheel, or the on-screen stick; with
 // no on-screen controls, the keys. Then it hands over to the next machine with Tab and steps
-// the mode with M, so every machine and every mode is seen. It quits with 0 when every machine
+// the mode with M, so every machine and every mode is seen; on the last machine it looks from
+// the cab for two seconds (the view key, C). It quits with 0 when every machine
 // moved off its spot, 1 when one did not (or there was none to drive).
 #pragma once
 
@@ -36,7 +37,7 @@ private:
     Vec3 start_{0.0f};
     float startHeading_ = 0.0f;
     // What is held now, so that each press and release is sent once.
-    bool gas_ = false, steer_ = false, handbrake_ = false;
+    bool gas_ = false, steer_ = false, handbrake_ = false, cab_ = false, viewKeyHeld_ = false;
     KeyCode gasKey_ = KeyCode::None, steerKey_ = KeyCode::None;
     Vec2 gasPoint_{0, 0}, wheelCenter_{0, 0};
     float wheelRadius_ = 0.0f;

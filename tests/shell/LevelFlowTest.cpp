@@ -33,14 +33,15 @@ bool Locked(World& w, int i) {
 TEST_F(LevelFlowTest, OnlyKeysWithValueExactlyOneOpenTheirButton) {
     Start();
     Store& store = GetStore();
+    // Completing level i opens the button of level i + 1; level 0's is open from the start.
     store.SetInt("Level1", 1);
-    store.SetInt("Level2", 2);  // not completed
-    store.SetInt("Level4", 1);
+    store.SetInt("Level2", 2);   // not completed
+    store.SetInt("Level4", 1);   // the last level opens no button: never read
     store.SetInt("Level9", 1);   // beyond the list: never read
     store.SetInt("Level-1", 1);  // not a level of the list
     world->LoadScene("LevelSelection");
     Run(0.1);
-    const bool open[] = {true, true, false, false, true};  // button 0 is open from the start
+    const bool open[] = {true, false, true, false, false};
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(LevelButton(*world, i), nullptr);
         EXPECT_EQ(LevelButton(*world, i)->Interactable(), open[i]) << i;
@@ -51,7 +52,7 @@ TEST_F(LevelFlowTest, OnlyKeysWithValueExactlyOneOpenTheirButton) {
 
 TEST_F(LevelFlowTest, ButtonSelectsTheLevelAtOnceAndLoadsGamePlayFourSecondsLater) {
     Start("LevelSelection");
-    GetStore().SetInt("Level4", 1);
+    GetStore().SetInt("Level3", 1);
     Restart("LevelSelection");
     Run(0.1);
     Tap("LevelButton5");
@@ -120,7 +121,7 @@ TEST_F(LevelFlowTest, CompletingLevelTwoStoresItsKeyTogetherWithThePanelFiveSeco
     LevelSelection::Levelno = 2;
     world->LoadScene("GamePlay");
     Run(0.5);
-    RevealMarkerAtMan();
+    RevealMarkerAtPlayer();
     Run(0.1);
     EXPECT_EQ(world->FindWithTag("Complete"), nullptr);  // the marker is gone at once
     EXPECT_TRUE(Shown("Man"));
@@ -149,7 +150,7 @@ TEST_F(LevelFlowTest, NextLeadsToTheListOrAfterTheLastLevelToTheMenu) {
         LevelSelection::Levelno = c.level;
         world->LoadScene("GamePlay");
         Run(0.5);
-        RevealMarkerAtMan();
+        RevealMarkerAtPlayer();
         Run(5.2);
         if (ButtonTaps::AdClosable(*world)) CloseAd();
         Tap("NextButton");
@@ -222,7 +223,7 @@ TEST_F(LevelFlowTest, OnlyAMarkerTaggedCompleteStartsTheCompletion) {
     Transform* marker = game->Levels[0]->GetTransform().Find("CompleteMarker");
     ASSERT_NE(marker, nullptr);
     marker->GetObject().SetTag("Untagged");
-    RevealMarkerAtMan();
+    RevealMarkerAtPlayer();
     Run(6.0);
     EXPECT_FALSE(Shown("CompletePanel"));
     EXPECT_FALSE(Shown("AdvertisementPanel"));
@@ -250,7 +251,7 @@ TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
     const Vec3 start = game->ManPosition[0]->GetTransform().Position();
     EXPECT_FLOAT_EQ(man.x, start.x);
     EXPECT_FLOAT_EQ(man.z, start.z);
-    RevealMarkerAtMan();
+    RevealMarkerAtPlayer();
     Run(4.1);
     CloseAd();
     Run(1.0);

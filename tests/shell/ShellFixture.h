@@ -37,7 +37,7 @@ protected:
     /// The first object of this name is switched on (its own switch; its panel may be off).
     bool Shown(const std::string& name) const;
     /// Switches the level's completion marker on where the man stands, as a mission does.
-    void RevealMarkerAtMan();
+    void RevealMarkerAtPlayer();
 
     Engine::LogCapture log;
     TempDir data;
