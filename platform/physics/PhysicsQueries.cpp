@@ -356,9 +356,10 @@ struct BtFrame {
 };
 
 // Tests one collider against a cast up to tmax; fills hit when it is nearer.
+// `pose` is the collider's world pose when the caller holds it, else null.
 bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax,
-                  const btDbvtAabbMm& leafBox, Hit& hit) {
-    const BtFrame f{impl.ColliderWorld(rec)};
+                  const btDbvtAabbMm& leafBox, const btTransform* pose, Hit& hit) {
+    const BtFrame f{pose ? *pose : impl.ColliderWorld(rec)};
     const Vec3 lo = f.ToLocal(c.o), ld = f.DirToLocal(c.d);
     Hit h;
     bool ok = false;
@@ -458,7 +459,9 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
     return true;
 }
 
-// Every body whose bounds a cast meets before `tmax`, as leaf(body, bounds): the statics from
+// Every body whose bounds a cast meets before `tmax`, as leaf(body, colliders, count, bounds,
+// pose of a static's collider or null):
+// the statics from
 // the flat query tree and its loose list, then the bodies that move (by their bounds when
 // they are few, else through Bullet's trees).
 template <class Leaf>
@@ -478,7 +481,8 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             if (node.count > 0) {
                 for (int32_t k = node.second; k < node.second + node.count; ++k) {
                     const StaticTree::Item& item = items[static_cast<size_t>(k)];
-                    if (item.body && RayAabb(item.box, c, tmax, tn, tf)) leaf(*item.body, item.box);
+                    if (item.body && RayAabb(item.box, c, tmax, tn, tf))
+                        leaf(*item.body, &item.rec, 1, item.box, &item.pose);
                 }
                 continue;
             }
@@ -503,14 +507,16 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
     }
     for (BodyRec* b : tree.Loose()) {
         const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
-        if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, box);
+        if (RayAabb(box, c, tmax, tn, tf))
+            leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
     }
     if (impl.movers.size() + impl.attachments.size() <= 64) {
         for (const std::vector<BodyRec*>* list : {&impl.movers, &impl.attachments})
             for (BodyRec* b : *list) {
                 if (!b->inWorld || !b->bt->getBroadphaseHandle()) continue;
                 const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
-                if (RayAabb(box, c, tmax, tn, tf)) leaf(*b, box);
+                if (RayAabb(box, c, tmax, tn, tf))
+                    leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
             }
         return;
     }
@@ -518,7 +524,8 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
         auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
         auto* body = static_cast<BodyRec*>(
             static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-        if (body && body->kind != BodyRec::Kind::Static) leaf(*body, node->volume);
+        if (body && body->kind != BodyRec::Kind::Static)
+            leaf(*body, body->colliders.data(), body->colliders.size(), node->volume, nullptr);
     };
     for (int s = 0; s < 2; ++s)
         Walk(impl.broadphase.m_sets[s].m_root, c, tmax, prune, impl.stack, moving);
@@ -529,11 +536,13 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     float tmax = maxDistance;
     Hit best;
     ColliderRec* bestRec = nullptr;
-    auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
+    auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
+                    const btTransform* pose) {
         if (c.ignore && body.Owner() == c.ignore) return;
-        for (ColliderRec* rec : body.colliders) {
+        for (size_t i = 0; i < n; ++i) {
+            ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
-            if (TestCollider(impl, *rec, c, tmax, box, best)) {
+            if (TestCollider(impl, *rec, c, tmax, box, pose, best)) {
                 bestRec = rec;
                 tmax = best.t;
             }
@@ -596,11 +605,13 @@ namespace {
 size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
-    auto leaf = [&](BodyRec& body, const btDbvtAabbMm& box) {
-        for (ColliderRec* rec : body.colliders) {
+    auto leaf = [&](BodyRec&, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
+                    const btTransform* pose) {
+        for (size_t i = 0; i < n; ++i) {
+            ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
             Hit h;
-            if (TestCollider(impl, *rec, c, tmax, box, h)) {
+            if (TestCollider(impl, *rec, c, tmax, box, pose, h)) {
                 RayHit r;
                 Fill(*rec, h, r);
                 impl.hitScratch.push_back(r);

@@ -53,7 +53,8 @@ void StaticTree::Build() {
     items.reserve(items_.size() - blanks_ + loose_.size());
     for (const Item& it : items_)
         if (it.body) items.push_back(it);
-    for (BodyRec* b : loose_) items.push_back({BoundsOf(*b), b});
+    for (BodyRec* b : loose_)
+        items.push_back({BoundsOf(*b), b, b->colliders[0], b->bt->getWorldTransform()});
     items_.swap(items);
     loose_.clear();
     blanks_ = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <LinearMath/btTransform.h>
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace Engine::PhysicsDetail {
 
 struct BodyRec;
+struct ColliderRec;
 
 class StaticTree {
 public:
@@ -23,7 +25,9 @@ public:
     };
     struct Item {
         btDbvtAabbMm box;
-        BodyRec* body = nullptr;  // null once the body left
+        BodyRec* body = nullptr;     // null once the body left
+        ColliderRec* rec = nullptr;  // the body's one collider, read without the body
+        btTransform pose;            // the collider's world pose (it leaves the items on a move)
     };
 
     /// A static body joined the broadphase (or moved there): it waits in the loose list.

@@ -404,10 +404,18 @@ TEST_F(PhysicsTest, RaysFollowStaticsAddedMovedAndRemoved) {
     for (int i = 0; i < 40; ++i) EXPECT_EQ(topAt(i * 2.0f), "Row" + std::to_string(i));
     EXPECT_EQ(topAt(-20.0f), "-");
     EXPECT_EQ(topAt(100.0f), "-");
-    // A body moving among them is found too.
+    // A body moving among them is found too, and so are bodies when there are too many to
+    // test one by one.
     Object* ball = Sphere("Ball", Vec3(41, 0, 0), 0.5f);
     Body(ball, 1.0f, false);
     EXPECT_EQ(topAt(41.0f), "Ball");
+    for (int i = 0; i < 80; ++i)
+        Body(Sphere("Crowd" + std::to_string(i), Vec3(i * 2.0f, 0, 20), 0.5f), 1.0f, false);
+    EXPECT_EQ(topAt(41.0f), "Ball");
+    ASSERT_TRUE(physics->Raycast(Vec3(-5, 0, 20), Vec3(1, 0, 0), hit));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "Crowd0");
+    EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 20), Vec3(1, 0, 0)).size(), 80u);
+    EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 10), Vec3(1, 0, 0)).size(), 60u);
 }
 
 }  // namespace
