@@ -315,14 +315,18 @@ def gameplay():
             if "overrides" in old:
                 entry["overrides"] = old["overrides"]
         levels.append(entry)
-    man = {"name": "Man", "id": "man", "tag": "Player", "components": [
-        {"type": "MeshRenderer", "fields": {"shape": "Capsule", "size": [0.6, 1.8, 0.6],
-                                            "offset": [0, 0.9, 0], "color": "#336BBF"}},
-        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
-        {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "radius": 0.3,
-                                               "height": 1.8}},
-        {"type": "Player", "fields": {"Manager": {"ref": "gameplay"}}}],
-        "children": [camera("ManCamera", [0, 3.2, -6], [14, 0, 0], 0)]}
+    # The man: the framework's character driven by the player controller, seen through the
+    # orbit camera rig that follows his body.
+    man = {"template": "Characters/Humanoid", "name": "Man", "id": "man", "components": [
+        {"type": "PlayerController", "fields": {"humanoidCore": {"ref": "man"}}}]}
+    man_camera = {"name": "ManCamera", "id": "mancam", "components": [
+        {"type": "CameraCore", "fields": {
+            "target": {"path": "Man/Model"}, "targetOffset": [0.5, 1.6], "targetDistance": 4.5,
+            "collisionLayers": 257, "useTargetOffset": True, "smoothCamera": True,
+            "smoothCameraRate": 8,
+            "cameraPivot": [{"path": "ManCamera/Yaw"}, {"path": "ManCamera/Yaw/Pitch"}]}}],
+        "children": [{"name": "Yaw", "children": [{"name": "Pitch", "children": [
+            camera("Camera", [0.5, 0, -4.5], [8, 0, 0], 0)]}]}]}
     vehicle_camera = camera("VehicleCamera", [0, 4, -8], [12, 0, 0], 10,
                             [{"type": "VehicleCamera"}])
     vehicle_camera["id"] = "vehiclecam"
@@ -337,8 +341,9 @@ def gameplay():
             "Horan": {"ref": "horn"}}},
         {"type": "AudioSource", "id": "horn", "fields": {"clip": "sounds/horn",
                                                          "spatialBlend": 0}}]}
+    # Each level brings its own sun.
     write("assets/scenes/GamePlay.json", [
-        sun(), *levels, {**man, "active": False}, vehicle_camera, ctl, canvas])
+        *levels, {**man, "active": False}, man_camera, vehicle_camera, ctl, canvas])
 
 
 if __name__ == "__main__":
