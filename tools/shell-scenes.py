@@ -294,7 +294,8 @@ def gameplay():
     canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
         button("PauseButton", 1740, 200, 140, 140, "II", "PausePunction", g, size=56),
         button("SettingButton", 40, 200, 140, 140, "Set", "setting", g, size=40),
-        button("HornButton", 1700, 820, 180, 180, "Horn", "horan", g, sprite=GREEN),
+        # Above the vehicle controls' pedals, in reach of the right thumb.
+        button("HornButton", 1740, 380, 140, 140, "Horn", "horan", g, sprite=GREEN, size=36),
         control_panel(g), pause_panel, complete_panel, ad_panel,
     ]}
     # The level entries keep what the level tool wired into them.
