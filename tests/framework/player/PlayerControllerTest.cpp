@@ -67,6 +67,42 @@ TEST_F(PlayerControllerTest, StartTakesTheSceneCameraAndLocksTheCursor) {
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
+TEST_F(PlayerControllerTest, StartRecordsTheOptionalPartsItWasGiven) {
+    struct Case {
+        bool equipment, pickup;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "equipment " << c.equipment << " pickup " << c.pickup);
+        log.Clear();
+        auto* other = world->CreateObject("Other")->AddComponent<PlayerController>();
+        other->humanoidCore = core;
+        // Any component stands in for the parts the framework does not have yet.
+        if (c.equipment) other->humanoidEquipment = camera;
+        if (c.pickup) other->humanoidPickup = camera;
+        Frames(1);
+        EXPECT_EQ(other->LoadedEquipmentPlugin(), c.equipment);
+        EXPECT_EQ(other->LoadedPickupPlugin(), c.pickup);
+        EXPECT_EQ(log.Count("[PlayerController] Loaded Equipment Plugin"), c.equipment ? 1u : 0u);
+        EXPECT_EQ(log.Count("[PlayerController] Loaded Pickup Plugin"), c.pickup ? 1u : 0u);
+        world->Destroy(&other->GetObject());
+    }
+}
+
+// The look axes turn the camera by mouseSensitivity degrees per unit: right turns right,
+// pushing up (the mouse away from the user) pitches the view up, to negative angles.
+TEST_F(PlayerControllerTest, LookAxesTurnTheCamera) {
+    Frames(60);  // the pitch limit has risen
+    const float yaw = camera->CameraXAxis(), pitch = camera->CameraZAxis();
+    controller->mouseSensitivity = 2.0f;
+    input->InjectMouseMotion(Vec2(40, -30));  // 4 and 3 look units at the default scale
+    Frames(1);
+    EXPECT_NEAR(camera->CameraXAxis() - yaw, 8.0f, 1e-4f);
+    EXPECT_NEAR(camera->CameraZAxis() - pitch, -6.0f, 1e-4f);
+    input->InjectMouseMotion(Vec2(0, 30));
+    Frames(1);
+    EXPECT_NEAR(camera->CameraZAxis() - pitch, 0.0f, 1e-4f);
+}
+
 TEST_F(PlayerControllerTest, AttackingFreezesTheAxesAndTheLookButNotMoveAxis) {
     Settle();
     Key(KeyCode::W, true);
