@@ -14,10 +14,11 @@
 
 class MenuBot final : public Engine::Subsystem {
 public:
-    /// One step: `act` is tried at the end of every frame until it returns true.
+    /// One step: `act` is tried at the end of every frame, with the game seconds the step
+    /// has waited so far, until it returns true.
     struct Step {
         std::string what;
-        std::function<bool(Engine::World&)> act;
+        std::function<bool(Engine::World&, double waited)> act;
     };
 
     MenuBot();

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json,
-GamePlay.json and the level roots assets/resources/Levels/Level1..5.json.
+"""Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json and
+GamePlay.json, and the plain level roots assets/resources/Levels/Level1..5.json where none
+exist yet.
 
 The scenes are data; this script only saves typing their many panels and buttons by hand.
-Run it from the source tree after changing the layout: tools/shell-scenes.py
+Run it from the source tree after changing the layout: tools/shell-scenes.py. The levels'
+content belongs to the level tool (tools/levels/make_levels.py): existing level templates are
+left alone, and the overrides it wires into the gameplay scene's level entries are kept.
 """
 import json
 import os
@@ -42,9 +45,7 @@ def text(value, size=40, color="#FFFFFF", align="MiddleCenter"):
 
 def label(value, size=40, color="#FFFFFF", x=None, y=None, w=None, h=None, name="Label",
           align="MiddleCenter"):
-    comps = [text(value, size, color, align)]
-    if x is not None:
-        comps.insert(0, rect(x, y, w, h))
+    comps = [rect(x, y, w, h) if x is not None else full(), text(value, size, color, align)]
     return {"name": name, "components": comps}
 
 
@@ -90,7 +91,7 @@ def control_panel(target):
     """The settings panel with the three control-mode choices and their markers."""
     x0, y0 = 560, 230
     return panel("Setting", x0, y0, 800, 560, [
-        label("Vehicle controls", 52, "#202830", 0, 30, 800, 80, "Title"),
+        label("Vehicle controls", 52, "#FFFFFF", 0, 30, 800, 80, "Title"),
         button("TouchButton", 180, 140, 440, 100, "Touch buttons", "touch", target),
         button("GyroButton", 180, 260, 440, 100, "Tilt", "gyro", target),
         button("SteeringButton", 180, 380, 440, 100, "Steering wheel", "steering", target),
@@ -172,12 +173,12 @@ def main_menu():
         button("BackToMaineButton", 760, 720, 400, 110, "Back", "BackToMaine", m, sprite=RED),
     ], color="#1B2A38E8")
     soon = panel("CommingSoonPanal", 560, 300, 800, 420, [
-        label("Coming soon", 64, "#202830", 0, 60, 800, 120, "Title"),
-        label("This site is still being built.", 38, "#404850", 0, 180, 800, 80, "Text"),
+        label("Coming soon", 64, "#FFFFFF", 0, 60, 800, 120, "Title"),
+        label("This site is still being built.", 38, "#D0D8E0", 0, 180, 800, 80, "Text"),
         button("ComingSoonBackButton", 250, 290, 300, 100, "Back", "ComingSoonBack", m),
     ])
     quit_dialog = panel("Exit", 560, 300, 800, 400, [
-        label("Quit the game?", 60, "#202830", 0, 60, 800, 120, "Title"),
+        label("Quit the game?", 60, "#FFFFFF", 0, 60, 800, 120, "Title"),
         button("YesButton", 110, 240, 260, 100, "Yes", "Yes", m, sprite=RED),
         button("NoButton", 430, 240, 260, 100, "No", "No", m, sprite=GREEN),
     ])
@@ -201,7 +202,7 @@ def main_menu():
                                            "volume": 0.6}}]}
     write("assets/scenes/MainMenu.json", [
         ad_startup(), music,
-        camera("Camera", [0, 3, -6], [8, 0, 0]),
+        camera("Camera", [0, 6, -8], [22, 0, 0]),
         *backdrop(), menu, canvas])
 
 
@@ -217,7 +218,7 @@ def level_selection():
                    interactable=i == 0, size=44, first_children=[lock])
         b["id"] = f"LevelButton{i + 1}"
         # the caption sits below the lock
-        b["children"][1]["components"].insert(0, rect(0, 180, 260, 70))
+        b["children"][1]["components"][0] = rect(0, 180, 260, 70)
         buttons.append(b)
     canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
         label("Select a level", 80, "#FFFFFF", 0, 220, 1920, 120, "Title"),
@@ -229,7 +230,7 @@ def level_selection():
         "Loading": {"ref": "Loading"},
         "Levels": [{"ref": f"LevelButton{i + 1}"} for i in range(LEVELS)]}}]}
     write("assets/scenes/LevelSelection.json", [
-        camera("Camera", [0, 3, -6], [8, 0, 0]), *backdrop(), ctl, canvas])
+        camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, canvas])
 
 
 def level_template(i):
@@ -242,6 +243,8 @@ def level_template(i):
                                                           "size": [2, 0.2, 2],
                                                           "color": "#3FD46A", "unlit": True}},
                       {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 2, 2]}}]}
+    if os.path.exists(os.path.join(ROOT, f"assets/resources/Levels/Level{n}.json")):
+        return
     root = {"name": f"Level{n}", "children": [
         box("Ground", [0, -0.5, 20], [40, 1, 80], "#8C7A5B", pattern="Noise"),
         {"name": "StartPoint", "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0]}},
@@ -253,13 +256,13 @@ def level_template(i):
 def gameplay():
     g = "game"
     pause_panel = panel("PausePanel", 560, 260, 800, 520, [
-        label("Paused", 72, "#202830", 0, 40, 800, 110, "Title"),
+        label("Paused", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
         button("ResumeButton", 200, 170, 400, 100, "Resume", "Resume", g, sprite=GREEN),
         button("ReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
         button("HomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
     ])
     complete_panel = panel("CompletePanel", 560, 260, 800, 520, [
-        label("Level complete!", 72, "#202830", 0, 40, 800, 110, "Title"),
+        label("Level complete!", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
         button("NextButton", 200, 170, 400, 100, "Next", "Next", g, sprite=GREEN),
         button("CompleteReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
         button("CompleteHomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
@@ -274,10 +277,24 @@ def gameplay():
         button("HornButton", 1700, 820, 180, 180, "Horn", "horan", g, sprite=GREEN),
         control_panel(g), pause_panel, complete_panel, ad_panel,
     ]}
+    # The level entries keep what the level tool wired into them.
+    kept = {}
+    path = os.path.join(ROOT, "assets/scenes/GamePlay.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            for o in json.load(f)["objects"]:
+                if "template" in o:
+                    kept[o["template"]] = o
     levels = []
     for i in range(LEVELS):
-        levels.append({"template": f"Levels/Level{i + 1}", "active": False,
-                       "transform": {"position": [i * 200, 0, 0]}})
+        entry = {"template": f"Levels/Level{i + 1}", "active": False,
+                 "transform": {"position": [i * 200, 0, 0]}}
+        old = kept.get(entry["template"])
+        if old:
+            entry["transform"] = old.get("transform", entry["transform"])
+            if "overrides" in old:
+                entry["overrides"] = old["overrides"]
+        levels.append(entry)
     man = {"name": "Man", "id": "man", "tag": "Player", "components": [
         {"type": "MeshRenderer", "fields": {"shape": "Capsule", "size": [0.6, 1.8, 0.6],
                                             "offset": [0, 0.9, 0], "color": "#336BBF"}},

@@ -134,6 +134,8 @@ float InputService::GetGamepadAxis(GamepadAxis axis) const {
             const int x = a & ~1;  // each stick's X axis is followed by its Y axis
             const Vec2 s = DeadZoned(p.axes[x], p.axes[x + 1], settings_.stickDeadZone);
             v = a == x ? s.x : s.y;
+        } else {
+            v = Clamp01(v);  // triggers only pull
         }
         strongest = Stronger(strongest, v);
     }

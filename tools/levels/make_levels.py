@@ -453,7 +453,7 @@ def build_mission(site, m):
     L.append(trigger_volume("FinalDropTrigger", "FinalDropTrigger", (bed[0], y0 + 4.5, bed[1]),
                             [3.0, 2.4, 3.6], "DropRock", {
         "RockAnimation": ref("Barrier"), "Rock": ref("RockPile"),
-        "pTrigger": ref("PickTrigger1"), "CompleteTrigger": ref("FinishMarker"),
+        "pTrigger": ref("PickTrigger1"), "CompleteTrigger": ref("CompleteMarker"),
         "AganePickTrigger": ref(f"PickTrigger{len(picks)}")}, active=False, marker=False,
         yaw=byaw))
     goals.append("FinalDropTrigger")
@@ -476,7 +476,7 @@ def build_mission(site, m):
             children=[obj("Arm", components=[
                 mesh("Box", [5.5, 0.15, 0.15], WHITE, offset=[2.9, 0, 0], pattern="Stripes",
                      pattern_color=RED, pattern_scale=1.2)])])]))
-    L.append(obj("FinishMarker", (fx, y0 + 1.5, fz), oid="FinishMarker", tag="Complete",
+    L.append(obj("CompleteMarker", (fx, y0 + 1.5, fz), oid="CompleteMarker", tag="Complete",
                  active=False, components=[box_collider([4.0, 3.0, 4.0], trigger=True)],
                  children=[
         obj("Flag", (0, -1.5, 0), components=[
@@ -485,8 +485,8 @@ def build_mission(site, m):
                  pattern_color=DARK, pattern_scale=2.5),
             mesh("Cylinder", [4.0, 0.05, 4.0], GREEN, offset=[0, 0.03, 0], unlit=True,
                  shadows=False)])]))
-    goals.append("FinishMarker")
-    L.append(arrow("ArrowToFinish", "ArrowToFinish", "FinishMarker", active=False))
+    goals.append("CompleteMarker")
+    L.append(arrow("ArrowToFinish", "ArrowToFinish", "CompleteMarker", active=False))
 
     if "crane" in m:
         cx, cz, cyaw = m["crane"]
