@@ -90,14 +90,43 @@ struct Frustum {
 
 }  // namespace
 
+// Asks for the cache lines of a renderer's drawn fields and its moved flag.
+static inline void PrefetchLook(const MeshRenderer& m) {
+    const unsigned char* p = m.LookBytes();
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + MeshRenderer::kLookBytes);
+}
+
+// True when the drawn bytes equal the copy kept: eight bytes at a time, the last word
+// overlapping, without a call (the gather asks this of every mesh every frame).
+static inline bool SameLook(const unsigned char* kept, const unsigned char* now) {
+    constexpr size_t n = MeshRenderer::kLookBytes;
+    static_assert(n >= 8);
+    uint64_t diff = 0;
+    for (size_t k = 0; k + 8 <= n; k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, kept + k, 8);
+        std::memcpy(&b, now + k, 8);
+        diff |= a ^ b;
+    }
+    uint64_t a, b;
+    std::memcpy(&a, kept + n - 8, 8);
+    std::memcpy(&b, now + n - 8, 8);
+    return (diff | (a ^ b)) == 0;
+}
+
 struct Renderer::CachedMesh {
-    MeshRenderer* renderer = nullptr;  // attached renderers detach before they go
-    bool valid = false;
     unsigned char look[MeshRenderer::kLookBytes];  // the drawn fields it was built from
     MeshInstance instance;                         // mesh space to world, normals and material
-    Vec3 centre{0.0f};                             // bounding sphere in world space
+};
+
+// What the gather reads of every mesh, drawn or not: 32 bytes, two to a cache line.
+struct Renderer::MeshCull {
+    Vec3 centre{0.0f};  // bounding sphere in world space
     float radius = 0.0f;
-    int shape = 0;
+    MeshRenderer* renderer = nullptr;  // attached renderers detach before they go
+    uint8_t shape = 0;
+    bool valid = false;
     bool castShadows = true;
     bool corrected = false;  // drawn with a correction from a transform above
 };
@@ -199,36 +228,40 @@ void Renderer::RemoveSurface(int id) {
 void Renderer::Attach(MeshRenderer& mesh) {
     if (mesh.drawSlot_ >= 0) return;
     mesh.drawSlot_ = static_cast<int>(meshes_.size());
-    CachedMesh entry;
-    entry.renderer = &mesh;
-    meshes_.push_back(entry);
+    meshes_.emplace_back();
+    MeshCull cull;
+    cull.renderer = &mesh;
+    meshCull_.push_back(cull);
 }
 
 void Renderer::Detach(MeshRenderer& mesh) {
     const int slot = mesh.drawSlot_;
-    if (slot < 0 || slot >= static_cast<int>(meshes_.size()) || meshes_[slot].renderer != &mesh)
+    if (slot < 0 || slot >= static_cast<int>(meshes_.size()) || meshCull_[slot].renderer != &mesh)
         return;
     // Swap-remove keeps detaching cheap with thousands of renderers.
     meshes_[slot] = meshes_.back();
     meshes_.pop_back();
-    if (slot < static_cast<int>(meshes_.size())) meshes_[slot].renderer->drawSlot_ = slot;
+    meshCull_[slot] = meshCull_.back();
+    meshCull_.pop_back();
+    if (slot < static_cast<int>(meshes_.size())) meshCull_[slot].renderer->drawSlot_ = slot;
     mesh.drawSlot_ = -1;
 }
 
-void Renderer::Rebuild(CachedMesh& e) const {
-    MeshRenderer& m = *e.renderer;
+void Renderer::Rebuild(size_t slot) {
+    CachedMesh& e = meshes_[slot];
+    MeshCull& c = meshCull_[slot];
+    MeshRenderer& m = *c.renderer;
     std::memcpy(e.look, m.LookBytes(), MeshRenderer::kLookBytes);
-    e.castShadows = m.castShadows;
-    e.shape = static_cast<int>(m.shape);
+    c.castShadows = m.castShadows;
     // Reading the placement re-arms the transform's report of the next move.
     m.moved_ = false;
     // Bodies between physics steps are drawn at their interpolated pose: a mesh below a
     // transform with a draw correction is built again every frame, as its correction moves
     // without its transform.
     const Transform& t = m.GetTransform();
-    e.corrected = false;
-    for (const Transform* up = &t; up && !e.corrected; up = up->Parent())
-        e.corrected = up->GetDrawCorrection() != nullptr;
+    c.corrected = false;
+    for (const Transform* up = &t; up && !c.corrected; up = up->Parent())
+        c.corrected = up->GetDrawCorrection() != nullptr;
     const Mat4 objectToWorld = t.DrawnLocalToWorld();
     MeshInstance& inst = e.instance;
     if (IsIdentity(m.offset, 0.0f) && IsIdentity(m.rotation, 0.0f)) {
@@ -241,8 +274,9 @@ void Renderer::Rebuild(CachedMesh& e) const {
     const int s = static_cast<int>(m.shape);
     const bool known = s >= 0 && s < kPrimitiveShapeCount;
     // A bounding sphere of the unit shape, grown by the largest axis scale.
-    e.centre = Vec3(inst.model[3]);
-    e.radius = (known ? kShapeRadius[s] : 0.0f) *
+    c.shape = static_cast<uint8_t>(known ? s : 0);
+    c.centre = Vec3(inst.model[3]);
+    c.radius = (known ? kShapeRadius[s] : 0.0f) *
                std::max(inst.scale.x, std::max(inst.scale.y, inst.scale.z));
     const glm::mat3 normal = glm::inverseTranspose(linear);
     inst.normal[0] = Vec4(normal[0], 0.0f);
@@ -252,7 +286,7 @@ void Renderer::Rebuild(CachedMesh& e) const {
     inst.patternColor = m.patternColor;
     inst.params = Vec4(static_cast<float>(m.pattern), m.patternScale,
                        m.receiveShadows ? 1.0f : 0.0f, m.unlit ? 1.0f : 0.0f);
-    e.valid = known;
+    c.valid = known;
 }
 
 Camera* Renderer::CurrentCamera() const {
@@ -373,20 +407,25 @@ void Renderer::Gather() {
     const bool castShadows = f.hasCamera && f.shadows;
     if (castShadows) lightBox.Set(f.lightViewProjection);
     const size_t meshCount = meshes_.size();
+    // The renderers lie scattered on the heap: their drawn bytes are asked for a few slots
+    // ahead, so that the reads of many renderers overlap instead of waiting one by one.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < std::min(kAhead, meshCount); ++i) PrefetchLook(*meshCull_[i].renderer);
     for (size_t i = 0; i < meshCount; ++i) {
-        CachedMesh& e = meshes_[i];
-        const MeshRenderer& m = *e.renderer;
+        if (i + kAhead < meshCount) PrefetchLook(*meshCull_[i + kAhead].renderer);
+        const MeshCull& c = meshCull_[i];
+        const MeshRenderer& m = *c.renderer;
         // Only a moved mesh, or one whose fields were written, is built again.
-        if (!e.valid || m.moved_ || e.corrected ||
-            std::memcmp(e.look, m.LookBytes(), MeshRenderer::kLookBytes) != 0)
-            Rebuild(e);
-        if (!e.valid) continue;
-        const bool inView = !f.hasCamera || view.Touches(e.centre, e.radius);
-        const bool inShadow = castShadows && e.castShadows && lightBox.Touches(e.centre, e.radius);
+        if (!c.valid || m.moved_ || c.corrected || !SameLook(meshes_[i].look, m.LookBytes()))
+            Rebuild(i);
+        if (!c.valid) continue;
+        const bool inView = !f.hasCamera || view.Touches(c.centre, c.radius);
+        const bool inShadow = castShadows && c.castShadows && lightBox.Touches(c.centre, c.radius);
         if (!inView) ++f.culled;
         if (!inView && !inShadow) continue;
-        if (inView) f.meshes[e.shape].push_back(e.instance);
-        if (inShadow) f.casters[e.shape].push_back(e.instance.model);
+        const MeshInstance& instance = meshes_[i].instance;
+        if (inView) f.meshes[c.shape].push_back(instance);
+        if (inShadow) f.casters[c.shape].push_back(instance.model);
     }
     // Surface meshes: culled by the sphere around their bounds, like the primitive shapes.
     for (const Surface& surface : surfaces_) {
