@@ -197,6 +197,8 @@ void Animator::Evaluate(float dt) {
 }
 
 void Animator::PrefetchBones() const {
+    // The components the IK pass asks for their steps (the list arrived with the object).
+    for (const auto& c : GetObject().Components()) __builtin_prefetch(c.get());
     for (const PoseBone& pb : pose_) {
         const char* t = reinterpret_cast<const char*>(pb.transformHint);
         if (!t) continue;
@@ -212,6 +214,7 @@ void Animator::PrefetchPose() const {
         const char* end = p + bytes;
         for (; p < end; p += 64) __builtin_prefetch(p, 1);
     };
+    fetch(&GetObject(), sizeof(Object));  // its transform, activity and component list
     fetch(pose_.data(), pose_.size() * sizeof(PoseBone));
     fetch(slotStart_.data(), slotStart_.size() * sizeof(int32_t));
     fetch(slots_.data(), slots_.size() * sizeof(ChannelSlot));
