@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -66,8 +67,14 @@ constexpr float kShapeRadius[kPrimitiveShapeCount] = {
 
 // The six planes of a view volume from its view-projection matrix (OpenGL clip space),
 // each normalised so that distances are in metres.
+// Four floats side by side, one plane per lane (the compiler's portable vector type).
+typedef float Lanes __attribute__((vector_size(16)));
+
 struct Frustum {
     Vec4 planes[6];
+    // The planes by component, four to a group; the two lanes past the sixth plane hold a
+    // plane that every point is far inside.
+    Lanes x[2], y[2], z[2], w[2];
     void Set(const Mat4& m) {
         const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
         const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
@@ -79,12 +86,23 @@ struct Frustum {
             const float len = glm::length(Vec3(raw[i]));
             planes[i] = len > 0 ? raw[i] / len : Vec4(0, 0, 0, 1);
         }
+        for (int i = 0; i < 8; ++i) {
+            const Vec4 p = i < 6 ? planes[i] : Vec4(0, 0, 0, std::numeric_limits<float>::max());
+            x[i / 4][i % 4] = p.x;
+            y[i / 4][i % 4] = p.y;
+            z[i / 4][i % 4] = p.z;
+            w[i / 4][i % 4] = p.w;
+        }
     }
-    /// True unless the sphere lies wholly outside one plane.
+    /// True unless the sphere lies wholly outside one plane: the six signed distances
+    /// (x c.x + y c.y + z c.z + w, in that order) are found four at a time.
     bool Touches(const Vec3& c, float r) const {
-        for (const Vec4& p : planes)
-            if (Dot(Vec3(p), c) + p.w < -r) return false;
-        return true;
+        const Lanes cx = {c.x, c.x, c.x, c.x}, cy = {c.y, c.y, c.y, c.y};
+        const Lanes cz = {c.z, c.z, c.z, c.z}, nr = {-r, -r, -r, -r};
+        const Lanes d0 = x[0] * cx + y[0] * cy + z[0] * cz + w[0];
+        const Lanes d1 = x[1] * cx + y[1] * cy + z[1] * cz + w[1];
+        const auto out = (d0 < nr) | (d1 < nr);
+        return (out[0] | out[1] | out[2] | out[3]) == 0;
     }
 };
 
@@ -118,7 +136,11 @@ static inline bool SameLook(const unsigned char* kept, const unsigned char* now)
 struct Renderer::CachedMesh {
     unsigned char look[MeshRenderer::kLookBytes];  // the drawn fields it was built from
     MeshInstance instance;                         // mesh space to world, normals and material
+    uint32_t viewIndex = 0, shadowIndex = 0;       // its entries in the frame's lists
 };
+
+// Flags of MeshCull::drawn.
+inline constexpr uint8_t kInView = 1, kInShadow = 2;
 
 // What the gather reads of every mesh, drawn or not: 32 bytes, two to a cache line.
 struct Renderer::MeshCull {
@@ -129,6 +151,7 @@ struct Renderer::MeshCull {
     bool valid = false;
     bool castShadows = true;
     bool corrected = false;  // drawn with a correction from a transform above
+    uint8_t drawn = 0;       // kInView / kInShadow in the last frame gathered
 };
 
 Renderer::Renderer(Window* window, std::string screenshotDir)
@@ -232,6 +255,7 @@ void Renderer::Attach(MeshRenderer& mesh) {
     MeshCull cull;
     cull.renderer = &mesh;
     meshCull_.push_back(cull);
+    meshListsKept_ = false;
 }
 
 void Renderer::Detach(MeshRenderer& mesh) {
@@ -243,6 +267,7 @@ void Renderer::Detach(MeshRenderer& mesh) {
     meshes_.pop_back();
     meshCull_[slot] = meshCull_.back();
     meshCull_.pop_back();
+    meshListsKept_ = false;
     if (slot < static_cast<int>(meshes_.size())) meshCull_[slot].renderer->drawSlot_ = slot;
     mesh.drawSlot_ = -1;
 }
@@ -332,7 +357,13 @@ void Renderer::Gather() {
     const auto started = std::chrono::steady_clock::now();
     frameStale_ = false;
     RenderFrame& f = *frame_;
+    // The mesh lists are kept through the clearing; the first pass below decides whether
+    // they still hold.
+    std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> keptMeshes = std::move(f.meshes);
+    std::array<std::vector<Mat4>, kPrimitiveShapeCount> keptCasters = std::move(f.casters);
     f.Clear();
+    f.meshes = std::move(keptMeshes);
+    f.casters = std::move(keptCasters);
     const Vec2 size = ScreenSize();
     f.width = static_cast<int>(size.x);
     f.height = static_cast<int>(size.y);
@@ -411,22 +442,58 @@ void Renderer::Gather() {
     // ahead, so that the reads of many renderers overlap instead of waiting one by one.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < std::min(kAhead, meshCount); ++i) PrefetchLook(*meshCull_[i].renderer);
+    // First pass: change detection, culling and the drawn flags of every mesh. The lists of
+    // the last frame are kept when every mesh is drawn where it was (same lists, same order):
+    // then only the entries of rebuilt meshes are written again, in place.
+    bool sameLists = meshListsKept_;
+    rebuilt_.clear();
     for (size_t i = 0; i < meshCount; ++i) {
         if (i + kAhead < meshCount) PrefetchLook(*meshCull_[i + kAhead].renderer);
-        const MeshCull& c = meshCull_[i];
+        MeshCull& c = meshCull_[i];
         const MeshRenderer& m = *c.renderer;
         // Only a moved mesh, or one whose fields were written, is built again.
-        if (!c.valid || m.moved_ || c.corrected || !SameLook(meshes_[i].look, m.LookBytes()))
+        if (!c.valid || m.moved_ || c.corrected || !SameLook(meshes_[i].look, m.LookBytes())) {
+            const uint8_t shape = c.shape;
             Rebuild(i);
-        if (!c.valid) continue;
-        const bool inView = !f.hasCamera || view.Touches(c.centre, c.radius);
-        const bool inShadow = castShadows && c.castShadows && lightBox.Touches(c.centre, c.radius);
-        if (!inView) ++f.culled;
-        if (!inView && !inShadow) continue;
-        const MeshInstance& instance = meshes_[i].instance;
-        if (inView) f.meshes[c.shape].push_back(instance);
-        if (inShadow) f.casters[c.shape].push_back(instance.model);
+            if (c.shape != shape) sameLists = false;
+            rebuilt_.push_back(static_cast<uint32_t>(i));
+        }
+        uint8_t drawn = 0;
+        if (c.valid) {
+            const bool inView = !f.hasCamera || view.Touches(c.centre, c.radius);
+            const bool inShadow =
+                castShadows && c.castShadows && lightBox.Touches(c.centre, c.radius);
+            if (!inView) ++f.culled;
+            drawn = static_cast<uint8_t>((inView ? kInView : 0) | (inShadow ? kInShadow : 0));
+        }
+        if (drawn != c.drawn) sameLists = false;
+        c.drawn = drawn;
     }
+    if (sameLists) {
+        for (uint32_t i : rebuilt_) {
+            const MeshCull& c = meshCull_[i];
+            const CachedMesh& e = meshes_[i];
+            if (c.drawn & kInView) f.meshes[c.shape][e.viewIndex] = e.instance;
+            if (c.drawn & kInShadow) f.casters[c.shape][e.shadowIndex] = e.instance.model;
+        }
+    } else {
+        for (auto& list : f.meshes) list.clear();
+        for (auto& list : f.casters) list.clear();
+        for (size_t i = 0; i < meshCount; ++i) {
+            const MeshCull& c = meshCull_[i];
+            if (!c.drawn) continue;
+            CachedMesh& e = meshes_[i];
+            if (c.drawn & kInView) {
+                e.viewIndex = static_cast<uint32_t>(f.meshes[c.shape].size());
+                f.meshes[c.shape].push_back(e.instance);
+            }
+            if (c.drawn & kInShadow) {
+                e.shadowIndex = static_cast<uint32_t>(f.casters[c.shape].size());
+                f.casters[c.shape].push_back(e.instance.model);
+            }
+        }
+    }
+    meshListsKept_ = true;
     // Surface meshes: culled by the sphere around their bounds, like the primitive shapes.
     for (const Surface& surface : surfaces_) {
         const Component* owner = surface.owner.Get();

@@ -143,7 +143,11 @@ private:
     // is read only for meshes that are drawn.
     std::vector<MeshCull> meshCull_;
     std::vector<CachedMesh> meshes_;
-    bool frameStale_ = false;  // headless: a frame went by without being gathered
+    // The frame's mesh lists were filled from these slots in this order (no attach or detach
+    // since): a frame in which every mesh is drawn where it was keeps them.
+    bool meshListsKept_ = false;
+    std::vector<uint32_t> rebuilt_;  // slots rebuilt in the current gather
+    bool frameStale_ = false;        // headless: a frame went by without being gathered
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
     struct Surface {
