@@ -180,8 +180,12 @@ void Animator::Evaluate(float dt) {
     rootDeltaRotation_ = Identity();
     // The bone transforms are written at the end and the flat pose is read next: their
     // memory is fetched while the states advance (a crowd's loop asked for it earlier).
-    PrefetchPose();
-    PrefetchBones();
+    {
+        const char* p = reinterpret_cast<const char*>(pose_.data());
+        const char* end = p + pose_.size() * sizeof(PoseBone);
+        for (; p < end; p += 64) __builtin_prefetch(p, 1);
+    }
+    PrefetchTransforms();
     for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);
     ComposePose();
     ApplyRootMotion();
@@ -199,6 +203,10 @@ void Animator::Evaluate(float dt) {
 void Animator::PrefetchBones() const {
     // The components the IK pass asks for their steps (the list arrived with the object).
     for (const auto& c : GetObject().Components()) __builtin_prefetch(c.get());
+    PrefetchTransforms();
+}
+
+void Animator::PrefetchTransforms() const {
     for (const PoseBone& pb : pose_) {
         const char* t = reinterpret_cast<const char*>(pb.transformHint);
         if (!t) continue;

@@ -148,6 +148,7 @@ private:
         uint32_t index;
     };
 
+    void PrefetchTransforms() const;  // the bones' transforms, through the flat pose
     bool EnsureBound();
     // Binding, in order: parameters, the bones the clips animate, the humanoid map, the flat
     // pose layout, the parameters of the blend trees, the layers.
