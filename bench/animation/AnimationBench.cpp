@@ -35,11 +35,14 @@ public:
 };
 SW_REFLECT(BenchFeetIK) {}
 
-void BM_EvaluateHumanoids(benchmark::State& state) {
+// The crowd evaluated animator by animator (`crowd` 0), or by the animation subsystem's
+// frame loop (`crowd` 1), which asks for the next animator's memory while one evaluates.
+void EvaluateCrowd(benchmark::State& state, bool bySystem) {
     Log::SetStderr(false);
     AssetRegistry::SetRoot(SW_BENCH_ASSETS);
     RegisterAnimationLoaders();
     World world(1);
+    AnimationSystem* system = world.AddSubsystem(std::make_unique<AnimationSystem>());
     std::vector<Animator*> animators;
     const int n = static_cast<int>(state.range(0));
     const int32_t stateHash = Animator::StringToHash("State");
@@ -56,7 +59,11 @@ void BM_EvaluateHumanoids(benchmark::State& state) {
     }
     for (Animator* a : animators) a->Evaluate(0.0f);  // bind before timing
     for (auto _ : state) {
-        for (Animator* a : animators) a->Evaluate(1.0f / 60.0f);
+        if (bySystem) {
+            system->Evaluate(1.0f / 60.0f);
+        } else {
+            for (Animator* a : animators) a->Evaluate(1.0f / 60.0f);
+        }
         benchmark::ClobberMemory();
     }
     state.counters["us_per_animator"] =
@@ -64,8 +71,18 @@ void BM_EvaluateHumanoids(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                            benchmark::Counter::OneK::kIs1000);
     state.counters["bones"] = MannequinBoneCount();
+    state.counters["evaluated"] = static_cast<double>(system->Count());
+}
+
+void BM_EvaluateHumanoids(benchmark::State& state) {
+    EvaluateCrowd(state, false);
 }
 BENCHMARK(BM_EvaluateHumanoids)->Arg(1000)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_AnimateCrowd(benchmark::State& state) {
+    EvaluateCrowd(state, true);
+}
+BENCHMARK(BM_AnimateCrowd)->Arg(1000)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_TwoBoneIK(benchmark::State& state) {
     const Vec3 a{0, 1, 0}, b{0, 0.55f, 0.03f}, c{0, 0.1f, 0};

@@ -15,6 +15,8 @@ class AnimationSystem : public Subsystem {
 public:
     /// Evaluates the enabled animators in the order they were switched on.
     void Animate(World& world) override;
+    /// The same with a given step in seconds (what Animate does with the frame's delta time).
+    void Evaluate(float dt);
     /// Called by an animator when it is switched on; a second call changes nothing.
     void Add(Animator& animator);
     /// Called by an animator when it is switched off or destroyed.
@@ -23,6 +25,8 @@ public:
     size_t Count() const { return animators_.size(); }
 
 private:
+    // Prefetch stage 0 (the animator), 1 (its pose) or 2 (its bones) of animator i, if any.
+    void Fetch(size_t i, int stage) const;
     std::vector<Ref<Animator>> animators_;
 };
 

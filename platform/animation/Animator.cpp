@@ -178,24 +178,14 @@ void Animator::Evaluate(float dt) {
     events_.clear();
     rootLocalDelta_ = Vec3(0.0f);
     rootDeltaRotation_ = Identity();
-    // The bone transforms are written at the end; their memory is fetched meanwhile, so
-    // that a crowd of animators does not wait for each bone in turn.
-    for (const PoseBone& pb : pose_)
-        if (const Object* o = pb.object.Get()) {
-            const char* t = reinterpret_cast<const char*>(&o->GetTransform());
-            __builtin_prefetch(t, 1);
-            __builtin_prefetch(t + 64, 1);
-            __builtin_prefetch(t + sizeof(Transform) - 1, 1);
-        }
-    // The flat pose and the track maps are read next; fetch them while the states advance.
+    // The bone transforms are written at the end and the flat pose is read next: their
+    // memory is fetched while the states advance (a crowd's loop asked for it earlier).
     {
         const char* p = reinterpret_cast<const char*>(pose_.data());
         const char* end = p + pose_.size() * sizeof(PoseBone);
         for (; p < end; p += 64) __builtin_prefetch(p, 1);
-        const char* m = reinterpret_cast<const char*>(slotStart_.data());
-        const char* mEnd = m + slotStart_.size() * sizeof(int32_t);
-        for (; m < mEnd; m += 64) __builtin_prefetch(m);
     }
+    PrefetchTransforms();
     for (int l = 0; l < LayerCount(); ++l) Advance(l, dt);
     ComposePose();
     ApplyRootMotion();
@@ -208,6 +198,36 @@ void Animator::Evaluate(float dt) {
     if (ik) RunIK(flat);
     if (flat) WritePose();
     DispatchEvents();
+}
+
+void Animator::PrefetchBones() const {
+    // The components the IK pass asks for their steps (the list arrived with the object).
+    for (const auto& c : GetObject().Components()) __builtin_prefetch(c.get());
+    PrefetchTransforms();
+}
+
+void Animator::PrefetchTransforms() const {
+    for (const PoseBone& pb : pose_) {
+        const char* t = reinterpret_cast<const char*>(pb.transformHint);
+        if (!t) continue;
+        __builtin_prefetch(t, 1);
+        __builtin_prefetch(t + 64, 1);
+        __builtin_prefetch(t + sizeof(Transform) - 1, 1);
+    }
+}
+
+void Animator::PrefetchPose() const {
+    const auto fetch = [](const void* data, size_t bytes) {
+        const char* p = static_cast<const char*>(data);
+        const char* end = p + bytes;
+        for (; p < end; p += 64) __builtin_prefetch(p, 1);
+    };
+    fetch(&GetObject(), sizeof(Object));  // its transform, activity and component list
+    fetch(pose_.data(), pose_.size() * sizeof(PoseBone));
+    fetch(slotStart_.data(), slotStart_.size() * sizeof(int32_t));
+    fetch(slots_.data(), slots_.size() * sizeof(ChannelSlot));
+    fetch(leafWeights_.data(), leafWeights_.size() * sizeof(float));
+    fetch(layers_.data(), layers_.size() * sizeof(LayerRun));
 }
 
 void Animator::DispatchEvents() {

@@ -70,6 +70,12 @@ public:
     /// Advances by `dt` seconds and applies pose, IK and events. The AnimationSystem calls
     /// this every frame for enabled animators; it does nothing while disabled.
     void Evaluate(float dt);
+    /// Ask the memory for what the next evaluation reads without waiting for it, in two
+    /// stages: first the flat pose and the channel slots, then (once those have arrived) the
+    /// bones' transforms. A loop over many animators calls them a few animators ahead of the
+    /// one it evaluates. They change nothing.
+    void PrefetchPose() const;
+    void PrefetchBones() const;
 
     // ---- humanoid ----
     /// The mapped bone of a role, or null.
@@ -142,6 +148,7 @@ private:
         uint32_t index;
     };
 
+    void PrefetchTransforms() const;  // the bones' transforms, through the flat pose
     bool EnsureBound();
     // Binding, in order: parameters, the bones the clips animate, the humanoid map, the flat
     // pose layout, the parameters of the blend trees, the layers.
@@ -163,7 +170,8 @@ private:
     float StateLength(int layer, int state, int base) const;
     void Advance(int layer, float dt);
     void CollectEvents(int layer, int state, double prev, double now, bool entered);
-    void AccumulateState(int layer, int state, double time, float weight, float dt,
+    struct Accumulator;
+    void AccumulateState(Accumulator* acc, int layer, int state, double time, float weight,
                          double prevTime);
     void ComposePose();
     void WritePose();
@@ -216,6 +224,8 @@ private:
     std::vector<float> weighSeen_;
     std::vector<uint8_t> weighValid_;
     // Flat pose buffers: the layer being accumulated and the composed result.
+    // The accumulator lives only while a pose is composed: one scratch array per thread,
+    // shared by all animators (it stays in the cache), not a part of each animator's pose.
     struct Accumulator {
         Quat rot{0, 0, 0, 0};  // weighted sum, neighbours aligned to the rest rotation
         Vec3 pos{0.0f};
@@ -230,8 +240,8 @@ private:
         Vec3 rest{1.0f};
     };
     // Everything the per-frame passes read and write about one bound bone, side by side.
+    static Accumulator* AccumulatorScratch(size_t bones);
     struct PoseBone {
-        Accumulator acc;           // the layer being blended
         Quat outRot = Identity();  // the composed pose
         Vec3 outPos{0.0f};
         Quat restRot = Identity();  // the rest pose
@@ -239,6 +249,9 @@ private:
         int32_t parent = -2;  // parent binding, -1 the animator's object, -2 unbound
         // What the pose writes, copied from the binding so that writing reads this array only.
         Ref<Object> object;
+        // Where that object's transform was at binding: only ever an address to prefetch
+        // (a prefetch never faults), never read through; `object` is what is used.
+        const Transform* transformHint = nullptr;
         bool writePosition = false, writeRotation = false, writeScale = false;
         // World placement during the IK pass, valid while worldStamp equals the animator's.
         Vec3 worldPos{0.0f};

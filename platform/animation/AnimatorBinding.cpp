@@ -266,6 +266,8 @@ void Animator::BindPoseLayout() {
         pose_[b].restPos = bindings_[b].restPosition;
         pose_[b].restRot = bindings_[b].restRotation;
         pose_[b].object = bindings_[b].object;
+        const Object* bone = bindings_[b].object.Get();
+        pose_[b].transformHint = bone ? &bone->GetTransform() : nullptr;
         // The channels the pose writes (WritePose leaves the root to root motion when on).
         pose_[b].writePosition = bindings_[b].position;
         pose_[b].writeRotation = bindings_[b].rotation;

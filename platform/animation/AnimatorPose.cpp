@@ -14,9 +14,14 @@ namespace Engine {
 using namespace AnimatorDetail;
 using Controller = AnimatorController;
 
-SW_HOT void Animator::AccumulateState(int layer, int state, double time, float weight, float dt,
-                                      double prevTime) {
-    (void)dt;
+Animator::Accumulator* Animator::AccumulatorScratch(size_t bones) {
+    thread_local std::vector<Accumulator> scratch;
+    if (scratch.size() < bones) scratch.resize(bones);
+    return scratch.data();
+}
+
+SW_HOT void Animator::AccumulateState(Accumulator* accs, int layer, int state, double time,
+                                      float weight, double prevTime) {
     const auto& L = bound_->layers[layer];
     const auto& st = L.states[state];
     const int base = stateLeafBase_[layerStateBase_[layer] + state];
@@ -59,7 +64,7 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
                 continue;
             }
             uint16_t* cur = slots[k].cursor;
-            Accumulator& acc = pose_[b].acc;
+            Accumulator& acc = accs[b];
             if (!track.position.Empty()) {
                 acc.pos += w * ClipSampling::SampleChannel(track.position, track.interpolation, t,
                                                            cur[0], kp);
@@ -90,9 +95,10 @@ SW_HOT void Animator::AccumulateState(int layer, int state, double time, float w
 
 SW_HOT void Animator::ComposePose() {
     const size_t n = bindings_.size();
+    Accumulator* acc = AccumulatorScratch(n);
     for (size_t l = 0; l < layers_.size(); ++l) {
         LayerRun& run = layers_[l];
-        for (PoseBone& p : pose_) p.acc = Accumulator{};
+        std::fill(acc, acc + n, Accumulator{});
         if (anyScale_)
             for (ScaleBone& sb : scale_) sb.acc = Vec3(0.0f), sb.w = 0.0f;
         std::fill(curveAcc_.begin(), curveAcc_.end(), 0.0f);
@@ -100,19 +106,19 @@ SW_HOT void Animator::ComposePose() {
         float fade = 0.0f;
         if (run.next >= 0)
             fade = run.fadeDuration > 0.0f ? Clamp01(run.fadeElapsed / run.fadeDuration) : 1.0f;
-        AccumulateState(static_cast<int>(l), run.state, run.time, 1.0f - fade, 0.0f, run.prevTime);
+        AccumulateState(acc, static_cast<int>(l), run.state, run.time, 1.0f - fade, run.prevTime);
         if (run.next >= 0)
-            AccumulateState(static_cast<int>(l), run.next, run.nextTime, fade, 0.0f,
+            AccumulateState(acc, static_cast<int>(l), run.next, run.nextTime, fade,
                             run.nextPrevTime);
 
         if (l == 0) {
             // The base layer: channels a clip leaves out keep the rest pose in its share.
             for (size_t b = 0; b < n; ++b) {
                 pose_[b].outPos =
-                    pose_[b].acc.pos + pose_[b].restPos * std::max(0.0f, 1.0f - pose_[b].acc.wPos);
-                pose_[b].outRot = NormalizedOr(
-                    pose_[b].acc.rot + pose_[b].restRot * std::max(0.0f, 1.0f - pose_[b].acc.wRot),
-                    pose_[b].restRot);
+                    acc[b].pos + pose_[b].restPos * std::max(0.0f, 1.0f - acc[b].wPos);
+                pose_[b].outRot =
+                    NormalizedOr(acc[b].rot + pose_[b].restRot * std::max(0.0f, 1.0f - acc[b].wRot),
+                                 pose_[b].restRot);
             }
             if (anyScale_)
                 for (ScaleBone& sb : scale_)
@@ -126,14 +132,14 @@ SW_HOT void Animator::ComposePose() {
         if (lw <= 0.0f) continue;
         for (size_t b = 0; b < n; ++b) {
             if (!run.mask[b]) continue;
-            if (pose_[b].acc.wPos > kMinWeight)
-                pose_[b].outPos = Lerp(pose_[b].outPos, pose_[b].acc.pos / pose_[b].acc.wPos, lw);
+            if (acc[b].wPos > kMinWeight)
+                pose_[b].outPos = Lerp(pose_[b].outPos, acc[b].pos / acc[b].wPos, lw);
             if (anyScale_ && scale_[b].w > kMinWeight)
                 scale_[b].out = Lerp(scale_[b].out, scale_[b].acc / scale_[b].w, lw);
-            if (pose_[b].acc.wRot > kMinWeight)
-                pose_[b].outRot = Lerp(
-                    pose_[b].outRot,
-                    AlignTo(NormalizedOr(pose_[b].acc.rot, pose_[b].outRot), pose_[b].outRot), lw);
+            if (acc[b].wRot > kMinWeight)
+                pose_[b].outRot =
+                    Lerp(pose_[b].outRot,
+                         AlignTo(NormalizedOr(acc[b].rot, pose_[b].outRot), pose_[b].outRot), lw);
         }
         for (size_t p = 0; p < values_.size(); ++p)
             if (curveDriven_[p] && curveW_[p] > kMinWeight)

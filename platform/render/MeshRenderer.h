@@ -29,8 +29,12 @@ public:
     bool receiveShadows = true;
     bool unlit = false;  // colour shown as is, without light, shadow or fog (markers)
     // (The fields from `shape` to `unlit` lie together: the renderer keeps a copy of their
-    // bytes to notice direct writes with one comparison.)
+    // bytes to notice direct writes with one comparison. The moved flag follows them, so that
+    // the renderer's check of a still mesh reads these two cache lines and no others.)
+private:
+    bool moved_ = true;  // the placement may have changed since the renderer read it
 
+public:
     /// Mesh space to world space: the object's placement, then offset, rotation and size.
     Mat4 LocalToWorld() const;
 
@@ -51,7 +55,6 @@ private:
     void TransformMoved(Transform&) override { moved_ = true; }
     void Unwatch();
     int drawSlot_ = -1;  // index in the renderer's draw list while enabled
-    bool moved_ = true;  // the placement may have changed since the renderer read it
     bool watching_ = false;
 };
 

@@ -116,9 +116,10 @@ public:
 
 private:
     struct CachedMesh;
+    struct MeshCull;
     void Gather();
     void GatherIfStale() const;
-    void Rebuild(CachedMesh& entry) const;
+    void Rebuild(size_t slot);
     void QueueDebugText(World& world);
     void SaveF12Screenshot();
 
@@ -137,9 +138,16 @@ private:
 
     std::vector<Ref<Camera>> cameras_;  // in the order they were enabled
     // Slot i holds the renderer with drawSlot_ i and its instance as last built: a still
-    // mesh whose look did not change is culled from the cache, not rebuilt.
+    // mesh whose look did not change is culled from the cache, not rebuilt. What culling
+    // reads (bounding sphere, renderer, flags) is packed apart from the instance data, which
+    // is read only for meshes that are drawn.
+    std::vector<MeshCull> meshCull_;
     std::vector<CachedMesh> meshes_;
-    bool frameStale_ = false;  // headless: a frame went by without being gathered
+    // The frame's mesh lists were filled from these slots in this order (no attach or detach
+    // since): a frame in which every mesh is drawn where it was keeps them.
+    bool meshListsKept_ = false;
+    std::vector<uint32_t> rebuilt_;  // slots rebuilt in the current gather
+    bool frameStale_ = false;        // headless: a frame went by without being gathered
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
     struct Surface {

@@ -2,6 +2,8 @@
 // the overlay queue and the procedural meshes, all checked through the headless renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -271,6 +273,79 @@ TEST_F(HeadlessRenderTest, KeptPlacementsFollowEveryChange) {
     EXPECT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Sphere)][0].color.r, 1.0f);
     EXPECT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Box)].size(), 0u);
     EXPECT_EQ(f.CasterCount(), 0u);
+}
+
+// Frames keep their mesh lists while every mesh stays drawn where it was, and rewrite only
+// the entries of changed meshes; each step must still give the lists a fresh frame would.
+TEST_F(HeadlessRenderTest, KeptMeshListsFollowEveryChange) {
+    Camera* cam = MakeCamera("Cam", 0);
+    cam->GetTransform().SetPosition({0, 2, -10});
+    std::vector<MeshRenderer*> boxes;
+    auto add = [&](Vec3 at) {
+        Object* o = Make("Box");
+        o->GetTransform().SetPosition(at);
+        boxes.push_back(o->AddComponent<MeshRenderer>());
+    };
+    for (float x : {-2.0f, 0.0f, 2.0f}) add({x, 0, 0});
+    const Vec3 away{0, 0, -200};  // behind the camera, far outside the shadow box
+    // Position and red of every enabled box not sent away, sorted: what should be drawn.
+    using Entry = std::array<float, 4>;
+    auto expected = [&] {
+        std::vector<Entry> out;
+        for (MeshRenderer* m : boxes) {
+            const Vec3 p = m->GetTransform().Position();
+            if (m->Enabled() && p != away) out.push_back({p.x, p.y, p.z, m->color.r});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto drawn = [&](bool casters) {
+        const RenderFrame& f = renderer->LastFrame();
+        std::vector<Entry> out;
+        const int box = static_cast<int>(PrimitiveShape::Box);
+        if (casters) {
+            for (const Mat4& m : f.casters[box]) out.push_back({m[3].x, m[3].y, m[3].z, 0});
+        } else {
+            for (const MeshInstance& i : f.meshes[box])
+                out.push_back({i.model[3].x, i.model[3].y, i.model[3].z, i.color.r});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"still", [] {}},
+        {"moved in view",
+         [&] {
+             boxes[0]->GetTransform().SetPosition({-3, 0, 1});
+         }},
+        {"colour written", [&] { boxes[1]->color.r = 0.25f; }},
+        {"moved out of view", [&] { boxes[2]->GetTransform().SetPosition(away); }},
+        {"back in view",
+         [&] {
+             boxes[2]->GetTransform().SetPosition({1, 0, 3});
+         }},
+        {"switched off", [&] { boxes[0]->SetEnabled(false); }},
+        {"added",
+         [&] {
+             add({0, 1, 0});
+         }},
+        {"switched on and moved",
+         [&] {
+             boxes[0]->SetEnabled(true);
+             boxes[0]->GetTransform().SetPosition({-1, 0, 2});
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        Frames(1);
+        const std::vector<Entry> want = expected();
+        EXPECT_EQ(drawn(false), want) << what;
+        std::vector<Entry> casters = want;
+        for (Entry& e : casters) e[3] = 0;
+        EXPECT_EQ(drawn(true), casters) << what;
+        Frames(1);  // the same frame again, from the kept lists
+        EXPECT_EQ(drawn(false), want) << what << " (kept)";
+    }
 }
 
 TEST_F(HeadlessRenderTest, LightSettingsReachTheFrameAndDefaultsApplyWithout) {
