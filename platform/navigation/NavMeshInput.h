@@ -1,0 +1,36 @@
+// What a navigation mesh is built from: world-space triangles, the links across gaps, and the
+// build sizes. Its hash keys the baked mesh kept next to a scene.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace Engine {
+
+struct NavMeshInput {
+    struct Link {
+        Vec3 start;
+        Vec3 end;
+        float radius;
+        bool bidirectional;
+    };
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
+    float agentClimb = 0.4f;
+    float maxSlope = 45.0f;
+    float cellSize = 0.3f;
+    float cellHeight = 0.2f;
+    std::vector<float> vertices;  // x, y, z per vertex
+    std::vector<int> triangles;   // three vertex indices per triangle
+    std::vector<Link> links;
+
+    /// Appends one triangle.
+    void AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c);
+    size_t TriangleCount() const { return triangles.size() / 3; }
+    /// A 64-bit hash of everything above (FNV-1a over the exact bits).
+    uint64_t Hash() const;
+};
+
+}  // namespace Engine

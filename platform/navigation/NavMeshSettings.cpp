@@ -1,0 +1,16 @@
+#include "platform/navigation/NavMeshSettings.h"
+
+namespace Engine {
+
+SW_REFLECT(NavMeshSettings) {
+    type.Field("agentRadius", &NavMeshSettings::agentRadius);
+    type.Field("agentHeight", &NavMeshSettings::agentHeight);
+    type.Field("agentClimb", &NavMeshSettings::agentClimb);
+    type.Field("maxSlope", &NavMeshSettings::maxSlope);
+    type.Field("cellSize", &NavMeshSettings::cellSize);
+    type.Field("cellHeight", &NavMeshSettings::cellHeight);
+    type.Field("walkableLayers", &NavMeshSettings::walkableLayers);
+    type.Field("maxAgents", &NavMeshSettings::maxAgents);
+}
+
+}  // namespace Engine
