@@ -30,6 +30,25 @@ struct Owned {
     T& operator*() const { return *p; }
 };
 
+// The height of the walkable surface nearest to `p` in its voxel column (within `reach` up or
+// down), so that a link's end sits on the mesh even where the author put it a little off.
+float SurfaceY(const rcCompactHeightfield& chf, const Vec3& p, float reach) {
+    const int x = static_cast<int>(std::floor((p.x - chf.bmin[0]) / chf.cs));
+    const int z = static_cast<int>(std::floor((p.z - chf.bmin[2]) / chf.cs));
+    if (x < 0 || z < 0 || x >= chf.width || z >= chf.height) return p.y;
+    const rcCompactCell& cell = chf.cells[x + z * chf.width];
+    float best = p.y, bestGap = reach;
+    for (unsigned i = cell.index, n = cell.index + cell.count; i < n; ++i) {
+        if (chf.areas[i] == RC_NULL_AREA) continue;
+        const float y = chf.bmin[1] + static_cast<float>(chf.spans[i].y) * chf.ch;
+        if (std::abs(y - p.y) <= bestGap) {
+            bestGap = std::abs(y - p.y);
+            best = y;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -161,9 +180,10 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& in, std::string& err
     std::vector<unsigned short> linkFlags;
     std::vector<unsigned char> linkAreas, linkDir;
     std::vector<unsigned int> linkIds;
+    const float reach = in.agentHeight;
     for (const NavMeshInput::Link& l : in.links) {
-        linkVerts.insert(linkVerts.end(),
-                         {l.start.x, l.start.y, l.start.z, l.end.x, l.end.y, l.end.z});
+        linkVerts.insert(linkVerts.end(), {l.start.x, SurfaceY(*chf, l.start, reach), l.start.z,
+                                           l.end.x, SurfaceY(*chf, l.end, reach), l.end.z});
         linkRadius.push_back(l.radius);
         linkFlags.push_back(kWalkFlag);
         linkAreas.push_back(RC_WALKABLE_AREA);
@@ -194,8 +214,13 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& in, std::string& err
     params.walkableHeight = in.agentHeight;
     params.walkableRadius = in.agentRadius;
     params.walkableClimb = in.agentClimb;
+    // The polygons come out one voxel above the floor they were found on: lower them (and
+    // the height detail) by that voxel so that agents stand on the ground, not above it.
     rcVcopy(params.bmin, poly->bmin);
     rcVcopy(params.bmax, poly->bmax);
+    params.bmin[1] -= cfg.ch;
+    params.bmax[1] -= cfg.ch;
+    for (int i = 0; i < detail->nverts; ++i) detail->verts[i * 3 + 1] -= cfg.ch;
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
