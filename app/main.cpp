@@ -16,6 +16,7 @@
 #include "platform/core/BotRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavigationSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 
@@ -159,17 +160,28 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!options.bakeNavigation.empty()) options.headless = true;
     World world(options.seed);
     Facilities facilities;
     if (!InstallFacilities(world, options, dataDir, facilities, error)) {
         Log::Error("[App] ", error);
         return 2;
     }
+    // ---- the navigation mesh of a scene baked next to it (--bake-navigation), then quit ----
+    if (!options.bakeNavigation.empty()) {
+        if (!world.LoadSceneNow(options.bakeNavigation)) return 2;
+        const NavigationSystem* navigation = NavigationSystem::Of(world);
+        if (!navigation || !navigation->Mesh()) return 1;  // the log says why
+        Log::Info("[App] the navigation mesh of \"", options.bakeNavigation, "\" is in ",
+                  navigation->BakeFile(world));
+        return 0;
+    }
     if (!options.screenshot.empty() && !facilities.window) {
         Log::Error("[App] --screenshot needs a display; none is available");
         return 1;
     }
 
+    if (options.debugOverlay && facilities.renderer) facilities.renderer->SetDebugOverlay(true);
     if (bot) {
         world.AddSubsystem(bot->create());
         Log::Info("[App] bot \"", bot->name, "\" plays");

@@ -2,6 +2,7 @@
 
 #include "platform/core/Reflection.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshPatrol.h"
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/navigation/OffMeshLink.h"
 
@@ -11,6 +12,7 @@ void RegisterNavigationTypes() {
     TypeRegistry::Register<NavMeshSettings>();
     TypeRegistry::Register<OffMeshLink>();
     TypeRegistry::Register<NavMeshAgent>();
+    TypeRegistry::Register<NavMeshPatrol>();
 }
 
 }  // namespace Engine
