@@ -171,7 +171,12 @@ int main(int argc, char** argv) {
     if (!options.bakeNavigation.empty()) {
         if (!world.LoadSceneNow(options.bakeNavigation)) return 2;
         const NavigationSystem* navigation = NavigationSystem::Of(world);
-        if (!navigation || !navigation->Mesh()) return 1;  // the log says why
+        if (!navigation || !navigation->Mesh()) {
+            Log::Error("[App] \"", options.bakeNavigation,
+                       "\" has no navigation mesh to bake (it needs a NavMeshSettings and "
+                       "walkable static colliders)");
+            return 1;
+        }
         Log::Info("[App] the navigation mesh of \"", options.bakeNavigation, "\" is in ",
                   navigation->BakeFile(world));
         return 0;

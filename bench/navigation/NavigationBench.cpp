@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -76,6 +77,7 @@ struct Level {
 };
 
 void BM_AgentsBesideRawCrowd(benchmark::State& state) {
+    LogCapture quiet;
     const int n = static_cast<int>(state.range(0));
     Level level;
     const NavMesh* mesh = level.nav->Mesh();
@@ -176,6 +178,7 @@ BENCHMARK(BM_AgentsBesideRawCrowd)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_BuildLevelMesh(benchmark::State& state) {
+    LogCapture quiet;
     World world(1);
     auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>());
     BuildLevel(world);
@@ -185,6 +188,7 @@ void BM_BuildLevelMesh(benchmark::State& state) {
 BENCHMARK(BM_BuildLevelMesh)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_LoadBakedLevelMesh(benchmark::State& state) {
+    LogCapture quiet;
     const std::string folder =
         (std::filesystem::temp_directory_path() / "sw-bench-navigation").string();
     std::filesystem::create_directories(folder);
