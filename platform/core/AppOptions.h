@@ -16,17 +16,20 @@ struct AppOptions {
     std::optional<double> seconds;  // run this much game time, then exit 0
     double frameTime = 1.0 / 60.0;  // fixed frame time of a headless run, 1e-4..1 seconds
     uint64_t seed = 1;
-    std::string dataDir;         // empty means the default data directory
-    std::string settingsFile;    // empty means the defaults under assets/
-    std::string screenshot;      // PNG to write at `screenshotAt`, then quit
-    double screenshotAt = 0.0;   // game time of the screenshot, in seconds
-    std::string exportSounds;    // folder to write the game's sounds to as WAV, then quit
-    bool debugOverlay = false;   // start with the debug overlay (F3) on
-    std::string bakeNavigation;  // scene whose navigation mesh to bake next to it, then quit
-    std::string bot;             // name of a scripted player to drive the game
-    bool realtime = false;       // pace a headless run to the clock even when it has an end
-    std::string record;          // file to write this play's inputs to
-    std::string replay;          // file of recorded inputs to play back
+    std::string dataDir;        // empty means the default data directory
+    std::string settingsFile;   // empty means the defaults under assets/
+    std::string screenshot;     // PNG to write at `screenshotAt`, then quit
+    double screenshotAt = 0.0;  // game time of the screenshot, in seconds
+    std::string exportSounds;   // folder to write the game's sounds to as WAV, then quit
+    std::string bot;            // name of a scripted player to drive the game
+    bool realtime = false;      // pace a headless run to the clock even when it has an end
+    std::string record;         // file to write this play's inputs to
+    std::string replay;         // file of recorded inputs to play back
+
+    /// Scene whose navigation mesh to bake next to its file, then quit.
+    std::string bakeNavigation;
+    /// Start with the debug overlay (F3) on.
+    bool debugOverlay = false;
 
     /// Frames of a run limited by `frames` or `seconds` (the seconds rounded to whole frames
     /// of `frameTime`); -1 when unlimited. Parse keeps it within 0..MaxFrames().
