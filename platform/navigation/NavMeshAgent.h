@@ -69,6 +69,7 @@ private:
     bool hasDestination_ = false;
     bool targetSent_ = false;
     bool stoppedSent_ = false;
+    bool fullWarned_ = false;
     Vec3 destination_{0.0f};
     Vec3 written_{0.0f};
     float sentSpeed_ = -1, sentAcceleration_ = -1, sentRadius_ = -1, sentHeight_ = -1;

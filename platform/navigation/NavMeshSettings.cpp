@@ -10,6 +10,7 @@ SW_REFLECT(NavMeshSettings) {
     type.Field("cellSize", &NavMeshSettings::cellSize);
     type.Field("cellHeight", &NavMeshSettings::cellHeight);
     type.Field("walkableLayers", &NavMeshSettings::walkableLayers);
+    type.Field("walkableLayerNames", &NavMeshSettings::walkableLayerNames);
     type.Field("maxAgents", &NavMeshSettings::maxAgents);
 }
 

@@ -5,6 +5,9 @@
 // walks slopes up to `maxSlope`.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Component.h"
 
 namespace Engine {
@@ -27,6 +30,9 @@ public:
     /// Bit mask of the object layers whose static colliders count as ground and walls
     /// (-1: every layer).
     int walkableLayers = -1;
+    /// The same by layer names (as in the project's layer list); when given, it replaces
+    /// `walkableLayers`. An unknown name is an error in the log and counts no layer.
+    std::vector<std::string> walkableLayerNames;
     /// Most agents moving at once in the scene.
     int maxAgents = 512;
 };

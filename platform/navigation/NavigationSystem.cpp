@@ -19,6 +19,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Renderer.h"
@@ -193,10 +194,22 @@ void NavigationSystem::Gather(World& world, const NavMeshSettings& s, NavMeshInp
     in.maxSlope = s.maxSlope;
     in.cellSize = s.cellSize;
     in.cellHeight = s.cellHeight;
+    uint32_t mask = static_cast<uint32_t>(s.walkableLayers);
+    if (!s.walkableLayerNames.empty()) {
+        mask = 0;
+        for (const std::string& name : s.walkableLayerNames) {
+            const int layer = PhysicsLayers::NameToLayer(name);
+            if (layer < 0)
+                Log::Error("[Navigation] NavMeshSettings on \"", s.GetObject().Name(),
+                           "\": walkableLayerNames has no layer named \"", name, "\"");
+            else
+                mask |= 1u << layer;
+        }
+    }
     for (Collider* c : world.FindObjectsOfType<Collider>()) {
         if (!c->Enabled() || c->IsTrigger()) continue;
         const Object& o = c->GetObject();
-        if (!(static_cast<uint32_t>(s.walkableLayers) & (1u << o.Layer()))) continue;
+        if (!(mask & (1u << o.Layer()))) continue;
         if (o.GetComponentInParent<Rigidbody>()) continue;  // bodies move: not scenery
         AddCollider(in, *c);
     }
@@ -322,7 +335,13 @@ void NavigationSystem::Animate(World& world) {
                 p.obstacleAvoidanceType = 3;
                 p.separationWeight = 2.0f;
                 a->crowdIndex_ = crowd->addAgent(&pos.x, &p);
-                if (a->crowdIndex_ < 0) continue;  // the crowd is full
+                if (a->crowdIndex_ < 0) {  // the crowd is full: tried again each frame
+                    if (!a->fullWarned_)
+                        Log::Warning("[Navigation] \"", a->GetObject().Name(),
+                                     "\" waits: more agents than NavMeshSettings.maxAgents");
+                    a->fullWarned_ = true;
+                    continue;
+                }
                 a->sentSpeed_ = a->speed;
                 a->sentAcceleration_ = a->acceleration;
                 a->sentRadius_ = a->radius;

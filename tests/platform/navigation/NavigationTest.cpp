@@ -104,6 +104,10 @@ TEST_F(NavigationTest, AnIslandIsUnreachableUntilALinkJoinsIt) {
     ASSERT_TRUE(agent->CalculatePath({6, 0, 0}, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
     EXPECT_NEAR(path.corners.back().x, 6.0f, 0.1f);
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    Frames(60 * 6);
+    EXPECT_NEAR(agent->GetTransform().Position().x, 6.0f, 0.3f) << "walked over the jump";
+    EXPECT_TRUE(agent->IsOnNavMesh());
 }
 
 TEST_F(NavigationTest, AgentsKnowWhetherTheyStandOnTheMesh) {
@@ -198,14 +202,19 @@ TEST_F(NavigationTest, AgentsFollowTheTerrainAndMindTheirFlags) {
 
 TEST_F(NavigationTest, MovingBodiesAndOtherLayersAreNotGround) {
     NavMeshSettings* settings = Settings();
-    settings->walkableLayers = 1 << 0;
     Block("Ground", -5, 5, -5, 5);
     Block("Crate", 10, 15, -5, 5)->AddComponent<Rigidbody>();
     Block("Water", -15, -10, -5, 5)->SetLayer(4);
-    ASSERT_TRUE(nav->BuildNow(*world));
-    for (const Vec3& p : {Vec3(12, 0, 0), Vec3(-12, 0, 0)})
-        EXPECT_FALSE(Agent("Probe", p)->IsOnNavMesh()) << p.x;
-    EXPECT_TRUE(Agent("Probe", {0, 0, 0})->IsOnNavMesh());
+    // The same choice by mask and by names; an unknown name is reported and counts nothing.
+    for (int byNames = 0; byNames < 2; ++byNames) {
+        settings->walkableLayers = byNames ? -1 : 1 << 0;
+        if (byNames) settings->walkableLayerNames = {"Default", "Lava"};
+        ASSERT_TRUE(nav->BuildNow(*world));
+        for (const Vec3& p : {Vec3(12, 0, 0), Vec3(-12, 0, 0)})
+            EXPECT_FALSE(Agent("Probe", p)->IsOnNavMesh()) << p.x << " by names " << byNames;
+        EXPECT_TRUE(Agent("Probe", {0, 0, 0})->IsOnNavMesh());
+    }
+    EXPECT_TRUE(log.ContainsError("no layer named \"Lava\""));
 }
 
 TEST_F(NavigationTest, ABakedMeshReloadsEqualAndIsRebuiltWhenTheSceneChanges) {
