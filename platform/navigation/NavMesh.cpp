@@ -49,6 +49,20 @@ float SurfaceY(const rcCompactHeightfield& chf, const Vec3& p, float reach) {
     return best;
 }
 
+// Only the surfaces of solid shapes are voxelised, so the ground inside a box or a rock (with
+// head room up to its top) would read as walkable: cut it out, keeping the shape's top.
+bool CutSolids(rcContext& ctx, const NavMeshInput& in, const rcConfig& cfg,
+               rcCompactHeightfield& chf) {
+    std::vector<float> verts;
+    for (const NavMeshInput::Solid& s : in.solids) {
+        verts.clear();
+        for (const Vec2& p : s.outline) verts.insert(verts.end(), {p.x, 0.0f, p.y});
+        rcMarkConvexPolyArea(&ctx, verts.data(), static_cast<int>(s.outline.size()),
+                             s.minY - cfg.ch, s.maxY - 1.5f * cfg.ch, RC_NULL_AREA, chf);
+    }
+    return true;
+}
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -149,7 +163,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& in, std::string& err
 
     Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !CutSolids(ctx, in, cfg, *chf) || !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "the walkable regions could not be built";
         return nullptr;

@@ -1,5 +1,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 
+#include <cmath>
+
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
@@ -121,9 +123,15 @@ bool NavMeshAgent::IsOnNavMesh() const {
     if (!s || !s->Mesh()) return false;
     // Standing on the mesh: a polygon within the agent's radius across and half its height
     // up or down.
+    // (The search finds polygons whose bounds reach the box; their nearest point may still lie
+    // outside it.)
     const Vec3 reach(radius, height * 0.5f, radius);
+    const Vec3 p = GetTransform().Position();
     Vec3 nearest;
-    return s->Mesh()->NearestPoint(GetTransform().Position(), reach, nearest);
+    if (!s->Mesh()->NearestPoint(p, reach, nearest)) return false;
+    const Vec2 across(nearest.x - p.x, nearest.z - p.z);
+    return glm::dot(across, across) <= radius * radius + 1e-6f &&
+           std::abs(nearest.y - p.y) <= reach.y;
 }
 
 bool NavMeshAgent::Warp(const Vec3& position) {

@@ -94,8 +94,7 @@ void AddRounded(NavMeshInput& in, const Mat4& m, float radius, float halfLength)
         }
 }
 
-void AddCollider(NavMeshInput& in, const Collider& collider) {
-    const Mat4& m = collider.GetTransform().LocalToWorld();
+void AddShape(NavMeshInput& in, const Collider& collider, const Mat4& m) {
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
         AddBox(in, m, box->center, box->size);
     } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
@@ -130,6 +129,15 @@ void AddCollider(NavMeshInput& in, const Collider& collider) {
                 AddUp(in, P(x + 1, z), P(x + 1, z + 1), P(x, z + 1));
             }
     }
+}
+
+void AddCollider(NavMeshInput& in, const Collider& collider) {
+    const size_t first = in.vertices.size() / 3;
+    AddShape(in, collider, collider.GetTransform().LocalToWorld());
+    const Collider::ShapeKind kind = collider.Kind();
+    if (kind == Collider::ShapeKind::Box || kind == Collider::ShapeKind::Sphere ||
+        kind == Collider::ShapeKind::Capsule)
+        in.AddSolid(first);
 }
 
 bool ReadBake(const std::string& file, uint64_t hash, std::vector<uint8_t>& data) {

@@ -13,7 +13,10 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/navigation/OffMeshLink.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/terrain/Terrain.h"
 #include "tests/support/EngineFixture.h"
 
@@ -198,6 +201,50 @@ TEST_F(NavigationTest, AgentsFollowTheTerrainAndMindTheirFlags) {
     stopped->isStopped = false;
     Frames(120);
     EXPECT_GT(stopped->GetTransform().Position().x, -12.0f) << "goes on when let go";
+}
+
+TEST_F(NavigationTest, EveryColliderShapeShapesTheMesh) {
+    Settings();
+    Block("Ground", -10, 10, -10, 10);
+    Object* rock = Make("Rock");
+    rock->GetTransform().SetPosition({-6, 0, 0});
+    rock->AddComponent<SphereCollider>()->radius = 1.5f;
+    Object* post = Make("Post");
+    post->GetTransform().SetPosition({0, 1.5f, -6});
+    auto* upright = post->AddComponent<CapsuleCollider>();
+    upright->radius = 1.0f;
+    upright->height = 3.0f;
+    Object* pipe = Make("Pipe");
+    pipe->GetTransform().SetPosition({4, 0.6f, 0});
+    auto* lying = pipe->AddComponent<CapsuleCollider>();
+    lying->radius = 0.8f;
+    lying->height = 5.0f;
+    lying->direction = 0;
+    // A deck 1.5 m up: too low to walk under, its top walkable whichever way it is wound.
+    Object* deck = Make("Deck");
+    deck->GetTransform().SetPosition({0, 1.5f, 6});
+    ASSERT_TRUE(deck->AddComponent<MeshCollider>()->SetMesh(
+        {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}}, {0, 1, 2, 0, 2, 3}));
+    // A shed 4 m tall: only its faces are solid, yet its inside is no floor.
+    Block("Shed", 5, 9, -9, -5, 4.0f, 4.0f);
+    ASSERT_TRUE(nav->BuildNow(*world));
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool onMesh;
+    } cases[] = {
+        {"inside the shed", {7, 0, -7}, false},
+        {"on the shed's roof", {7, 4, -7}, true},
+        {"inside the sphere", {-6, 0, 0}, false},
+        {"beside the sphere", {-6, 0, 3}, true},
+        {"inside the upright capsule", {0, 0, -6}, false},
+        {"beside it", {2.5f, 0, -6}, true},
+        {"under the lying capsule's end", {6, 0, 0}, false},
+        {"past its end", {8, 0, 0}, true},
+        {"under the deck", {0, 0, 6}, false},
+        {"on the deck", {0, 1.5f, 6}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Agent(c.name, c.at)->IsOnNavMesh(), c.onMesh) << c.name;
 }
 
 TEST_F(NavigationTest, MovingBodiesAndOtherLayersAreNotGround) {
