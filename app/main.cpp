@@ -16,6 +16,7 @@
 #include "platform/core/BotRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavMeshSettings.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
@@ -170,15 +171,15 @@ int main(int argc, char** argv) {
     // ---- the navigation mesh of a scene baked next to it (--bake-navigation), then quit ----
     if (!options.bakeNavigation.empty()) {
         if (!world.LoadSceneNow(options.bakeNavigation)) return 2;
-        const NavigationSystem* navigation = NavigationSystem::Of(world);
-        if (!navigation || !navigation->Mesh()) {
+        NavigationSystem* navigation = NavigationSystem::Of(world);
+        if (!navigation || !world.FindObjectOfType<NavMeshSettings>(true)) {
             Log::Error("[App] \"", options.bakeNavigation,
                        "\" has no navigation mesh to bake (it needs a NavMeshSettings and "
                        "walkable static colliders)");
             return 1;
         }
-        Log::Info("[App] the navigation mesh of \"", options.bakeNavigation, "\" is in ",
-                  navigation->BakeFile(world));
+        if (navigation->BakeAll(world) > 0) return 1;  // the log says which and why
+        Log::Info("[App] the navigation meshes of \"", options.bakeNavigation, "\" are baked");
         return 0;
     }
     if (!options.screenshot.empty() && !facilities.window) {

@@ -1,5 +1,8 @@
 #include "platform/navigation/NavMeshSettings.h"
 
+#include "platform/core/World.h"
+#include "platform/navigation/NavigationSystem.h"
+
 namespace Engine {
 
 SW_REFLECT(NavMeshSettings) {
@@ -12,6 +15,10 @@ SW_REFLECT(NavMeshSettings) {
     type.Field("walkableLayers", &NavMeshSettings::walkableLayers);
     type.Field("walkableLayerNames", &NavMeshSettings::walkableLayerNames);
     type.Field("maxAgents", &NavMeshSettings::maxAgents);
+}
+
+void NavMeshSettings::OnEnable() {
+    if (NavigationSystem* s = NavigationSystem::Of(GetWorld())) s->RequestBuild();
 }
 
 }  // namespace Engine

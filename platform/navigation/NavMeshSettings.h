@@ -35,6 +35,8 @@ public:
     std::vector<std::string> walkableLayerNames;
     /// Most agents moving at once in the scene.
     int maxAgents = 512;
+
+    void OnEnable() override;
 };
 
 }  // namespace Engine

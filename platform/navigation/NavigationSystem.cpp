@@ -189,9 +189,28 @@ const NavMesh* NavigationSystem::Mesh() const {
     return impl_->mesh.get();
 }
 
-std::string NavigationSystem::BakeFile(const World& world) const {
+std::string NavigationSystem::BakeFile(const World& world, const NavMeshSettings& s) const {
     if (bakeFolder_.empty() || world.SceneName().empty()) return {};
-    return (std::filesystem::path(bakeFolder_) / (world.SceneName() + ".navmesh")).string();
+    std::string object = s.GetObject().Name();
+    for (char& c : object)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+    return (std::filesystem::path(bakeFolder_) / (world.SceneName() + "." + object + ".navmesh"))
+        .string();
+}
+
+int NavigationSystem::BakeAll(World& world) {
+    int failed = 0;
+    for (NavMeshSettings* s : world.FindObjectsOfType<NavMeshSettings>(true)) {
+        // Switch on whatever holds it off, build, and put the switches back.
+        std::vector<Object*> switched;
+        for (Transform* t = &s->GetTransform(); t; t = t->Parent())
+            if (!t->GetObject().ActiveSelf()) switched.push_back(&t->GetObject());
+        for (auto it = switched.rbegin(); it != switched.rend(); ++it) (*it)->SetActive(true);
+        if (!BuildNow(world, s)) ++failed;
+        for (Object* o : switched) o->SetActive(false);
+    }
+    buildRequested_ = false;
+    return failed;
 }
 
 void NavigationSystem::Gather(World& world, const NavMeshSettings& s, NavMeshInput& in) {
@@ -237,21 +256,23 @@ void NavigationSystem::Drop() {
     impl_->crowd = nullptr;
     impl_->mesh.reset();
     fromBake_ = false;
+    currentFile_.clear();
 }
 
-bool NavigationSystem::BuildNow(World& world) {
+bool NavigationSystem::BuildNow(World& world, const NavMeshSettings* chosen) {
     Drop();
-    const auto all = world.FindObjectsOfType<NavMeshSettings>();
-    if (all.empty()) {
+    buildRequested_ = false;
+    if (!chosen) chosen = world.FindObjectOfType<NavMeshSettings>();
+    if (!chosen) {
         Log::Error("[Navigation] no NavMeshSettings in \"", world.SceneName(),
                    "\": no navigation mesh");
         return false;
     }
-    const NavMeshSettings& settings = *all.front();
+    const NavMeshSettings& settings = *chosen;
     NavMeshInput input;
     Gather(world, settings, input);
     const uint64_t hash = input.Hash();
-    const std::string file = BakeFile(world);
+    const std::string file = BakeFile(world, settings);
     const std::string scene = world.SceneName();
     std::string error;
     std::vector<uint8_t> data;
@@ -287,6 +308,7 @@ bool NavigationSystem::BuildNow(World& world) {
                 Log::Warning("[Navigation] could not write ", file);
         }
     }
+    currentFile_ = file;
     impl_->extents = Vec3(std::max(1.0f, settings.agentRadius * 2.0f), settings.agentHeight,
                           std::max(1.0f, settings.agentRadius * 2.0f));
     impl_->crowd = dtAllocCrowd();
@@ -305,7 +327,8 @@ void NavigationSystem::SceneUnloading(World&) {
 }
 
 void NavigationSystem::SceneLoaded(World& world) {
-    if (!world.FindObjectsOfType<NavMeshSettings>().empty()) BuildNow(world);
+    if (world.FindObjectOfType<NavMeshSettings>()) BuildNow(world);
+    buildRequested_ = false;
 }
 
 void NavigationSystem::Add(NavMeshAgent* agent) {
@@ -322,6 +345,9 @@ void NavigationSystem::Remove(NavMeshAgent* agent) {
 }
 
 void NavigationSystem::Animate(World& world) {
+    // Settings switched on after the scene loaded (a level placed switched off, then chosen).
+    if (buildRequested_ && world.FindObjectOfType<NavMeshSettings>()) BuildNow(world);
+    buildRequested_ = false;
     dtCrowd* crowd = impl_->crowd;
     const float dt = world.GetTime().deltaTime;
     if (crowd && dt > 0.0f) {

@@ -28,18 +28,27 @@ public:
 
     static NavigationSystem* Of(World& world);
 
-    /// Builds (or reads the baked) mesh for the world's current objects now, from the first
-    /// active `NavMeshSettings`; false with the reason in the log when there is none or
-    /// nothing walkable.
-    bool BuildNow(World& world);
+    /// Builds (or reads the baked) mesh for the world's current objects now, from `settings`
+    /// (default: the first active `NavMeshSettings`); false with the reason in the log when
+    /// there is none or nothing walkable.
+    bool BuildNow(World& world, const NavMeshSettings* settings = nullptr);
+    /// Bakes the mesh of every `NavMeshSettings` of the scene, also of those switched off
+    /// (switched on for their build, then off again, as a scene that places several levels
+    /// switched off has them); returns how many failed.
+    int BakeAll(World& world);
+    /// Asks for a build at the next update (a `NavMeshSettings` was switched on).
+    void RequestBuild() { buildRequested_ = true; }
     /// Gathers the static geometry and links the settings ask for.
     static void Gather(World& world, const NavMeshSettings& settings, NavMeshInput& out);
     /// The mesh in use, or null.
     const NavMesh* Mesh() const;
     /// True when the mesh in use was read from a baked file.
     bool FromBake() const { return fromBake_; }
-    /// The file the current scene's mesh is baked to (empty without a bake folder).
-    std::string BakeFile(const World& world) const;
+    /// The file a mesh of the current scene is baked to: SCENE.OBJECT.navmesh, OBJECT being
+    /// the settings' object (empty without a bake folder).
+    std::string BakeFile(const World& world, const NavMeshSettings& settings) const;
+    /// The file of the mesh in use (empty when none, or without a bake folder).
+    const std::string& CurrentBakeFile() const { return currentFile_; }
 
     void Animate(World& world) override;
     void SceneUnloading(World& world) override;
@@ -58,6 +67,8 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<NavMeshAgent*> agents_;
     bool fromBake_ = false;
+    bool buildRequested_ = false;
+    std::string currentFile_;
 };
 
 }  // namespace Engine

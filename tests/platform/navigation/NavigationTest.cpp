@@ -274,7 +274,7 @@ TEST_F(NavigationTest, ABakedMeshReloadsEqualAndIsRebuiltWhenTheSceneChanges) {
     ASSERT_TRUE(world->LoadSceneNow("Yard"));
     ASSERT_TRUE(nav->Mesh());
     EXPECT_FALSE(nav->FromBake());
-    const std::string file = nav->BakeFile(*world);
+    const std::string file = nav->CurrentBakeFile();
     ASSERT_TRUE(std::filesystem::exists(file));
     const std::vector<uint8_t> built = nav->Mesh()->Data();
 
@@ -298,6 +298,37 @@ TEST_F(NavigationTest, ABakedMeshReloadsEqualAndIsRebuiltWhenTheSceneChanges) {
     ASSERT_TRUE(world->LoadSceneNow("Yard"));
     ASSERT_TRUE(nav->Mesh());
     EXPECT_FALSE(nav->FromBake());
+}
+
+TEST_F(NavigationTest, LevelsPlacedSwitchedOffGetTheirMeshWhenChosenAndAreBakedEach) {
+    Object* levels[2];
+    world->RegisterScene("Sites", [&](World&) {
+        for (int i = 0; i < 2; ++i) {
+            levels[i] = Make(i == 0 ? "LevelA" : "LevelB");
+            levels[i]->SetActive(false);
+            levels[i]->AddComponent<NavMeshSettings>()->cellSize = 0.25f;
+            Object* ground = Block("Ground", -5, 5, -5, 5);
+            ground->GetTransform().SetParent(&levels[i]->GetTransform());
+            if (i == 1) ground->GetTransform().SetPosition({40, -0.5f, 0});
+        }
+    });
+    ASSERT_TRUE(world->LoadSceneNow("Sites"));
+    EXPECT_FALSE(nav->Mesh()) << "no level is switched on";
+    levels[1]->SetActive(true);
+    Frames(1);
+    ASSERT_TRUE(nav->Mesh());
+    EXPECT_TRUE(Agent("Probe", {40, 0, 0})->IsOnNavMesh());
+    levels[1]->SetActive(false);
+
+    EXPECT_EQ(nav->BakeAll(*world), 0);
+    for (Object* level : levels) {
+        EXPECT_FALSE(level->ActiveSelf()) << "switched off again";
+        const auto* settings = level->GetComponent<NavMeshSettings>();
+        EXPECT_TRUE(std::filesystem::exists(nav->BakeFile(*world, *settings))) << level->Name();
+    }
+    levels[0]->SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(nav->FromBake());
 }
 
 TEST_F(NavigationTest, ASceneWithNothingWalkableSaysSo) {
