@@ -15,7 +15,7 @@ test: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS) --target fuzz_scene_file
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 	ctest --preset fuzz -L fuzz
 
 deps:

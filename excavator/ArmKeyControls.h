@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "excavator/ButtonType.h"
 #include "platform/core/Component.h"

@@ -1,8 +1,12 @@
 #include "excavator/ExcavatorModule.h"
 
+#include <memory>
+
 #include "excavator/ArmKeyControls.h"
+#include "excavator/ArmLimitsBot.h"
 #include "excavator/ButtonsControll.h"
 #include "excavator/ExcivtorControllar.h"
+#include "platform/core/BotRegistry.h"
 #include "platform/core/Reflection.h"
 
 using namespace Engine;
@@ -11,4 +15,8 @@ void RegisterExcavatorModule() {
     TypeRegistry::Register<ExcivtorControllar>();
     TypeRegistry::Register<ButtonsControll>();
     TypeRegistry::Register<ArmKeyControls>();
+    BotRegistry::Add({"ArmLimits",
+                      "works the excavator's arm to the ends of its travel with keys and fingers "
+                      "(scene ExcavatorYard)",
+                      [] { return std::make_unique<ArmLimitsBot>(); }});
 }

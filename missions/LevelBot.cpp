@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/camera/CameraCore.h"
+#include "framework/core/HumanoidCore.h"
+#include "framework/player/PlayerController.h"
 #include "missions/DropRock.h"
 #include "missions/L2Trigger.h"
 #include "missions/LevelGoals.h"
@@ -15,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiButton.h"
 #include "platform/vehicle/VehicleController.h"
@@ -25,7 +29,7 @@ using namespace Engine;
 namespace {
 
 constexpr double kPressEvery = 1.0;  // game seconds between two menu presses
-constexpr float kWalkSpeed = 1.6f;   // metres per second of the man until he walks himself
+constexpr int kPad = 90;             // the bot's game controller, numbered clear of real ones
 
 // Arm keys in pairs: boom up/down, stick out/in, bucket up/down. Their effect is learnt, so
 // the bot needs no knowledge of which way each key turns its joint.
@@ -228,18 +232,59 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     Log::Info("[LevelBot] heading for \"", stepName_, "\"");
 }
 
-void LevelBot::Walk(World& world, const Vec3& target) {
-    Object* man = world.FindWithTag("Player");
-    if (!man) return;
-    Transform& t = man->GetTransform();
-    Vec3 to = target - t.Position();
-    to.y = 0.0f;
-    const float d = glm::length(to);
-    if (d < 0.05f) return;
-    const float stepLength = std::min(d, kWalkSpeed * world.GetTime().deltaTime);
-    const Vec3 dir = to / d;
-    t.SetPositionAndRotation(t.Position() + dir * stepLength,
-                             Euler(0.0f, std::atan2(dir.x, dir.z) * 57.29578f, 0.0f));
+Vec3 LevelBot::NextPoint(const Vec3& at, const Vec3& goal, float reach) {
+    // Way points first, each passed within `reach` metres.
+    while (routeIndex_ < route_.size()) {
+        Object* p = route_[routeIndex_].Get();
+        if (!p) {
+            ++routeIndex_;
+            continue;
+        }
+        const Vec3 w = p->GetTransform().Position();
+        if (glm::length(Vec2(w.x - at.x, w.z - at.z)) < reach) {
+            ++routeIndex_;
+            continue;
+        }
+        return w;
+    }
+    return goal;
+}
+
+void LevelBot::Walk(World& world, const Vec3& goalPoint) {
+    // The man walks where the left stick points, taken relative to the camera's view.
+    const auto* controller = world.FindObjectOfType<Gaitwork::Player::PlayerController>();
+    const auto* camera = world.FindObjectOfType<Gaitwork::Camera::CameraCore>();
+    const Gaitwork::Player::HumanoidCore* core =
+        controller ? controller->humanoidCore.Get() : nullptr;
+    const Object* body = core ? core->transformToRotate.Get() : nullptr;
+    const Engine::Camera* view = camera ? camera->cameraObject.Get() : nullptr;
+    if (!body || !view) return Stick(Vec2(0.0f));
+    const Vec3 at = body->GetTransform().Position();
+    const Vec3 target = NextPoint(at, goalPoint, 1.0f);
+    Vec2 d(target.x - at.x, target.z - at.z);
+    if (glm::length(d) < 0.05f) return Stick(Vec2(0.0f));
+    d = glm::normalize(d);
+    const Vec3 f3 = view->GetTransform().Forward();
+    const Vec3 r3 = view->GetTransform().Right();
+    Vec2 f(f3.x, f3.z), r(r3.x, r3.z);
+    if (glm::length(f) < 1e-3f || glm::length(r) < 1e-3f) return Stick(Vec2(0.0f));
+    f = glm::normalize(f);
+    r = glm::normalize(r);
+    Vec2 stick(glm::dot(d, r), glm::dot(d, f));
+    stick /= std::max(glm::length(stick), 1e-3f);
+    Stick(stick);
+}
+
+void LevelBot::Stick(const Vec2& value) {
+    if (!input_) return;
+    if (!padConnected_) {
+        input_->InjectGamepadConnected(kPad, true);
+        padConnected_ = true;
+    }
+    if (value == stick_) return;
+    stick_ = value;
+    input_->InjectGamepadAxis(kPad, GamepadAxis::LeftX, value.x);
+    input_->InjectGamepadAxis(kPad, GamepadAxis::LeftY, -value.y);  // the pad's y is downward
 }
 
 void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
@@ -248,22 +293,7 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
     const double now = world.GetTime().time;
     Transform& t = vehicle->GetTransform();
     const Vec3 pos = t.Position();
-    // Way points first, each passed within a few metres.
-    Vec3 target = goalPoint;
-    while (routeIndex_ < route_.size()) {
-        Object* p = route_[routeIndex_].Get();
-        if (!p) {
-            ++routeIndex_;
-            continue;
-        }
-        const Vec3 w = p->GetTransform().Position();
-        if (glm::length(Vec2(w.x - pos.x, w.z - pos.z)) < 5.0f) {
-            ++routeIndex_;
-            continue;
-        }
-        target = w;
-        break;
-    }
+    const Vec3 target = NextPoint(pos, goalPoint, 5.0f);
     const Vec2 to(target.x - pos.x, target.z - pos.z);
     const float distance = glm::length(to);
     const Vec3 f = t.Forward();
@@ -408,6 +438,7 @@ void LevelBot::ReleaseAll() {
         for (KeyCode key : held_) input_->InjectKey(key, false);
     held_.clear();
     armHeld_ = -1;
+    if (padConnected_) Stick(Vec2(0.0f));
 }
 
 void LevelBot::Stuck(World& world, const std::string& why) {

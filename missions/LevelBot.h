@@ -51,6 +51,8 @@ private:
     void Walk(Engine::World& world, const Engine::Vec3& target);
     void Drive(Engine::World& world, const Engine::Vec3& target, float arrive);
     void Dig(Engine::World& world, const Engine::Vec3& target, bool leaveAfter);
+    Engine::Vec3 NextPoint(const Engine::Vec3& at, const Engine::Vec3& goal, float reach);
+    void Stick(const Engine::Vec2& value);
     void Hold(Engine::KeyCode key, bool down);
     void ReleaseAll();
     void Stuck(Engine::World& world, const std::string& why);
@@ -63,6 +65,8 @@ private:
 
     Engine::InputService* input_ = nullptr;
     std::vector<Engine::KeyCode> held_;
+    bool padConnected_ = false;
+    Engine::Vec2 stick_{0.0f};
 
     // Mission state.
     int step_ = -1;  // index of the current goal in the level's goals

@@ -144,12 +144,12 @@ Sequence GamePlay::Complete() {
     // The completion brakes the player's vehicle, if one is driven.
     if (VehicleController* vehicle = VehicleController::ActivePlayer(GetWorld()))
         if (Rigidbody* body = vehicle->Body()) body->SetDrag(20.0f);
-    co_await Wait(2.0f);
+    co_await Wait{2.0f};
     Show(AdvertisementPanel, true);
-    co_await Wait(2.0f);
+    co_await Wait{2.0f};
     Ads::Instance(GetWorld())->ShowInterstitial();
     Ads::Instance(GetWorld())->HideSmallBanner();
-    co_await Wait(1.0f);
+    co_await Wait{1.0f};
     Ads* ads = Ads::Instance(GetWorld());
     ads->ShowRectangleBanner();
     ads->ShowAdaptiveBanner();
@@ -161,10 +161,10 @@ Sequence GamePlay::Complete() {
 
 Sequence GamePlay::Pause() {
     Show(AdvertisementPanel, true);
-    co_await Wait(2.0f);
+    co_await Wait{2.0f};
     Ads::Instance(GetWorld())->ShowInterstitial();
     Ads::Instance(GetWorld())->HideSmallBanner();
-    co_await Wait(1.0f);
+    co_await Wait{1.0f};
     Ads* ads = Ads::Instance(GetWorld());
     ads->ShowRectangleBanner();
     ads->ShowAdaptiveBanner();

@@ -53,7 +53,7 @@ void LevelSelection::Back() {
 
 Sequence LevelSelection::loading() {
     if (Object* o = Loading.Get()) o->SetActive(true);
-    co_await Wait(4.0f);
+    co_await Wait{4.0f};
     GetWorld().LoadScene("GamePlay");
 }
 

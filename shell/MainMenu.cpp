@@ -162,7 +162,7 @@ void MainMenu::ShowInt() {
 
 Sequence MainMenu::loading() {
     Show(Loading, true);
-    co_await Wait(4.0f);
+    co_await Wait{4.0f};
     Show(Loading, false);
     Show(ModeSelection, true);
 }
@@ -171,7 +171,7 @@ Sequence MainMenu::loadingAds() {
     Show(LoadingAdviesrment, true);
     Show(CommingSoonPanal, false);
     Invoke("ShowInt", 2.0f);
-    co_await Wait(4.0f);
+    co_await Wait{4.0f};
     Show(LoadingAdviesrment, false);
     Show(ModeSelection, true);
 }
@@ -179,6 +179,6 @@ Sequence MainMenu::loadingAds() {
 Sequence MainMenu::loadingScenChange() {
     Show(LoadingAdviesrment, true);
     Invoke("ShowInt", 2.0f);
-    co_await Wait(4.0f);
+    co_await Wait{4.0f};
     GetWorld().LoadScene("LevelSelection");
 }

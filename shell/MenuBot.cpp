@@ -1,5 +1,7 @@
 #include "shell/MenuBot.h"
 
+#include "platform/ads/FullScreenAd.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/core/LinkOpener.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -8,6 +10,8 @@
 #include "platform/ui/UiButton.h"
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
+#include "shell/LevelSelection.h"
+#include "shell/Player.h"
 
 using namespace Engine;
 
@@ -17,33 +21,47 @@ constexpr double kPause = 0.5;      // game seconds between two steps, as a play
 constexpr double kPatience = 20.0;  // game seconds a step may wait before the bot gives up
 
 MenuBot::Step Tap(const std::string& button) {
-    return {"tap " + button, [button](World& w) { return ButtonTaps::Tap(w, button); }};
+    return {"tap " + button, [button](World& w, double) { return ButtonTaps::Tap(w, button); }};
 }
 
+// The ad is looked at for a moment before its close button is pressed. With advertising
+// off (or no ad served) none comes, and the bot goes on after a while.
 MenuBot::Step CloseAd() {
-    return {"close the full-screen ad", [](World& w) { return ButtonTaps::CloseAd(w); }};
+    return {"close the full-screen ad", [](World& w, double waited) {
+                const MobileAds* sdk = MobileAds::Find(w);
+                const FullScreenAd* ad = sdk ? sdk->Showing() : nullptr;
+                if (!ad) return waited > 4.0;
+                return sdk->Now() - ad->ShownAt() >= 1.5 && ButtonTaps::CloseAd(w);
+            }};
 }
 
 MenuBot::Step InScene(const std::string& scene) {
-    return {"reach the scene " + scene, [scene](World& w) { return w.SceneName() == scene; }};
+    return {"reach the scene " + scene,
+            [scene](World& w, double) { return w.SceneName() == scene; }};
 }
 
 MenuBot::Step Shown(const std::string& object) {
-    return {"see " + object, [object](World& w) { return w.Find(object) != nullptr; }};
+    return {"see " + object, [object](World& w, double) { return w.Find(object) != nullptr; }};
 }
 
-// Stands in for the missions, which reveal the completion marker: the level's marker is
-// brought to the man and switched on, so that it touches the completion watcher.
+// A short cut through the level's missions (the level bots play them): the machine that
+// carries the completion watcher is brought out and the level's marker brought to it, so
+// that the completion sequence runs.
 MenuBot::Step RevealMarker() {
-    return {"reveal the completion marker at the man", [](World& w) {
+    return {"reveal the completion marker at the watcher", [](World& w, double) {
                 const GamePlay* game = w.FindObjectOfType<GamePlay>();
-                Object* man = game ? game->ManPlayer.Get() : nullptr;
-                if (!man) return false;
+                if (!game) return false;
+                const int level = LevelSelection::Levelno;
+                if (level < 0 || level >= static_cast<int>(game->Levels.size())) return false;
+                Object* root = game->Levels[level].Get();
+                Player* player = root ? root->GetComponentInChildren<Player>(true) : nullptr;
+                if (!player) return false;
+                player->GetObject().SetActive(true);
                 for (const auto& o : w.Objects()) {
                     if (o->Dormant() || o->Tag() != "Complete" || o->ActiveSelf()) continue;
                     const Transform* parent = o->GetTransform().Parent();
                     if (parent && !parent->GetObject().ActiveInHierarchy()) continue;
-                    o->GetTransform().SetPosition(man->GetTransform().Position());
+                    o->GetTransform().SetPosition(player->GetTransform().Position());
                     o->SetActive(true);
                     return true;
                 }
@@ -52,7 +70,7 @@ MenuBot::Step RevealMarker() {
 }
 
 MenuBot::Step LevelOpen(const std::string& button) {
-    return {button + " is open", [button](World& w) {
+    return {button + " is open", [button](World& w, double) {
                 const Object* o = w.Find(button);
                 const auto* b = o ? o->GetComponent<UiButton>() : nullptr;
                 return b && b->Interactable() && o->GetTransform().ChildCount() > 0 &&
@@ -126,19 +144,19 @@ std::vector<MenuBot::Step> MenuBot::Tour() {
         InScene("LevelSelection"),
         Tap("LevelButton1"),
         InScene("GamePlay"),
-        // Level 0 completed: its button opens in the level list.
+        // Level 0 completed: the next level's button opens in the level list.
         RevealMarker(),
         CloseAd(),
         Shown("CompletePanel"),
         Tap("NextButton"),
         InScene("LevelSelection"),
-        LevelOpen("LevelButton1"),
+        LevelOpen("LevelButton2"),
         Tap("BackButton"),
         InScene("MainMenu"),
         // Quitting through the dialog.
         Tap("ExitButton"),
         Tap("YesButton"),
-        {"quit", [](World& w) { return w.QuitRequested(); }},
+        {"quit", [](World& w, double) { return w.QuitRequested(); }},
     };
 }
 
@@ -159,8 +177,8 @@ void MenuBot::FrameEnd(World& world) {
     const double now = world.GetTime().time;
     if (stepStarted_ < 0) stepStarted_ = now;
     if (now - lastDone_ < kPause && !world.QuitRequested()) return;
-    if (steps_[next_].act(world)) {
-        Log::Info("[MenuBot] ", steps_[next_].what);
+    if (steps_[next_].act(world, now - stepStarted_)) {
+        Log::Info("[MenuBot] at ", now, " s: ", steps_[next_].what);
         lastDone_ = now;
         stepStarted_ = -1;
         if (++next_ == steps_.size()) {

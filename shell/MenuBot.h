@@ -1,7 +1,7 @@
 // The menu tour bot (`sitework --bot menu`): it presses through every button of the main
 // menu, the level list and the gameplay panels as a player would, closes the interstitials
-// with their close button, completes level 0 and checks that its button opens in the level
-// list, then quits through the quit dialog. The page buttons are pressed with the link
+// with their close button, completes level 0 and checks that the next level's button opens
+// in the level list, then quits through the quit dialog. The page buttons are pressed with the link
 // handler replaced, so no browser opens. A step that cannot be taken within 20 s of game
 // time ends the run with exit code 1, naming the step.
 #pragma once
@@ -14,10 +14,11 @@
 
 class MenuBot final : public Engine::Subsystem {
 public:
-    /// One step: `act` is tried at the end of every frame until it returns true.
+    /// One step: `act` is tried at the end of every frame, with the game seconds the step
+    /// has waited so far, until it returns true.
     struct Step {
         std::string what;
-        std::function<bool(Engine::World&)> act;
+        std::function<bool(Engine::World&, double waited)> act;
     };
 
     MenuBot();

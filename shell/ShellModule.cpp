@@ -10,6 +10,7 @@
 #include "shell/MenuBot.h"
 #include "shell/Musics.h"
 #include "shell/Player.h"
+#include "shell/RewardedBot.h"
 
 using namespace Engine;
 
@@ -29,4 +30,7 @@ void RegisterShellModule() {
         {"otherGamePage", "the store page of another game of the maker", SettingKind::Link});
     BotRegistry::Add({"menu", "presses through every menu button, completes level 0 and quits",
                       [] { return std::make_unique<MenuBot>(); }});
+    BotRegistry::Add({"rewarded",
+                      "watches a rewarded video on the main menu and checks its payment",
+                      [] { return std::make_unique<RewardedBot>(); }});
 }

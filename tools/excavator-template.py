@@ -288,7 +288,7 @@ def arm_button(kind, icon):
     return {
         "name": "Btn_" + kind,
         "components": [
-            rect([0, 0], [0, 0], [0, 0], [30 + col * 190, 30 + row * 190], [170, 170]),
+            rect([0, 0], [0, 0], [0, 0], [24 + col * 160, 24 + row * 160], [146, 146]),
             {"type": "UiImage", "fields": {"sprite": "ui/button.png", "takesPointers": True}},
             {"type": "UiButton", "fields": {"pressedColor": [0.55, 0.8, 0.55, 1]}},
             {"type": "ButtonsControll", "fields": {"currentBtn": kind}},
@@ -308,7 +308,7 @@ def yard():
             {"type": "BoxCollider", "fields": {"center": [0, -0.5, 0], "size": [120, 1, 120]}}]},
         {"name": "Sun", "transform": {"rotation": [48, -35, 0]},
          "components": [{"type": "Light", "fields": {"intensity": 1.1, "shadowDistance": 60}}]},
-        {"name": "Camera", "transform": {"position": [15.5, 4.2, 3.6], "rotation": [6, -90, 0]},
+        {"name": "Camera", "transform": {"position": [16.0, 5.2, 8.0], "rotation": [9, -90, 0]},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 50}},
                         {"type": "AudioListener"}]},
         {"template": "Vehicles/ExcavatorStand", "name": "Excavator"},
@@ -330,7 +330,7 @@ def arm_panel():
         "components": [{"type": "UiCanvas"}],
         "children": [
             {"name": "ArmPanel", "id": "armPanel", "components": [
-                rect([1, 1], [1, 1], [1, 1], [-30, -30], [790, 410]),
+                rect([1, 1], [1, 1], [1, 1], [-24, -24], [662, 342]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
                 {"type": "ArmKeyControls", "fields": {
                     "helpPanel": {"path": "ArmCanvas/ControlsHelp"},
@@ -341,7 +341,7 @@ def arm_panel():
                 {"type": "UiText", "fields": {"text": "H: controls help", "fontSize": 30,
                                               "color": [1, 1, 1, 0.9]}}]},
             {"name": "ControlsHelp", "active": False, "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 80], [1060, 470]),
+                rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
             ], "children": [{"name": "Text", "components": [
                 rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),

@@ -75,6 +75,8 @@ def wheel(name, pos, radius, width, steered, driven, rest, travel, stiffness, da
 
 
 def vehicle_root(name, mass, collider_center, collider_size, controller, extra_components=()):
+    controller = dict(controller)
+    controller["engineSound"] = {"path": name}
     comps = [
         {"type": "Rigidbody", "fields": {"mass": mass, "drag": 0.01, "angularDrag": 0.3,
                                          "sleepThreshold": 0.05}},
@@ -82,6 +84,9 @@ def vehicle_root(name, mass, collider_center, collider_size, controller, extra_c
                                            "size": list(collider_size)}},
         {"type": "VehicleController", "fields": controller},
     ]
+    comps.append({"type": "AudioSource", "fields": {
+        "clip": "sounds/diesel_engine", "loop": True, "spatialBlend": 0.8, "minDistance": 6.0,
+        "maxDistance": 120.0, "volume": 0.6}})
     comps.extend(extra_components)
     return {"name": name, "components": comps, "children": []}
 
@@ -133,7 +138,7 @@ def dump_truck():
     k, c = 260000, 22000  # per wheel: 12 t on six wheels sinks about 0.08 m
     mount_y = r + rest - 0.08 - ride  # mount height that leaves the origin `ride` up
     root = vehicle_root("DumpTruck", 12000, (0, 0.95, 0.1), (2.5, 2.3, 8.3), {
-        "peakTorque": 2100, "topSpeed": 45, "cabEye": [-0.55, 1.85, 2.95],
+        "peakTorque": 2100, "topSpeed": 45, "cabEye": [-0.55, 1.75, 4.32],
         "chaseDistance": 12, "chaseHeight": 5, "maxSteerAngle": 32},
         [{"type": "Animator", "enabled": False,
           "fields": {"controller": "animations/TruckTip.controller.json"}}])
@@ -181,7 +186,7 @@ def flatbed_truck():
     k, c = 200000, 16000  # 8 t on four wheels
     mount_y = r + rest - 0.1 - ride
     root = vehicle_root("FlatbedTruck", 8000, (0, 0.75, 0.0), (2.5, 1.9, 8.8), {
-        "peakTorque": 1600, "topSpeed": 55, "cabEye": [-0.55, 1.8, 3.3],
+        "peakTorque": 1600, "topSpeed": 55, "cabEye": [-0.55, 1.6, 4.57],
         "chaseDistance": 12, "chaseHeight": 4.5, "maxSteerAngle": 34})
     ch = root["children"]
     ch.append(box("Frame", (0, -0.05, -0.3), (0.95, 0.3, 8.2), CHASSIS))
@@ -250,7 +255,7 @@ def mobile_crane():
     k, c = 380000, 32000
     mount_y = r + rest - 0.08 - ride
     root = vehicle_root("MobileCrane", 36000, (0, 0.75, 0), (2.55, 1.9, 12.3), {
-        "peakTorque": 3000, "topSpeed": 40, "cabEye": [-0.7, 1.7, 5.4],
+        "peakTorque": 3000, "topSpeed": 40, "cabEye": [0.55, 1.6, 6.15],
         "chaseDistance": 16, "chaseHeight": 6, "maxSteerAngle": 28},
         [{"type": "Animator", "enabled": False,
           "fields": {"controller": "animations/Hoist.controller.json"}}])
@@ -412,17 +417,17 @@ def yard_scene():
                      "children": [box("Panel", (0, 1.0, 0), (9.6, 2.0, 0.05), "#B0B4B8",
                                       pattern="Checker", patternColor="#8F9397",
                                       patternScale=4.0)]})
-    objs.append({"name": "Site Cabin", "transform": {"position": [-16, 0, 24], "rotation": [0, 90, 0]},
+    objs.append({"name": "Site Cabin", "transform": {"position": [-20, 0, 34], "rotation": [0, 90, 0]},
                  "children": [box("Walls", (0, 1.3, 0), (6, 2.6, 2.5), WHITE),
                               box("Door", (1.5, 1.0, -1.26), (0.9, 2.0, 0.04), "#3A62A0"),
                               box("Window", (-1.2, 1.5, -1.26), (1.4, 0.8, 0.04), GLASS)]})
-    objs.append({"name": "Spoil Heap", "transform": {"position": [-14, 0, 8]}, "children": [
+    objs.append({"name": "Spoil Heap", "transform": {"position": [-34, 0, 22]}, "children": [
         box("Heap", (0, 1.2, 0), (7, 2.4, 7), "#8A6E4B", shape="Cone", pattern="Noise",
             patternColor="#6E5638")]})
-    objs.append({"template": "Vehicles/MobileCrane", "transform": {"position": [-9, 1.1, -4]}})
-    objs.append({"template": "Vehicles/ExcavatorBase", "transform": {"position": [-1, 0.7, -10],
-                                                                    "rotation": [0, 30, 0]}})
-    objs.append({"template": "Vehicles/FlatbedTruck", "transform": {"position": [8, 0.9, -6]}})
+    # Parked in a row, each with room to drive on and turn right.
+    objs.append({"template": "Vehicles/MobileCrane", "transform": {"position": [-30, 1.1, -4]}})
+    objs.append({"template": "Vehicles/ExcavatorBase", "transform": {"position": [-19, 0.7, -6]}})
+    objs.append({"template": "Vehicles/FlatbedTruck", "transform": {"position": [-9, 0.9, -4]}})
     objs.append({"template": "Vehicles/DumpTruck", "transform": {"position": [0, 0.95, 0]}})
     objs.append({"template": "Vehicles/VehicleCamera", "transform": {"position": [0, 5, -12]}})
     objs.append({"template": "Vehicles/VehicleControls"})

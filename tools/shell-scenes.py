@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json,
-GamePlay.json and the level roots assets/resources/Levels/Level1..5.json.
+"""Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json and
+GamePlay.json, and the plain level roots assets/resources/Levels/Level1..5.json where none
+exist yet.
 
 The scenes are data; this script only saves typing their many panels and buttons by hand.
-Run it from the source tree after changing the layout: tools/shell-scenes.py
+Run it from the source tree after changing the layout: tools/shell-scenes.py. The levels'
+content belongs to the level tool (tools/levels/make_levels.py): existing level templates are
+left alone, the overrides it wires into the gameplay scene's level entries are kept, and
+top-level objects that other tools add to a scene stay.
 """
 import json
 import os
@@ -42,9 +46,7 @@ def text(value, size=40, color="#FFFFFF", align="MiddleCenter"):
 
 def label(value, size=40, color="#FFFFFF", x=None, y=None, w=None, h=None, name="Label",
           align="MiddleCenter"):
-    comps = [text(value, size, color, align)]
-    if x is not None:
-        comps.insert(0, rect(x, y, w, h))
+    comps = [rect(x, y, w, h) if x is not None else full(), text(value, size, color, align)]
     return {"name": name, "components": comps}
 
 
@@ -64,6 +66,13 @@ def button(name, x, y, w, h, caption, op, target, arg="", sprite=BUTTON, interac
 def panel(name, x, y, w, h, children, active=False, color="#FFFFFF", sprite=PANEL):
     return {"name": name, "id": name, "active": active,
             "components": [rect(x, y, w, h), image(color, sprite)], "children": children}
+
+
+def dialog(name, x, y, w, h, children):
+    """A panel over a dim backdrop that covers the screen, so that only the dialog takes
+    pointers; the backdrop is what the controller shows and hides."""
+    window = panel(name + "Window", x, y, w, h, children, active=True)
+    return cover(name, [window], color="#05080CA0")
 
 
 def cover(name, children, color="#101820F0", active=False):
@@ -89,8 +98,8 @@ def marker(name, x, y):
 def control_panel(target):
     """The settings panel with the three control-mode choices and their markers."""
     x0, y0 = 560, 230
-    return panel("Setting", x0, y0, 800, 560, [
-        label("Vehicle controls", 52, "#202830", 0, 30, 800, 80, "Title"),
+    return dialog("Setting", x0, y0, 800, 560, [
+        label("Vehicle controls", 52, "#FFFFFF", 0, 30, 800, 80, "Title"),
         button("TouchButton", 180, 140, 440, 100, "Touch buttons", "touch", target),
         button("GyroButton", 180, 260, 440, 100, "Tilt", "gyro", target),
         button("SteeringButton", 180, 380, 440, 100, "Steering wheel", "steering", target),
@@ -134,8 +143,19 @@ def backdrop():
     ]
 
 
+def key(o):
+    return o.get("template") or o.get("name")
+
+
 def write(path, objects):
-    with open(os.path.join(ROOT, path), "w") as f:
+    """Writes a scene; top-level objects that other tools added to it (not made here) stay,
+    after the ones made here."""
+    full_path = os.path.join(ROOT, path)
+    if os.path.exists(full_path):
+        made = {key(o) for o in objects}
+        with open(full_path) as f:
+            objects = objects + [o for o in json.load(f)["objects"] if key(o) not in made]
+    with open(full_path, "w") as f:
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")
 
@@ -171,13 +191,13 @@ def main_menu():
                size=52),
         button("BackToMaineButton", 760, 720, 400, 110, "Back", "BackToMaine", m, sprite=RED),
     ], color="#1B2A38E8")
-    soon = panel("CommingSoonPanal", 560, 300, 800, 420, [
-        label("Coming soon", 64, "#202830", 0, 60, 800, 120, "Title"),
-        label("This site is still being built.", 38, "#404850", 0, 180, 800, 80, "Text"),
+    soon = dialog("CommingSoonPanal", 560, 300, 800, 420, [
+        label("Coming soon", 64, "#FFFFFF", 0, 60, 800, 120, "Title"),
+        label("This site is still being built.", 38, "#D0D8E0", 0, 180, 800, 80, "Text"),
         button("ComingSoonBackButton", 250, 290, 300, 100, "Back", "ComingSoonBack", m),
     ])
-    quit_dialog = panel("Exit", 560, 300, 800, 400, [
-        label("Quit the game?", 60, "#202830", 0, 60, 800, 120, "Title"),
+    quit_dialog = dialog("Exit", 560, 300, 800, 400, [
+        label("Quit the game?", 60, "#FFFFFF", 0, 60, 800, 120, "Title"),
         button("YesButton", 110, 240, 260, 100, "Yes", "Yes", m, sprite=RED),
         button("NoButton", 430, 240, 260, 100, "No", "No", m, sprite=GREEN),
     ])
@@ -201,7 +221,7 @@ def main_menu():
                                            "volume": 0.6}}]}
     write("assets/scenes/MainMenu.json", [
         ad_startup(), music,
-        camera("Camera", [0, 3, -6], [8, 0, 0]),
+        camera("Camera", [0, 6, -8], [22, 0, 0]),
         *backdrop(), menu, canvas])
 
 
@@ -217,7 +237,7 @@ def level_selection():
                    interactable=i == 0, size=44, first_children=[lock])
         b["id"] = f"LevelButton{i + 1}"
         # the caption sits below the lock
-        b["children"][1]["components"].insert(0, rect(0, 180, 260, 70))
+        b["children"][1]["components"][0] = rect(0, 180, 260, 70)
         buttons.append(b)
     canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
         label("Select a level", 80, "#FFFFFF", 0, 220, 1920, 120, "Title"),
@@ -227,9 +247,10 @@ def level_selection():
     ]}
     ctl = {"name": "LevelList", "id": s, "components": [{"type": "LevelSelection", "fields": {
         "Loading": {"ref": "Loading"},
-        "Levels": [{"ref": f"LevelButton{i + 1}"} for i in range(LEVELS)]}}]}
+        # Completing level i opens the button of level i + 1; the first is open from the start.
+        "Levels": [{"ref": f"LevelButton{i + 2}"} for i in range(LEVELS - 1)]}}]}
     write("assets/scenes/LevelSelection.json", [
-        camera("Camera", [0, 3, -6], [8, 0, 0]), *backdrop(), ctl, canvas])
+        camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, canvas])
 
 
 def level_template(i):
@@ -242,6 +263,8 @@ def level_template(i):
                                                           "size": [2, 0.2, 2],
                                                           "color": "#3FD46A", "unlit": True}},
                       {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 2, 2]}}]}
+    if os.path.exists(os.path.join(ROOT, f"assets/resources/Levels/Level{n}.json")):
+        return
     root = {"name": f"Level{n}", "children": [
         box("Ground", [0, -0.5, 20], [40, 1, 80], "#8C7A5B", pattern="Noise"),
         {"name": "StartPoint", "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0]}},
@@ -252,14 +275,14 @@ def level_template(i):
 
 def gameplay():
     g = "game"
-    pause_panel = panel("PausePanel", 560, 260, 800, 520, [
-        label("Paused", 72, "#202830", 0, 40, 800, 110, "Title"),
+    pause_panel = dialog("PausePanel", 560, 260, 800, 520, [
+        label("Paused", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
         button("ResumeButton", 200, 170, 400, 100, "Resume", "Resume", g, sprite=GREEN),
         button("ReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
         button("HomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
     ])
-    complete_panel = panel("CompletePanel", 560, 260, 800, 520, [
-        label("Level complete!", 72, "#202830", 0, 40, 800, 110, "Title"),
+    complete_panel = dialog("CompletePanel", 560, 260, 800, 520, [
+        label("Level complete!", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
         button("NextButton", 200, 170, 400, 100, "Next", "Next", g, sprite=GREEN),
         button("CompleteReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
         button("CompleteHomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
@@ -271,21 +294,40 @@ def gameplay():
     canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
         button("PauseButton", 1740, 200, 140, 140, "II", "PausePunction", g, size=56),
         button("SettingButton", 40, 200, 140, 140, "Set", "setting", g, size=40),
-        button("HornButton", 1700, 820, 180, 180, "Horn", "horan", g, sprite=GREEN),
+        # Above the vehicle controls' pedals, in reach of the right thumb.
+        button("HornButton", 1740, 380, 140, 140, "Horn", "horan", g, sprite=GREEN, size=36),
         control_panel(g), pause_panel, complete_panel, ad_panel,
     ]}
+    # The level entries keep what the level tool wired into them.
+    kept = {}
+    path = os.path.join(ROOT, "assets/scenes/GamePlay.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            for o in json.load(f)["objects"]:
+                if "template" in o:
+                    kept[o["template"]] = o
     levels = []
     for i in range(LEVELS):
-        levels.append({"template": f"Levels/Level{i + 1}", "active": False,
-                       "transform": {"position": [i * 200, 0, 0]}})
-    man = {"name": "Man", "id": "man", "tag": "Player", "components": [
-        {"type": "MeshRenderer", "fields": {"shape": "Capsule", "size": [0.6, 1.8, 0.6],
-                                            "offset": [0, 0.9, 0], "color": "#336BBF"}},
-        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
-        {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "radius": 0.3,
-                                               "height": 1.8}},
-        {"type": "Player", "fields": {"Manager": {"ref": "gameplay"}}}],
-        "children": [camera("ManCamera", [0, 3.2, -6], [14, 0, 0], 0)]}
+        entry = {"template": f"Levels/Level{i + 1}", "active": False,
+                 "transform": {"position": [i * 200, 0, 0]}}
+        old = kept.get(entry["template"])
+        if old:
+            entry["transform"] = old.get("transform", entry["transform"])
+            if "overrides" in old:
+                entry["overrides"] = old["overrides"]
+        levels.append(entry)
+    # The man: the framework's character driven by the player controller, seen through the
+    # orbit camera rig that follows his body.
+    man = {"template": "Characters/Humanoid", "name": "Man", "id": "man", "components": [
+        {"type": "PlayerController", "fields": {"humanoidCore": {"ref": "man"}}}]}
+    man_camera = {"name": "ManCamera", "id": "mancam", "components": [
+        {"type": "CameraCore", "fields": {
+            "target": {"path": "Man/Model"}, "targetOffset": [0.5, 1.6], "targetDistance": 4.5,
+            "collisionLayers": 257, "useTargetOffset": True, "smoothCamera": True,
+            "smoothCameraRate": 8,
+            "cameraPivot": [{"path": "ManCamera/Yaw"}, {"path": "ManCamera/Yaw/Pitch"}]}}],
+        "children": [{"name": "Yaw", "children": [{"name": "Pitch", "children": [
+            camera("Camera", [0.5, 0, -4.5], [8, 0, 0], 0)]}]}]}
     vehicle_camera = camera("VehicleCamera", [0, 4, -8], [12, 0, 0], 10,
                             [{"type": "VehicleCamera"}])
     vehicle_camera["id"] = "vehiclecam"
@@ -300,8 +342,9 @@ def gameplay():
             "Horan": {"ref": "horn"}}},
         {"type": "AudioSource", "id": "horn", "fields": {"clip": "sounds/horn",
                                                          "spatialBlend": 0}}]}
+    # Each level brings its own sun.
     write("assets/scenes/GamePlay.json", [
-        sun(), *levels, {**man, "active": False}, vehicle_camera, ctl, canvas])
+        *levels, {**man, "active": False}, man_camera, vehicle_camera, ctl, canvas])
 
 
 if __name__ == "__main__":

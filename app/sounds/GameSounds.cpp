@@ -113,6 +113,46 @@ Buffer MotorHum(int& channels) {
     return b;
 }
 
+// ---- the vehicles ------------------------------------------------------------------------
+
+// Diesel engine of a truck at about 1200 rpm, to be pitched up and down with the revs: six
+// cylinders fire at 60 Hz, each a little unlike the others so the 10 Hz cycle is heard as
+// the engine's beat, with the exhaust's low roar and the turbo's hiss. Every partial makes
+// whole cycles in the 1 s loop and the noise is filtered around it, so it repeats without a
+// seam.
+Buffer DieselEngine(int& channels) {
+    channels = 1;
+    constexpr double kLoop = 1.0;
+    const size_t n = SamplesOf(kLoop);
+    SynthRandom rng(23);
+    Buffer roar = LoopNoise(n, rng, Filter(Kind::LowPass, 140.0f), 2);
+    Buffer turbo = LoopNoise(n, rng, Filter(Kind::BandPass, 2400.0f, 1.5f), 2);
+    const float cylinder[6] = {1.0f, 0.82f, 0.95f, 0.78f, 0.9f, 0.86f};
+    Buffer b(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        // One firing pulse each 1/60 s: a sharp rise and a fast decay, louder or softer by
+        // cylinder.
+        const double firing = t * 60.0;
+        const int index = static_cast<int>(firing) % 6;
+        const float phase = static_cast<float>(firing - std::floor(firing));
+        const float pulse =
+            cylinder[index] * std::exp(-phase * 9.0f) * (1.0f - std::exp(-phase * 120.0f));
+        float tone = 0.0f;
+        for (int k = 1; k <= 6; ++k) tone += Sine(60.0 * k * t) / static_cast<float>(k);
+        b[i] = 0.55f * pulse * (0.6f + 0.4f * tone) + 0.25f * tone * 0.3f + 1.4f * roar[i] +
+               0.25f * turbo[i];
+    }
+    // The pulses start at zero energy on every firing, so the sum is smooth at the seam too;
+    // take out the mean so the loop has no offset.
+    double mean = 0.0;
+    for (float v : b) mean += v;
+    mean /= static_cast<double>(n);
+    for (float& v : b) v -= static_cast<float>(mean);
+    Normalize(b, 0.7f);
+    return b;
+}
+
 // The arm hitting its end: a dull thud that drops in pitch, the impact, the steel ringing
 // and a short hiss of the relief valve.
 Buffer ArmEnd(int& channels) {
@@ -501,6 +541,7 @@ const std::vector<Recipe>& Recipes() {
     static const std::vector<Recipe> recipes = {
         {"sounds/motor_hum", true, 1, SamplesOf(2.0), MotorHum},
         {"sounds/arm_end", false, 1, SamplesOf(0.8), ArmEnd},
+        {"sounds/diesel_engine", true, 1, SamplesOf(1.0), DieselEngine},
         {"sounds/horn", false, 1, SamplesOf(1.3), Horn},
         {"sounds/footstep_default", false, 1, SamplesOf(0.3), FootDefault},
         {"sounds/footstep_dirt", false, 1, SamplesOf(0.35), FootDirt},

@@ -1,9 +1,10 @@
 // The game's sounds, synthesised by our own recipes: the excavator's motor loop and end
-// clunk, the horn, footsteps per floor kind, water, weapon and pickup sounds, an explosion
-// and the menu music loop. Each is put into the asset registry under its path ("sounds/horn"),
-// so scene files refer to them like loaded clips. The registry holds deferred clips: a sound
-// is synthesised the first time its samples are needed (a device plays it), so a headless run
-// or a scene that never plays it does not pay for it; the samples are the same either way.
+// clunk, the horn, footsteps per floor kind, water, weapon and pickup sounds, an explosion,
+// the menu music loop and the vehicles' diesel engine. Each is put into the asset registry under
+// its path ("sounds/horn"), so scene files refer to them like loaded clips. The registry holds
+// deferred clips: a sound is synthesised the first time its samples are needed (a device plays it),
+// so a headless run or a scene that never plays it does not pay for it; the samples are the same
+// either way.
 #pragma once
 
 #include <memory>

@@ -67,6 +67,13 @@ void BM_SynthesiseGameSounds(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesiseGameSounds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What start-up pays now: every sound put into the registry as a deferred clip, its samples
+// made only when a device first plays it.
+void BM_PutGameSounds(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Sounds::PutGameSounds());
+}
+BENCHMARK(BM_PutGameSounds)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -52,16 +52,17 @@ void RunCrowd(benchmark::State& state, bool withCore) {
     }
     // The area's own characters stay; the crowd walks on a field of its own beside the area.
     Object* field = world.CreateObject("Crowd Field");
-    field->GetTransform().SetPosition(Vec3(60, -0.5f, 0));
+    field->GetTransform().SetPosition(Vec3(70, -0.5f, 12));
     field->SetLayer(PhysicsLayers::NameToLayer("Ground"));
-    field->AddComponent<BoxCollider>()->SetSize(Vec3(60, 1, 60));
+    field->AddComponent<BoxCollider>()->SetSize(Vec3(100, 1, 100));
     Object* original = Resources::LoadTemplate(world, "Characters/Humanoid");
     const int n = static_cast<int>(state.range(0));
     constexpr int kColumns = 40;
-    constexpr float kSpacing = 0.85f;
+    // Rows 3 m apart and legs of 2 m, so nobody walks into the character ahead.
+    constexpr float kSpacingX = 1.5f, kSpacingZ = 3.0f;
     for (int i = 0; i < n; ++i) {
-        const float x = 40.0f + kSpacing * static_cast<float>(i % kColumns);
-        const float z = -25.0f + kSpacing * static_cast<float>(i / kColumns);
+        const float x = 40.0f + kSpacingX * static_cast<float>(i % kColumns);
+        const float z = -25.0f + kSpacingZ * static_cast<float>(i / kColumns);
         Object* c = world.Instantiate(*original, Vec3(x, 0, z), Identity());
         auto* driver = c->AddComponent<LocomotionTestDriver>();
         driver->route = {Vec3(x, 0, z + 2.0f), Vec3(x, 0, z)};
@@ -72,7 +73,9 @@ void RunCrowd(benchmark::State& state, bool withCore) {
             c->GetComponent<HumanoidCore>()->SetEnabled(false);
         }
     }
-    world.RunFrames(30, kStep);  // start everything, bind the animators, settle
+    // Start everything, bind the animators and let the capsules reach their standing size (a
+    // resize rebuilds a body in the physics world, which is a cost of the first seconds only).
+    world.RunFrames(300, kStep);
     for (auto _ : state) world.RunFrames(1, kStep);
     state.counters["us_per_character"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,

@@ -53,18 +53,26 @@ void SpawnAndDestroy(benchmark::State& state) {
 }
 BENCHMARK(SpawnAndDestroy)->Unit(benchmark::kMicrosecond);
 
-// A world of `count` objects, a tenth of them with a frame step, like a level.
+// A world of `count` objects: 1,000 of them with a frame step, the rest idle, so that the
+// frame itself costs the same at every size and what grows with the size is the destroy.
 void FillWorld(World& world, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         Object* o = world.CreateObject("prop");
         o->AddComponent<Tag>();
-        if (i % 10 == 0) o->AddComponent<Spinner>();
+        if (i < 1000) o->AddComponent<Spinner>();
     }
     world.Step(1.0f / 60);
 }
 
-// One object made and destroyed per frame in a world of N objects. Beside it, the same frame
-// without the destroy: the difference is what one destroy costs, and it must not grow with N.
+// The frame of such a world with nothing made or destroyed: what the benchmarks below add to.
+void FrameOfWorld(benchmark::State& state) {
+    World world;
+    FillWorld(world, state.range(0));
+    for (auto _ : state) world.Step(1.0f / 60);
+}
+BENCHMARK(FrameOfWorld)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// One object made and destroyed per frame in a world of N objects: it must not grow with N.
 void DestroyOneInWorld(benchmark::State& state) {
     World world;
     FillWorld(world, state.range(0));
@@ -78,7 +86,7 @@ void DestroyOneInWorld(benchmark::State& state) {
 }
 BENCHMARK(DestroyOneInWorld)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
-// The same, destroying an object whose component has a frame step.
+// The same, destroying an object whose component has a frame step (it leaves the step list).
 void DestroyOneSteppingInWorld(benchmark::State& state) {
     World world;
     FillWorld(world, state.range(0));
@@ -94,22 +102,6 @@ BENCHMARK(DestroyOneSteppingInWorld)
     ->Arg(10000)
     ->Arg(50000)
     ->Unit(benchmark::kMicrosecond);
-
-void FrameWithoutDestroy(benchmark::State& state) {
-    World world;
-    FillWorld(world, state.range(0));
-    for (auto _ : state) {
-        Object* o = world.CreateObject("debris");
-        o->AddComponent<Tag>();
-        benchmark::DoNotOptimize(o);
-        world.Step(1.0f / 60);
-        state.PauseTiming();
-        world.Destroy(o);
-        world.Step(1.0f / 60);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(FrameWithoutDestroy)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -182,44 +183,98 @@ void Report(benchmark::State& state, double layerUs, double rawUs, double per) {
     state.counters["raw/layer"] = rawUs / layerUs;
 }
 
-// Whether the two sides agree on every ray: the same box hit and the distance within a
+// Whether two answers to the same rays agree: the same box hit and the distance within a
 // millimetre. Disagreements are reported by kind, never netted against each other.
 struct Agreement {
     int hitMiss = 0;   // one side hit, the other did not
     int collider = 0;  // both hit, different boxes
     int distance = 0;  // the same box, distances more than 1 mm apart
-    void Report(benchmark::State& state) const {
-        state.counters["hit_miss_mismatch"] = hitMiss;
-        state.counters["collider_mismatch"] = collider;
-        state.counters["distance_mismatch_1mm"] = distance;
+    void Report(benchmark::State& state, const std::string& prefix) const {
+        state.counters[prefix + "hit_miss_mismatch"] = hitMiss;
+        state.counters[prefix + "collider_mismatch"] = collider;
+        state.counters[prefix + "distance_mismatch_1mm"] = distance;
+    }
+    // -1 for no hit.
+    void Compare(int boxA, double distA, int boxB, double distB) {
+        if ((boxA < 0) != (boxB < 0))
+            ++hitMiss;
+        else if (boxA >= 0 && boxA != boxB)
+            ++collider;
+        else if (boxA >= 0 && std::fabs(distA - distB) > 1e-3)
+            ++distance;
     }
 };
 
-Agreement CheckRays(LayerWorld& layer, RawWorld& raw, const std::vector<Ray>& rays) {
-    Agreement a;
+// The exact answer, in double precision over every box: the nearest entry of the ray into a
+// box it starts outside of (a ray starting inside a box does not report it).
+int ExactNearest(const std::vector<BoxSpec>& boxes, const Ray& r, double& best) {
+    int found = -1;
+    best = r.length;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const BoxSpec& b = boxes[i];
+        const double yaw = b.yaw * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(yaw), s = std::sin(yaw);
+        // Into the box's frame (turned by yaw about +Y).
+        const double px = r.from.x - b.center.x, py = r.from.y - b.center.y,
+                     pz = r.from.z - b.center.z;
+        const double o[3] = {c * px - s * pz, py, s * px + c * pz};
+        const double d[3] = {c * r.dir.x - s * r.dir.z, r.dir.y, s * r.dir.x + c * r.dir.z};
+        const double h[3] = {b.half.x, b.half.y, b.half.z};
+        double tn = -1e300, tf = 1e300;
+        bool miss = false, inside = true;
+        for (int k = 0; k < 3 && !miss; ++k) {
+            inside = inside && std::fabs(o[k]) <= h[k];
+            if (std::fabs(d[k]) < 1e-15) {
+                miss = std::fabs(o[k]) > h[k];
+                continue;
+            }
+            double t1 = (-h[k] - o[k]) / d[k], t2 = (h[k] - o[k]) / d[k];
+            if (t1 > t2) std::swap(t1, t2);
+            tn = std::max(tn, t1);
+            tf = std::min(tf, t2);
+            miss = tn > tf;
+        }
+        if (miss || inside || tn < 0.0 || tn > best) continue;
+        best = tn;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
+// Both sides beside the exact answer, ray by ray.
+struct RayChecks {
+    Agreement layerVsExact, rawVsExact, layerVsRaw;
+    void Report(benchmark::State& state) const {
+        layerVsExact.Report(state, "layer_vs_exact_");
+        rawVsExact.Report(state, "raw_vs_exact_");
+        layerVsRaw.Report(state, "layer_vs_raw_");
+    }
+};
+
+RayChecks CheckRays(LayerWorld& layer, RawWorld& raw, const std::vector<BoxSpec>& boxes,
+                    const std::vector<Ray>& rays) {
+    RayChecks a;
     for (const Ray& r : rays) {
         RayHit hit;
         const bool layerHit = layer.physics->Raycast(r.from, r.dir, hit, r.length);
+        const int layerBox = layerHit ? layer.index.at(hit.collider.Get()) : -1;
         const btVector3 from = Bt(r.from), to = Bt(r.from + r.dir * r.length);
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
         raw.world.rayTest(from, to, cb);
-        if (layerHit != cb.hasHit()) {
-            ++a.hitMiss;
-            continue;
-        }
-        if (!layerHit) continue;
-        if (layer.index.at(hit.collider.Get()) != cb.m_collisionObject->getUserIndex()) {
-            ++a.collider;
-            continue;
-        }
-        if (std::fabs(hit.distance - cb.m_closestHitFraction * r.length) > 1e-3f) ++a.distance;
+        const int rawBox = cb.hasHit() ? cb.m_collisionObject->getUserIndex() : -1;
+        const double rawDist = cb.m_closestHitFraction * r.length;
+        double exact = 0.0;
+        const int exactBox = ExactNearest(boxes, r, exact);
+        a.layerVsExact.Compare(layerBox, hit.distance, exactBox, exact);
+        a.rawVsExact.Compare(rawBox, rawDist, exactBox, exact);
+        a.layerVsRaw.Compare(layerBox, hit.distance, rawBox, rawDist);
     }
     return a;
 }
 
 void RayBench(benchmark::State& state, const std::vector<Ray>& rays) {
     Site& site = TheSite();
-    const Agreement agreement = CheckRays(site.layer, site.raw, rays);
+    const RayChecks agreement = CheckRays(site.layer, site.raw, SiteBoxes(), rays);
     double layerUs = 0, rawUs = 0, count = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -358,6 +413,9 @@ std::vector<BoxSpec> GridBoxes(int n) {
     return out;
 }
 
+// Raw Bullet is timed twice: its step call as it is (which walks every object), and as a
+// program that keeps its own count of awake bodies would call it: not at all while none is.
+// The layer does the latter, so the second figure is the like-for-like one.
 void BM_IdleStaticsStep10k(benchmark::State& state) {
     RawWorld raw;
     LayerWorld layer;
@@ -369,19 +427,26 @@ void BM_IdleStaticsStep10k(benchmark::State& state) {
         raw.Step();
         layer.Step();
     }
-    double layerUs = 0, rawUs = 0, count = 0;
+    double layerUs = 0, rawUs = 0, rawSkipUs = 0, count = 0;
+    int awake = 0;  // the raw program's count of awake dynamic bodies: there are none
     for (auto _ : state) {
         auto t0 = Clock::now();
         layer.Step();
         auto t1 = Clock::now();
         raw.Step();
         auto t2 = Clock::now();
+        if (awake > 0) raw.Step();
+        benchmark::DoNotOptimize(awake);
+        auto t3 = Clock::now();
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
+        rawSkipUs += Us(t3 - t2);
         count += 1;
     }
     Report(state, layerUs, rawUs, count);
     state.counters["layer/raw"] = layerUs / rawUs;
+    state.counters["raw_skipping_us"] = rawSkipUs / count;
+    state.counters["layer/raw_skipping"] = layerUs / rawSkipUs;
 }
 
 // Unloading a scene of N static colliders (the layer: the scene change that destroys them;
@@ -389,9 +454,26 @@ void BM_IdleStaticsStep10k(benchmark::State& state) {
 void BM_UnloadColliders(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<BoxSpec> boxes = GridBoxes(n);
-    double layerUs = 0, rawUs = 0, count = 0;
+    double layerUs = 0, rawUs = 0, engineUs = 0, count = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The same scene in a world without physics: what the engine's own object teardown
+        // costs, the part of the layer's figure that is not physics.
+        {
+            auto bare = std::make_unique<World>(1);
+            bare->RegisterScene("Yard", [&](World& w) {
+                for (const BoxSpec& s : boxes) {
+                    Object* o = w.CreateObject("Box");
+                    o->GetTransform().SetPositionAndRotation(s.center, AngleAxis(s.yaw, Axis::Up));
+                    o->AddComponent<BoxCollider>()->SetSize(s.half * 2.0f);
+                }
+            });
+            bare->RegisterScene("Empty", [](World&) {});
+            bare->LoadSceneNow("Yard");
+            auto e0 = Clock::now();
+            bare->LoadSceneNow("Empty");
+            engineUs += Us(Clock::now() - e0);
+        }
         auto raw = std::make_unique<RawWorld>();
         LayerWorld layer;
         layer.world->RegisterScene("Yard", [&](World&) {
@@ -416,6 +498,8 @@ void BM_UnloadColliders(benchmark::State& state) {
     state.counters["layer_ms"] = layerUs / count / 1000.0;
     state.counters["raw_ms"] = rawUs / count / 1000.0;
     state.counters["layer_ns_per_collider"] = layerUs * 1000.0 / count / n;
+    state.counters["engine_without_physics_ms"] = engineUs / count / 1000.0;
+    state.counters["physics_part_ms"] = (layerUs - engineUs) / count / 1000.0;
 }
 
 // RaycastAll into a vector against the buffer form, 10,000 colliders: rays along the rows

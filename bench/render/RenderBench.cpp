@@ -1,8 +1,10 @@
-// Frame cost of drawing 2,000 boxes: the headless gather alone, and full frames with OpenGL
-// (software GL under Xvfb here). The CPU column is the main thread's time per frame.
+// Frame cost of boxes: a headless frame (nothing drawn, so nothing need be gathered), the
+// gather alone (asked for after each frame, as a window would gather it), and full frames with
+// OpenGL (software GL under Xvfb here; the CPU column is the main thread's time per frame).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -28,7 +30,7 @@ void BuildBoxes(World& world, int count) {
     Object* ground = world.CreateObject("Ground");
     ground->GetTransform().SetLocalScale({120, 1, 120});
     ground->AddComponent<MeshRenderer>()->shape = PrimitiveShape::Plane;
-    const int side = 45;
+    const int side = count > 2000 ? 100 : 45;
     for (int i = 0; i < count; ++i) {
         Object* o = world.CreateObject("Box");
         o->GetTransform().SetPosition({(i % side - side / 2) * 1.5f,
@@ -50,7 +52,46 @@ void BM_HeadlessGather(benchmark::State& state) {
     for (auto _ : state) world.Step(1.0f / 60);
     state.counters["meshes"] = static_cast<double>(world.GetSubsystem<Renderer>()->Stats().meshes);
 }
-BENCHMARK(BM_HeadlessGather)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessGather)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The gather a window does every frame, measured headless: the frame is gathered when its
+// statistics are read.
+void BM_Gather(benchmark::State& state) {
+    Log::SetStderr(false);
+    World world(1);
+    Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    BuildBoxes(world, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        world.Step(1.0f / 60);
+        drawn = r->Stats().meshes;
+    }
+    state.counters["meshes"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_Gather)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same gather after other work has pushed the scene out of the caches, as drawing and the
+// rest of a game's frame do: 64 MiB are written between frames, outside the timing.
+void BM_GatherCold(benchmark::State& state) {
+    Log::SetStderr(false);
+    World world(1);
+    Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(nullptr));
+    BuildBoxes(world, static_cast<int>(state.range(0)));
+    world.Step(1.0f / 60);
+    std::vector<char> other(64u << 20);
+    double gather = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(i);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        world.Step(1.0f / 60);
+        gather += r->Stats().gatherMicroseconds;
+    }
+    state.counters["gather_us"] = gather / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GatherCold)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_GlFrame(benchmark::State& state) {
     Log::SetStderr(false);
@@ -67,11 +108,16 @@ void BM_GlFrame(benchmark::State& state) {
     Renderer* r = world.AddSubsystem(std::make_unique<Renderer>(w));
     BuildBoxes(world, static_cast<int>(state.range(0)));
     world.Step(1.0f / 60);
-    for (auto _ : state) world.Step(1.0f / 60);
+    double gather = 0;
+    for (auto _ : state) {
+        world.Step(1.0f / 60);
+        gather += r->Stats().gatherMicroseconds;
+    }
     state.counters["meshes"] = static_cast<double>(r->Stats().meshes);
     state.counters["drawCalls"] = r->Stats().drawCalls;
+    state.counters["gather_us"] = gather / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_GlFrame)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GlFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

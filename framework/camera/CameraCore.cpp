@@ -18,6 +18,7 @@ SW_REFLECT(CameraCore) {
         .Field("smoothCameraRate", &CameraCore::smoothCameraRate)
         .Field("collisionLayers", &CameraCore::collisionLayers)
         .Field("targetDistanceModifier", &CameraCore::targetDistanceModifier)
+        .Field("targetRotationModifier", &CameraCore::targetRotationModifier)
         .Field("cameraPivot", &CameraCore::cameraPivot)
         .Field("useTargetOffset", &CameraCore::useTargetOffset);
 }

@@ -48,6 +48,8 @@ public:
     float CameraZAxis() const { return cameraZAxis; }
     float CurrentCamDistance() const { return currentCamDistance; }
     const Engine::Vec2& CurrentOffset() const { return currentOffset; }
+    const Engine::Vec2& TargetOffsetModifier() const { return targetOffsetModifer; }
+    float CameraZClamp() const { return cameraZClamp; }
 
     void OnStart() override;
     void OnPhysicsStep() override;

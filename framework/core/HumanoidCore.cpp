@@ -20,8 +20,7 @@ using namespace Engine;
 
 namespace Gaitwork::Player {
 
-// The settings records become scene configuration where the reflection takes record fields.
-#ifdef SW_RECORD
+// The settings records: scene files set any of their fields, the others keep their defaults.
 SW_REFLECT_RECORD(HumanoidCore::PlayerSettings) {
     type.Field("baseGravity", &PlayerSettings::baseGravity)
         .Field("crouchSpeed", &PlayerSettings::crouchSpeed)
@@ -54,18 +53,15 @@ SW_REFLECT_RECORD(HumanoidCore::PlayerAdvancedSettings) {
         .Field("swimAudio", &PlayerAdvancedSettings::swimAudio)
         .Field("splashAudio", &PlayerAdvancedSettings::splashAudio);
 }
-#endif
 
 SW_REFLECT(HumanoidCore) {
     type.Field("humanoidType", &HumanoidCore::humanoidType)
         .Field("humanoidStatus", &HumanoidCore::humanoidStatus)
-        .Field("groundLayers", &HumanoidCore::groundLayers);
-#ifdef SW_RECORD
-    type.Field("playerSettings", &HumanoidCore::playerSettings)
+        .Field("groundLayers", &HumanoidCore::groundLayers)
+        .Field("playerSettings", &HumanoidCore::playerSettings)
         .Field("playerFeatures", &HumanoidCore::playerFeatures)
-        .Field("advancedSettings", &HumanoidCore::advancedSettings);
-#endif
-    type.Field("heightFromGroundRaycast", &HumanoidCore::heightFromGroundRaycast)
+        .Field("advancedSettings", &HumanoidCore::advancedSettings)
+        .Field("heightFromGroundRaycast", &HumanoidCore::heightFromGroundRaycast)
         .Field("raycastDownDistance", &HumanoidCore::raycastDownDistance)
         .Field("detectableLayers", &HumanoidCore::detectableLayers)
         .Field("upwardsSensorLayerMask", &HumanoidCore::upwardsSensorLayerMask)

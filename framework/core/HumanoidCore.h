@@ -49,9 +49,7 @@ public:
 
     /// Speeds and forces of the character.
     struct PlayerSettings {
-#ifdef SW_RECORD
         SW_RECORD(PlayerSettings)
-#endif
         float baseGravity = -9.81f;  // m/s², added to the vertical velocity each physics step
         float crouchSpeed = 1.0f;    // m/s while crouched
         float walkSpeed = 2.3f;      // m/s
@@ -63,9 +61,7 @@ public:
 
     /// Features switched on and off per character.
     struct PlayerFeatures {
-#ifdef SW_RECORD
         SW_RECORD(PlayerFeatures)
-#endif
         bool useGravity = true;       // the gravity step adds baseGravity
         bool ragdollWhenFall = true;  // a fast fall turns the character limp
         bool canMeleeAttack = true;   // unarmed attacks; aiming unarmed drives "State" to 3
@@ -75,9 +71,7 @@ public:
 
     /// Settings of aiming, weapons and swimming.
     struct PlayerAdvancedSettings {
-#ifdef SW_RECORD
         SW_RECORD(PlayerAdvancedSettings)
-#endif
         float meleeAimOffset = -20.0f;  // sideways look offset aiming unarmed
         float switchWeaponTime = 0.5f;  // s, time base of a weapon switch
         float bellyOffset = 0.0f;       // m, forward offset of the held weapon
@@ -120,10 +114,6 @@ public:
     PlayerAdvancedSettings advancedSettings;
     HumanoidEvent OnSwimEnter;
     HumanoidEvent OnSwimExit;
-    /// m above the model origin where the detectable sensor starts.
-    float heightFromGroundRaycast = 5.0f;
-    /// m below the model origin the detectable sensor reaches.
-    float raycastDownDistance = 0.35f;
     /// Layer mask of the detectable sensor (water and floors).
     int detectableLayers = 0;
     /// Layer mask of the upward sensor.
@@ -189,18 +179,10 @@ public:
     // ---- commands -----------------------------------------------------------------------------
     /// The start-up: binds the parts and resets the posture; repeatable (a revive runs it).
     void Start();
-    void SetXAxis(float x) {
-        xAxis = x;
-    }
-    void SetYAxis(float y) {
-        yAxis = y;
-    }
-    void PlayerRun(bool run) {
-        isRunning = run;
-    }
-    void ToggleRun() {
-        isRunning = !isRunning;
-    }
+    void SetXAxis(float x) { xAxis = x; }
+    void SetYAxis(float y) { yAxis = y; }
+    void PlayerRun(bool run) { isRunning = run; }
+    void ToggleRun() { isRunning = !isRunning; }
     /// Whether something lies within 0.5 m ahead of transformToRotate, 0.5 m above it.
     bool SomethingInFront() const;
     /// Toggles the crouch posture; standing up this way needs 5.4 m of room above.
@@ -215,40 +197,22 @@ public:
     void UseWeapon() {}
     void ToggleWeapon() {}
     void ReloadWeapon() {}
-    void SwitchWeapon(int numberPressed) {
-        (void)numberPressed;
-    }
-    void SetAim(bool newAim) {
-        (void)newAim;
-    }
+    void SwitchWeapon(int numberPressed) { (void)numberPressed; }
+    void SetAim(bool newAim) { (void)newAim; }
     void ToggleAim() {}
 
     // ---- read access to private state --------------------------------------------------------
-    float XAxis() const {
-        return xAxis;
-    }
-    float YAxis() const {
-        return yAxis;
-    }
-    float CapsuleSize() const {
-        return capsuleSize;
-    }
-    const Engine::RayHit& UpwardsSensorHit() const {
-        return upwardsSensorHit;
-    }
-    const Engine::RayHit& FrontSensorHit() const {
-        return frontSensorHit;
-    }
-    const Engine::RayHit& OutwardSensorHit() const {
-        return outwardSensorHit;
-    }
-    const Engine::AnimatorStateInfo& CurrentAnimatorState() const {
-        return currentAnimatorState;
-    }
+    float HeightFromGroundRaycast() const { return heightFromGroundRaycast; }
+    float RaycastDownDistance() const { return raycastDownDistance; }
+    float XAxis() const { return xAxis; }
+    float YAxis() const { return yAxis; }
+    float CapsuleSize() const { return capsuleSize; }
+    const Engine::RayHit& UpwardsSensorHit() const { return upwardsSensorHit; }
+    const Engine::RayHit& FrontSensorHit() const { return frontSensorHit; }
+    const Engine::RayHit& OutwardSensorHit() const { return outwardSensorHit; }
+    const Engine::AnimatorStateInfo& CurrentAnimatorState() const { return currentAnimatorState; }
     /// The capsule's own material, whose friction the ground check sets.
-    Engine::PhysicsMaterial CapsuleMaterial() const {
-        return pM;
-    }
+    Engine::PhysicsMaterial CapsuleMaterial() const { return pM; }
 
     // ---- engine hooks -------------------------------------------------------------------------
     void OnStart() override;
@@ -257,6 +221,11 @@ public:
 
 private:
     static constexpr float CharacterHeight = 1.0f;
+
+    // Scene configuration of the detectable sensor: m above the model origin where it starts,
+    // and m below the origin it reaches.
+    float heightFromGroundRaycast = 5.0f;
+    float raycastDownDistance = 0.35f;
 
     // Frame steps.
     void GroundCheck();

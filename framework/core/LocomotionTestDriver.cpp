@@ -1,5 +1,7 @@
 #include "framework/core/LocomotionTestDriver.h"
 
+#include <cmath>
+
 #include "framework/core/HumanoidCore.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
@@ -92,7 +94,9 @@ void LocomotionTestDriver::OnFrame() {
     c->moveAxis = direction;
     c->SetXAxis(0.0f);
     c->SetYAxis(1.0f);
-    turn.SetRotation(Lerp(turn.Rotation(), facing, dt * 10.0f));
+    // Turning a body's transform teleports it in the physics world: leave it once it faces.
+    if (std::abs(glm::dot(turn.Rotation(), facing)) < 0.9999999f)
+        turn.SetRotation(Lerp(turn.Rotation(), facing, dt * 10.0f));
 }
 
 }  // namespace Gaitwork::Player

@@ -44,7 +44,6 @@ public:
 private:
     void BeginLeg();
 
-    HumanoidCore* target_ = nullptr;
     size_t leg_ = 0;
     int reached_ = 0;
     float pauseLeft_ = 0.0f;

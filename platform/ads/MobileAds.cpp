@@ -184,10 +184,9 @@ void MobileAds::FrameBegin(World& world) {
     for (size_t i = 0; i < ads_.size(); ++i)
         if (ads_[i]->weak_from_this().expired()) ads_[i]->AnswerLoad(now_);
 
-    // The full-screen ad: its countdown, then its close button.
+    // The close button of the full-screen ad.
     if (showing_) {
         auto ad = showing_;
-        ad->Tick(now_);
         if (const InputService* input = InputService::Find(world)) {
             const PixelRect close = CloseButtonRect();
             for (const PointerEvent& e : input->PointerEvents()) {
@@ -200,6 +199,12 @@ void MobileAds::FrameBegin(World& world) {
             }
         }
     }
+}
+
+void MobileAds::FrameEnd(World&) {
+    // A rewarded countdown ends after the frame's steps, so what the earned event sets is
+    // seen by the next frame's steps.
+    if (auto ad = showing_) ad->Tick(now_);
 }
 
 void MobileAds::Present(World& world) {

@@ -1,8 +1,9 @@
 // The offline ads SDK. It serves house creatives that it draws itself, each marked as an
 // advertisement, so the game's advertising runs without a network: loads are answered after
 // a configurable latency in unscaled time, with a configurable fill rate and injected
-// failures. Every event arrives on the main thread, in this subsystem's frame step; headless,
-// the same state machine runs and nothing is drawn.
+// failures. Every event arrives on the main thread: load, show and close events at the start
+// of a frame (before the frame steps), the earned reward at the end of the frame in which the
+// countdown ends. Headless, the same state machine runs and nothing is drawn.
 //
 //   MobileAds* sdk = MobileAds::Find(world);
 //   sdk->Initialize([](const InitializationStatus&) {});
@@ -87,6 +88,7 @@ public:
 
     void FrameBegin(World& world) override;
     void Present(World& world) override;
+    void FrameEnd(World& world) override;
 
     // ---- used by the ads ----
     void Register(AdBase& ad);

@@ -107,8 +107,8 @@ bool DataReader::Get(float& out) {
         return false;
     }
     const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        Fail("the number is too large for a float");
+    if (!(std::fabs(d) <= JsonText::kMaxFloatValue)) {
+        Fail(JsonText::FloatRangeMessage(d));
         return false;
     }
     out = static_cast<float>(d);
@@ -186,8 +186,10 @@ bool DataReader::GetEnum(const EnumInfo& info, int& value) {
     for (const auto& [name, v] : info.values) names += (names.empty() ? "" : ", ") + name;
     if (j.is_string()) {
         if (info.Parse(j.get<std::string>(), value)) return true;
-        Fail(Log::Concat("\"", j.get<std::string>(), "\" is not a value of ", info.typeName, " (",
-                         names, ")"));
+        // A quotation, never the whole of a long string.
+        const std::string& text = j.get_ref<const std::string&>();
+        Fail(Log::Concat("\"", text.substr(0, 80), text.size() > 80 ? "...\"" : "\"",
+                         " is not a value of ", info.typeName, " (", names, ")"));
         return false;
     }
     if (j.is_number_integer()) {

@@ -1,5 +1,7 @@
 #include "platform/assets/JsonText.h"
 
+#include <cstdio>
+
 namespace Engine::JsonText {
 
 using Json = nlohmann::json;
@@ -37,6 +39,12 @@ const char* JsonTypeName(const Json& v) {
         default:
             return "an unusable value";
     }
+}
+
+std::string FloatRangeMessage(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "the number %.6g is out of range (at most +-1e9)", value);
+    return buf;
 }
 
 }  // namespace Engine::JsonText

@@ -50,6 +50,7 @@ public:
     }
     bool Key(std::string_view k) {
         if (!Room(k.size())) return false;
+        keyPending_ = true;
         keyOffset_ = static_cast<uint32_t>(t_.chars_.size());
         keyLength_ = static_cast<uint32_t>(k.size());
         t_.chars_ += k;
@@ -88,6 +89,21 @@ public:
         return true;
     }
 
+    /// The JSON pointer of the value the parser was reading: the innermost open container
+    /// and the key just read or the next index.
+    std::string PendingPointer() const {
+        if (open_.empty()) return {};
+        const Frame& f = open_.back();
+        std::string out = Value(&t_, f.node).Pointer() + "/";
+        if (t_.nodes_[f.node].kind == Kind::Array)
+            out += std::to_string(scratch_.size() - f.mark);
+        else if (keyPending_)
+            out += JsonText::PointerKey(std::string_view(t_.chars_).substr(keyOffset_, keyLength_));
+        else
+            out.pop_back();
+        return out;
+    }
+
     bool failed_ = false;
     std::string what_;
 
@@ -101,6 +117,7 @@ private:
     }
 
     uint32_t Add(Kind kind) {
+        keyPending_ = false;
         const uint32_t n = static_cast<uint32_t>(t_.nodes_.size());
         Node& node = t_.nodes_.emplace_back();
         node.kind = kind;
@@ -127,6 +144,7 @@ private:
     std::vector<uint32_t> scratch_;
     uint32_t keyOffset_ = 0;
     uint32_t keyLength_ = 0;
+    bool keyPending_ = false;  // a key was read and its value not yet
 };
 
 namespace {
@@ -160,9 +178,11 @@ private:
     JsonTree::Builder& b_;
 };
 
-// Texts up to this size reuse one parser and its buffers; larger ones get a parser of their
-// own, so that one huge file does not keep its memory for the rest of the run.
-constexpr size_t kReusedParserLimit = 16u << 20;
+// Texts up to this size reuse one parser and its buffers (about three times the text: a
+// 4 MB level keeps some 11 MB, and saves a few milliseconds of fresh memory on every load);
+// larger ones get a parser of their own, so that one huge file does not keep its memory for
+// the rest of the run.
+constexpr size_t kReusedParserLimit = 8u << 20;
 
 }  // namespace
 
@@ -283,7 +303,7 @@ bool JsonTree::Parse(std::string_view text, SyntaxError& error, Reader reader) {
         what = what.substr(p);
     else if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
         what = what.substr(what.find("] ") + 2);
-    error = {line, column, what};
+    error = {line, column, builder.PendingPointer(), what};
     nodes_.clear();
     links_.clear();
     chars_.clear();

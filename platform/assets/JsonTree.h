@@ -19,10 +19,12 @@ class JsonTree {
 public:
     enum class Kind : uint8_t { Null, Bool, Int, Unsigned, Float, String, Array, Object };
 
-    /// Where the text is not valid JSON: 1-based line and column and what is wrong.
+    /// Where the text is not valid JSON: 1-based line and column, the JSON pointer of the
+    /// value being read there ("" at the top), and what is wrong.
     struct SyntaxError {
         size_t line = 0;
         size_t column = 0;
+        std::string pointer;
         std::string what;
     };
 

@@ -8,6 +8,7 @@
 
 #include "platform/assets/AppSettings.h"
 #include "platform/assets/DataReaderState.h"
+#include "platform/assets/JsonTree.h"
 #include "platform/core/Object.h"
 
 namespace Engine {
@@ -182,8 +183,14 @@ void Resources::RegisterDataLoader(const char* assetType, DataMaker make) {
         Json doc;
         try {
             doc = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            error = file + ": not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+        } catch (const Json::exception&) {
+            // Any refusal of the library (bad syntax, a number beyond a double, ...): the
+            // streaming reader tells where, with the JSON pointer of the value.
+            JsonTree where;
+            JsonTree::SyntaxError e;
+            where.Parse(text, e, JsonTree::Reader::Reference);
+            error = file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
+                    (e.pointer.empty() ? "" : e.pointer + ": ") + "not valid JSON: " + e.what;
             return std::shared_ptr<void>();
         }
         // A data asset that names itself (directly or through others) would load forever.

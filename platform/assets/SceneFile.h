@@ -35,6 +35,10 @@ struct SceneFileContext {
 
 class SceneFile {
 public:
+    /// The deepest object a file may hold: a root is at depth 0, and every parent counts,
+    /// whether given by nesting in "children", by "parent" ids or inside template copies.
+    static constexpr int kMaxDepth = 256;
+
     /// Parses and validates the text of a scene or template file. `label` names the file in
     /// messages. On failure returns null and appends every error found to `errors`, each as
     /// "LABEL: /json/pointer: what is wrong". Warnings (unused keys) go to the log.
@@ -56,7 +60,12 @@ public:
 
     /// The text of a scene file holding these objects with their children, components and
     /// field values. References to objects outside them are written as null, assets by the
-    /// path they were loaded under (null for assets made in code and never put).
+    /// path they were loaded under (null for assets made in code and never put). Only what the
+    /// reader accepts is written: an object deeper than kMaxDepth below its written root is
+    /// an error (false, `error` naming the object's path) and `text` is left empty.
+    static bool Write(const std::vector<const Object*>& roots, std::string& text,
+                      std::string& error);
+    /// As above; a failure is logged as an error and gives "".
     static std::string Write(const std::vector<const Object*>& roots);
 
     /// The label given at parse time (usually the file path).

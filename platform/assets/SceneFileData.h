@@ -18,7 +18,8 @@ namespace SceneFileDetail {
 
 // Guards against files that would exhaust memory or the stack.
 constexpr size_t kMaxObjects = 250000;
-constexpr int kMaxNesting = 64;
+constexpr int kMaxNesting = SceneFile::kMaxDepth;
+constexpr int kMaxRecordNesting = 32;
 // Transform values beyond these overflow to infinity once a few levels are composed.
 constexpr float kMaxPosition = 1e9f;
 constexpr float kMaxScale = 1e6f;
@@ -65,7 +66,7 @@ struct Node {
 };
 
 // Calls f for a value and every value inside it (list elements, record fields). Records nest
-// at most kMaxNesting deep, which bounds the recursion.
+// at most kMaxRecordNesting deep, which bounds the recursion.
 template <class F>
 void ForEachValueIn(Value& v, F& f) {
     f(v);

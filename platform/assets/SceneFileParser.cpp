@@ -27,7 +27,9 @@ std::unique_ptr<SceneFile::Data> Parser::Run(std::string_view text) {
     if (!tree_.Parse(text, syntax)) {
         ++errorCount_;
         errors_.push_back(label_ + ":" + std::to_string(syntax.line) + ":" +
-                          std::to_string(syntax.column) + ": not valid JSON: " + syntax.what);
+                          std::to_string(syntax.column) + ": " +
+                          (syntax.pointer.empty() ? "" : syntax.pointer + ": ") +
+                          "not valid JSON: " + syntax.what);
         return nullptr;
     }
     const JValue doc = tree_.Root();
@@ -114,9 +116,40 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
         Error(j, "objects are nested more than " + std::to_string(kMaxNesting) + " deep");
         return;
     }
+    // One pass over the members: no lookup per key.
+    JValue tmpl, id, par, comps, overrides, kids;
+    Props props;
+    for (size_t k = 0; k < j.Size(); ++k) {
+        const JValue m = j[k];
+        const std::string_view key = m.Key();
+        if (key == "name")
+            props.name = m;
+        else if (key == "transform")
+            props.transform = m;
+        else if (key == "components")
+            comps = m;
+        else if (key == "children")
+            kids = m;
+        else if (key == "id")
+            id = m;
+        else if (key == "tag")
+            props.tag = m;
+        else if (key == "layer")
+            props.layer = m;
+        else if (key == "active")
+            props.active = m;
+        else if (key == "parent")
+            par = m;
+        else if (key == "template")
+            tmpl = m;
+        else if (key == "overrides")
+            overrides = m;
+        else
+            Warn(m, "unknown key, ignored");
+    }
+    if (overrides && !tmpl) Warn(overrides, "unknown key, ignored");
     int root = -1;
     size_t templateEnd = 0;
-    const JValue tmpl = j.Find("template");
     if (tmpl) {
         root = Instantiate(tmpl, parent, j);
         if (root < 0) return;
@@ -125,9 +158,9 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
         root = NewNode(parent, j);
         if (root < 0) return;
     }
-    ParseObjectProps(j, root);
-    if (const JValue id = j.Find("id")) DefineId(id, {root, -1});
-    if (const JValue p = j.Find("parent")) {
+    ParseObjectProps(props, root);
+    if (id) DefineId(id, {root, -1});
+    if (const JValue p = par) {
         const JValue ref = p.Find("ref");
         if (parent >= 0) {
             Error(p, "a nested object cannot name another parent");
@@ -139,17 +172,15 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
             Error(p, "a parent is named by its id (a string)");
         }
     }
-    if (const JValue comps = j.Find("components")) {
+    if (comps) {
         if (!comps.IsArray()) {
             Error(comps, std::string("\"components\" must be an array, not ") + comps.TypeName());
         } else {
             for (size_t i = 0; i < comps.Size(); ++i) ParseComponent(comps[i], root);
         }
     }
-    if (tmpl) {
-        if (const JValue ov = j.Find("overrides")) ParseOverrides(ov, root, templateEnd);
-    }
-    if (const JValue kids = j.Find("children")) {
+    if (tmpl && overrides) ParseOverrides(overrides, root, templateEnd);
+    if (kids) {
         if (!kids.IsArray()) {
             Error(kids, std::string("\"children\" must be an array, not ") + kids.TypeName());
         } else {
@@ -157,12 +188,6 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
                 ParseNode(kids[i], root, depth + 1);
         }
     }
-    if (tmpl)
-        WarnUnknown(j, {"template", "id", "parent", "components", "overrides", "children", "name",
-                        "tag", "layer", "active", "transform"});
-    else
-        WarnUnknown(j, {"template", "id", "parent", "components", "children", "name", "tag",
-                        "layer", "active", "transform"});
 }
 
 int Parser::Instantiate(JValue path, int parent, JValue node) {
@@ -207,20 +232,24 @@ int Parser::Instantiate(JValue path, int parent, JValue node) {
     return base;
 }
 
-void Parser::ParseObjectProps(JValue j, int n) {
-    if (const JValue v = j.Find("name")) {
+Parser::Props Parser::FindProps(JValue j) {
+    return {j.Find("name"), j.Find("tag"), j.Find("layer"), j.Find("active"), j.Find("transform")};
+}
+
+void Parser::ParseObjectProps(const Props& p, int n) {
+    if (const JValue v = p.name) {
         if (v.IsString())
             nodes_[n].name = v.Str();
         else
             Error(v, std::string("expected a string, got ") + v.TypeName());
     }
-    if (const JValue v = j.Find("tag")) {
+    if (const JValue v = p.tag) {
         if (v.IsString())
             nodes_[n].tag = v.Str();
         else
             Error(v, std::string("expected a string, got ") + v.TypeName());
     }
-    if (const JValue v = j.Find("layer")) {
+    if (const JValue v = p.layer) {
         int layer = -1;
         if (v.IsString()) {
             layer = context_.layers ? context_.layers(v.Str()) : -1;
@@ -234,13 +263,13 @@ void Parser::ParseObjectProps(JValue j, int n) {
             nodes_[n].layer = layer;
         }
     }
-    if (const JValue v = j.Find("active")) {
+    if (const JValue v = p.active) {
         if (v.IsBool())
             nodes_[n].active = v.Bool();
         else
             Error(v, std::string("expected true or false, got ") + v.TypeName());
     }
-    if (const JValue t = j.Find("transform")) ParseTransform(t, n);
+    if (const JValue t = p.transform) ParseTransform(t, n);
 }
 
 void Parser::ParseTransform(JValue t, int n) {
@@ -375,7 +404,7 @@ void Parser::ParseOverrides(JValue j, int root, size_t end) {
             Error(o, "path", "the template has no object at " + Quoted(path));
             continue;
         }
-        ParseObjectProps(o, n);
+        ParseObjectProps(FindProps(o), n);
         const JValue type = o.Find("component");
         if (!type) {
             if (const JValue id = o.Find("id")) DefineId(id, {n, -1});

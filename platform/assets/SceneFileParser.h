@@ -33,6 +33,19 @@ struct PendingParent {
     JsonTree::Value at;
 };
 
+// An object's name under its parent (-1 for roots), for path references.
+struct NameKey {
+    int parent;
+    std::string_view name;
+    bool operator==(const NameKey&) const = default;
+};
+struct NameKeyHash {
+    size_t operator()(const NameKey& k) const {
+        return std::hash<std::string_view>()(k.name) ^
+               (static_cast<size_t>(k.parent) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
 struct IdTarget {
     int node;
     int comp;  // -1: the object itself
@@ -61,7 +74,12 @@ private:
     int NewNode(int parent, JValue at);
     void ParseNode(JValue j, int parent, int depth);
     int Instantiate(JValue path, int parent, JValue node);
-    void ParseObjectProps(JValue j, int n);
+    // The members of an object entry or override that set the object's own properties.
+    struct Props {
+        JValue name, tag, layer, active, transform;
+    };
+    static Props FindProps(JValue j);
+    void ParseObjectProps(const Props& p, int n);
     void ParseTransform(JValue t, int n);
     void DefineId(JValue id, IdTarget target);
     static const SceneFile::Data& TemplateData(const SceneFile& f);
@@ -91,9 +109,13 @@ private:
     // ---- resolution ----
     void ResolveParents();
     void CheckDepth();
-    int FindByPath(std::string_view path) const;
+    int FindByPath(std::string_view path);
     void ResolveRefs();
     void CheckRequired();
+    // Reports `f` when it is required and not set by the values `given` to its owner, and goes
+    // into the records it holds. `prefix` names the records on the way ("gait/lead/").
+    void CheckRequiredField(const FieldInfo& f, const std::vector<const Assign*>& given,
+                            const Comp& c, const Node& node, const std::string& prefix, int depth);
     void Reorder(SceneFile::Data& data);
 
     JsonTree tree_;
@@ -108,6 +130,7 @@ private:
     std::unordered_map<std::string, IdTarget> ids_;
     std::vector<std::vector<int>> children_;
     std::vector<int> roots_;
+    std::unordered_map<NameKey, int, NameKeyHash> byName_;  // built at the first path reference
     std::vector<int> depth_;  // of each node in its whole parent chain, root = 0
 };
 

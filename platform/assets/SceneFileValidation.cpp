@@ -60,20 +60,22 @@ void Parser::CheckDepth() {
         }
 }
 
-int Parser::FindByPath(std::string_view path) const {
+int Parser::FindByPath(std::string_view path) {
+    if (byName_.empty()) {
+        // The first object of each name below each parent (-1: among the roots), so that a
+        // file of many objects and many path references is not searched once per reference.
+        byName_.reserve(nodes_.size());
+        for (int n : roots_) byName_.emplace(NameKey{-1, nodes_[n].name}, n);
+        for (size_t p = 0; p < children_.size(); ++p)
+            for (int n : children_[p])
+                byName_.emplace(NameKey{static_cast<int>(p), nodes_[n].name}, n);
+    }
     int at = -1;
     while (true) {
         const size_t slash = path.find('/');
-        const std::string_view name = path.substr(0, slash);
-        int found = -1;
-        const auto& list = at < 0 ? roots_ : children_[at];
-        for (int n : list)
-            if (nodes_[n].name == name) {
-                found = n;
-                break;
-            }
-        if (found < 0) return -1;
-        at = found;
+        const auto it = byName_.find(NameKey{at, path.substr(0, slash)});
+        if (it == byName_.end()) return -1;
+        at = it->second;
         if (slash == std::string_view::npos) return at;
         path = path.substr(slash + 1);
     }
@@ -139,30 +141,83 @@ void Parser::ResolveRefs() {
     });
 }
 
+namespace {
+
+// Whether a record type holds required fields, in itself or in the records it holds.
+bool HasRequired(const TypeInfo& type, int depth = 0) {
+    if (depth > kMaxRecordNesting) return false;
+    for (const FieldInfo& f : type.fields) {
+        if (f.required) return true;
+        const ValueType& t = f.type.kind == FieldKind::List ? f.element : f.type;
+        if (t.kind == FieldKind::Record && HasRequired(*t.recordType(), depth + 1)) return true;
+    }
+    return false;
+}
+
+// Whether the last value given to a required field sets it: a reference to an object, an
+// asset, or a non-empty list of such.
+bool IsSet(const FieldInfo& f, const Assign* last) {
+    if (!last) return false;
+    if (f.type.kind == FieldKind::List) {
+        bool set = !last->value.items.empty();
+        for (const Value& item : last->value.items)
+            set = set && (!IsRefKind(item.kind) || item.refNode >= 0) &&
+                  (item.kind != FieldKind::Asset || item.asset);
+        return set;
+    }
+    if (IsRefKind(f.type.kind)) return last->value.refNode >= 0;
+    if (f.type.kind == FieldKind::Asset) return last->value.asset != nullptr;
+    return true;
+}
+
+}  // namespace
+
 void Parser::CheckRequired() {
     for (const Node& node : nodes_)
-        for (const Comp& c : node.comps)
-            c.type->ForEachField([&](const FieldInfo& f) {
-                if (!f.required) return;
-                const Assign* last = nullptr;
-                for (const Assign& a : c.fields)
-                    if (a.field == &f) last = &a;
-                bool set = last != nullptr;
-                if (set && f.type.kind == FieldKind::List) {
-                    set = !last->value.items.empty();
-                    for (const Value& item : last->value.items)
-                        set = set && (!IsRefKind(item.kind) || item.refNode >= 0) &&
-                              (item.kind != FieldKind::Asset || item.asset);
-                } else if (set && IsRefKind(f.type.kind)) {
-                    set = last->value.refNode >= 0;
-                } else if (set && f.type.kind == FieldKind::Asset) {
-                    set = last->value.asset != nullptr;
-                }
-                if (!set)
-                    Error(c.at, "component " + Quoted(c.type->name) + " of object " +
-                                    Quoted(node.name) + " needs its field " + Quoted(f.name) +
-                                    " set");
-            });
+        for (const Comp& c : node.comps) {
+            std::vector<const Assign*> fields;
+            fields.reserve(c.fields.size());
+            for (const Assign& a : c.fields) fields.push_back(&a);
+            c.type->ForEachField(
+                [&](const FieldInfo& f) { CheckRequiredField(f, fields, c, node, "", 0); });
+        }
+}
+
+void Parser::CheckRequiredField(const FieldInfo& f, const std::vector<const Assign*>& given,
+                                const Comp& c, const Node& node, const std::string& prefix,
+                                int depth) {
+    const Assign* last = nullptr;
+    for (const Assign* a : given)
+        if (a->field == &f) last = a;
+    if (f.required && !IsSet(f, last))
+        Error(c.at, "component " + Quoted(c.type->name) + " of object " + Quoted(node.name) +
+                        " needs its field " + Quoted(prefix + f.name) + " set");
+    const bool list = f.type.kind == FieldKind::List;
+    const ValueType& t = list ? f.element : f.type;
+    if (t.kind != FieldKind::Record || depth >= kMaxRecordNesting || !HasRequired(*t.recordType()))
+        return;
+    const TypeInfo& record = *t.recordType();
+    const auto checkRecord = [&](const std::vector<const Assign*>& inner, const std::string& at) {
+        for (const FieldInfo& rf : record.fields)
+            CheckRequiredField(rf, inner, c, node, at, depth + 1);
+    };
+    if (list) {
+        // A list is given whole: the elements of the last value are the list.
+        if (!last) return;
+        for (size_t k = 0; k < last->value.items.size(); ++k) {
+            std::vector<const Assign*> inner;
+            for (const Assign& a : last->value.items[k].record) inner.push_back(&a);
+            checkRecord(inner, prefix + f.name + "/" + std::to_string(k) + "/");
+        }
+        return;
+    }
+    // A record is changed field by field (a template's value, then overrides): every value
+    // given to it counts.
+    std::vector<const Assign*> inner;
+    for (const Assign* a : given)
+        if (a->field == &f)
+            for (const Assign& ra : a->value.record) inner.push_back(&ra);
+    checkRecord(inner, prefix + f.name + "/");
 }
 
 void Parser::Reorder(SceneFile::Data& data) {

@@ -16,8 +16,8 @@ bool Parser::ParseFloat(JValue v, float& out) {
         return false;
     }
     const double d = v.Number();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        Error(v, "the number is too large for a float");
+    if (!(std::fabs(d) <= JsonText::kMaxFloatValue)) {
+        Error(v, JsonText::FloatRangeMessage(d));
         return false;
     }
     out = static_cast<float>(d);
@@ -254,8 +254,8 @@ bool Parser::ParseRecord(JValue v, const ValueType& t, Value& out, int depth) {
         Error(v, "expected an object (record " + Quoted(type.name) + "), got " + v.TypeName());
         return false;
     }
-    if (depth >= kMaxNesting) {
-        Error(v, "records are nested more than " + std::to_string(kMaxNesting) + " deep");
+    if (depth >= kMaxRecordNesting) {
+        Error(v, "records are nested more than " + std::to_string(kMaxRecordNesting) + " deep");
         return false;
     }
     const size_t before = errorCount_;

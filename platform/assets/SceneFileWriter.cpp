@@ -146,10 +146,44 @@ private:
     size_t objects_ = 0;
 };
 
+// The first object deeper than the reader accepts, or null. Walks with a stack: the hierarchy
+// handed in may be deeper than any recursion should go.
+const Object* TooDeep(const std::vector<const Object*>& roots) {
+    std::vector<std::pair<const Object*, int>> stack;
+    for (const Object* r : roots) stack.push_back({r, 0});
+    while (!stack.empty()) {
+        const auto [o, depth] = stack.back();
+        stack.pop_back();
+        if (depth > SceneFile::kMaxDepth) return o;
+        for (const Transform* child : o->GetTransform().Children())
+            stack.push_back({&child->GetObject(), depth + 1});
+    }
+    return nullptr;
+}
+
 }  // namespace
 
+bool SceneFile::Write(const std::vector<const Object*>& roots, std::string& text,
+                      std::string& error) {
+    text.clear();
+    if (const Object* deep = TooDeep(roots)) {
+        std::string path = deep->Name();
+        int shown = 0;
+        for (const Transform* p = deep->GetTransform().Parent(); p && shown < 3;
+             p = p->Parent(), ++shown)
+            path = p->GetObject().Name() + "/" + path;
+        error = "cannot write \"..." + path + "\": it lies more than " + std::to_string(kMaxDepth) +
+                " objects deep, more than a scene file may hold";
+        return false;
+    }
+    text = Writer().Run(roots);
+    return true;
+}
+
 std::string SceneFile::Write(const std::vector<const Object*>& roots) {
-    return Writer().Run(roots);
+    std::string text, error;
+    if (!Write(roots, text, error)) Log::Error("[SceneFile] ", error);
+    return text;
 }
 
 }  // namespace Engine

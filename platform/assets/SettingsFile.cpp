@@ -71,7 +71,7 @@ bool ReadSettingsFile(const std::string& file, Json& doc, std::string& error) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = name + " cannot be read (" + std::strerror(errno) + ")";
         return false;
@@ -105,12 +105,12 @@ bool ReadSettingsFile(const std::string& file, Json& doc, std::string& error) {
     try {
         doc = Json::parse(text, track);
     } catch (const TooDeep&) {
-        error = name + " nests deeper than " + std::to_string(kMaxSettingsDepth) + " levels" +
-                where();
+        error =
+            name + " nests deeper than " + std::to_string(kMaxSettingsDepth) + " levels" + where();
         return false;
     } catch (const Json::parse_error& e) {
-        error = name + " is not valid JSON" + where() + " (byte " + std::to_string(e.byte) +
-                ": " + Detail(e) + ")";
+        error = name + " is not valid JSON" + where() + " (byte " + std::to_string(e.byte) + ": " +
+                Detail(e) + ")";
         return false;
     } catch (const Json::exception& e) {
         // Numbers out of range (1e400) and the like: everything the library can throw.

@@ -83,8 +83,10 @@ protected:
 private:
     friend class Object;
     friend class World;
+    friend class StepList;
     Object* object_ = nullptr;
     uint32_t steps_ = 0;
+    uint32_t stepSlot_[4] = {};  // its place in each of the world's step lists
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -79,18 +79,19 @@ public:
     /// This object first, then its descendants depth first; inactive ones only on request.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
-        for (Transform* child : transform_.Children())
-            if (T* t = child->GetObject().GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        T* found = nullptr;
+        ForEachInSubtree(includeInactive, [&found](const Object& o) {
+            found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
     }
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return;
-        GetComponents(out);
-        for (Transform* child : transform_.Children())
-            child->GetObject().GetComponentsInChildren(out, includeInactive);
+        ForEachInSubtree(includeInactive, [&out](const Object& o) {
+            o.GetComponents(out);
+            return true;
+        });
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -111,6 +112,27 @@ public:
     Object* FindChild(std::string_view path) const;
 
 private:
+    // Calls f on this object and its descendants, parents before children and children in
+    // order, skipping inactive ones unless asked, until f returns false. Walks with a stack:
+    // a hierarchy built in code may be deeper than the call stack allows.
+    template <class F>
+    void ForEachInSubtree(bool includeInactive, F&& f) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        if (!f(*this) || transform_.Children().empty()) return;
+        std::vector<const Object*> stack;
+        for (auto it = transform_.Children().rbegin(); it != transform_.Children().rend(); ++it)
+            stack.push_back(&(*it)->GetObject());
+        while (!stack.empty()) {
+            const Object& o = *stack.back();
+            stack.pop_back();
+            if (!includeInactive && !o.activeInHierarchy_) continue;
+            if (!f(o)) return;
+            const auto& children = o.transform_.Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back(&(*it)->GetObject());
+        }
+    }
+
     friend class World;
     friend class Component;
     friend class ObjectList;

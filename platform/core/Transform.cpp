@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/World.h"
 
@@ -8,7 +9,9 @@ namespace Engine {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == parent_ || parent == this) return;
-    if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    // Would make a cycle. Only a transform with children can be above its new parent, so a
+    // new leaf is placed without walking the chain above it.
+    if (parent && !children_.empty() && parent->IsChildOf(*this)) return;
     Vec3 pos{}, scale{};
     Quat rot{};
     if (keepWorld) {
@@ -120,9 +123,26 @@ uint64_t Transform::ChangeCount() const {
 }
 
 namespace {
+// Scratch stack of the hierarchy walks below: the engine runs on one thread, so one reused
+// stack serves every walk without allocating. A walk started inside another (a watcher that
+// moves something) works above the entries of the outer one and leaves them as they were.
+std::vector<Transform*>& WalkStack() {
+    static std::vector<Transform*> stack;
+    return stack;
+}
+// The same for the chain of parents that a placement is computed along.
+std::vector<const Transform*>& ChainStack() {
+    static std::vector<const Transform*> stack;
+    return stack;
+}
+
 // Transforms that have a draw correction; with none, the drawn placement is the world one.
 size_t gCorrected = 0;
 }  // namespace
+
+Transform::~Transform() {
+    if (drawCorrection_) --gCorrected;
+}
 
 void Transform::SetDrawCorrection(const DrawCorrection* correction) {
     if (!drawCorrection_ && correction) ++gCorrected;
@@ -165,47 +185,84 @@ void Transform::MarkDirty() {
     // The descendants of a dirty transform are dirty too (cleaning goes from the root down),
     // so the walk stops at the first one already marked.
     if (dirty_) return;
-    dirty_ = true;
-    for (Watcher* w : watchers_) w->TransformMoved(*this);
-    for (Transform* c : children_) c->MarkSubtreeDirty();
+    MarkSubtreeDirty();
 }
 
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return;
     dirty_ = true;
-    for (Watcher* w : watchers_) w->TransformMoved(*this);
-    for (Transform* c : children_) c->MarkSubtreeDirty();
+    TellWatchers();
+    if (children_.empty()) return;
+    // With a stack of its own: a chain built in code may be deeper than the call stack.
+    std::vector<Transform*>& stack = WalkStack();
+    const size_t base = stack.size();
+    for (Transform* c : children_) stack.push_back(c);
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->dirty_) continue;
+        t->dirty_ = true;
+        t->TellWatchers();
+        for (Transform* c : t->children_) stack.push_back(c);
+    }
+}
+
+void Transform::TellWatchers() {
+    if (watcher_) watcher_->TransformMoved(*this);
+    for (Watcher* w : moreWatchers_) w->TransformMoved(*this);
 }
 
 void Transform::AddWatcher(Watcher& watcher) {
-    if (!HasWatcher(watcher)) watchers_.push_back(&watcher);
+    if (!HasWatcher(watcher)) {
+        if (!watcher_)
+            watcher_ = &watcher;
+        else
+            moreWatchers_.push_back(&watcher);
+    }
     // A clean placement is what makes the next move turn it dirty, and so be reported.
     UpdateWorld();
 }
 
 void Transform::RemoveWatcher(Watcher& watcher) {
-    std::erase(watchers_, &watcher);
+    if (watcher_ == &watcher) {
+        watcher_ = nullptr;
+        if (!moreWatchers_.empty()) {
+            watcher_ = moreWatchers_.back();
+            moreWatchers_.pop_back();
+        }
+        return;
+    }
+    std::erase(moreWatchers_, &watcher);
 }
 
 bool Transform::HasWatcher(const Watcher& watcher) const {
-    return std::find(watchers_.begin(), watchers_.end(), &watcher) != watchers_.end();
+    return watcher_ == &watcher ||
+           std::find(moreWatchers_.begin(), moreWatchers_.end(), &watcher) != moreWatchers_.end();
 }
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    if (parent_) {
-        parent_->UpdateWorld();
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = parent_->worldScale_ * localScale_;
-        worldPosition_ = Vec3(parent_->localToWorld_ * Vec4(localPosition_, 1.0f));
-        localToWorld_ = parent_->localToWorld_ * TRS(localPosition_, localRotation_, localScale_);
-    } else {
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
-        worldPosition_ = localPosition_;
-        localToWorld_ = TRS(localPosition_, localRotation_, localScale_);
+    // The dirty part of the chain above, cleaned from its top down.
+    std::vector<const Transform*>& chain = ChainStack();
+    const size_t base = chain.size();
+    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
+    while (chain.size() > base) {
+        const Transform& t = *chain.back();
+        chain.pop_back();
+        if (const Transform* p = t.parent_) {
+            t.worldRotation_ = p->worldRotation_ * t.localRotation_;
+            t.worldScale_ = p->worldScale_ * t.localScale_;
+            t.worldPosition_ = Vec3(p->localToWorld_ * Vec4(t.localPosition_, 1.0f));
+            t.localToWorld_ =
+                p->localToWorld_ * TRS(t.localPosition_, t.localRotation_, t.localScale_);
+        } else {
+            t.worldRotation_ = t.localRotation_;
+            t.worldScale_ = t.localScale_;
+            t.worldPosition_ = t.localPosition_;
+            t.localToWorld_ = TRS(t.localPosition_, t.localRotation_, t.localScale_);
+        }
+        t.dirty_ = false;
     }
-    dirty_ = false;
 }
 
 Vec3 Transform::Position() const {

@@ -15,6 +15,7 @@ class Object;
 class Transform {
 public:
     explicit Transform(Object& owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -131,13 +132,16 @@ public:
 private:
     friend class World;
     const DrawCorrection* ActiveCorrection() const;
+    void TellWatchers();
     void MarkDirty();
     void MarkSubtreeDirty();
     void UpdateWorld() const;
 
     Object& owner_;
     Transform* parent_ = nullptr;
-    std::vector<Watcher*> watchers_;
+    // The first watcher in place (most watched transforms have one), any more beside it.
+    Watcher* watcher_ = nullptr;
+    std::vector<Watcher*> moreWatchers_;
     const DrawCorrection* drawCorrection_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};

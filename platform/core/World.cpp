@@ -58,40 +58,61 @@ Object* World::CreateDormant(std::string name, Object* parent) {
 
 void World::Awaken(Object* root) {
     if (!root || !root->dormant_) return;
-    struct Local {
-        static void Clear(Object& o) {
-            o.dormant_ = false;
-            for (Transform* c : o.transform_.Children()) Clear(c->GetObject());
-        }
-    };
-    Local::Clear(*root);
+    // Hierarchy walks here use a stack of their own: a chain built in code may be far deeper
+    // than the call stack allows.
+    std::vector<Object*> stack{root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        o->dormant_ = false;
+        for (Transform* c : o->transform_.Children()) stack.push_back(&c->GetObject());
+    }
     RefreshActive(*root);
 }
 
-void World::RefreshActive(Object& o) {
-    const Transform* parent = o.transform_.Parent();
-    const bool active =
-        !o.dormant_ && o.activeSelf_ && (!parent || parent->GetObject().activeInHierarchy_);
-    if (active == o.activeInHierarchy_) return;
-    o.activeInHierarchy_ = active;
-    // Components added by these notices are handled by Attach; walk the ones present now.
-    const size_t n = o.components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component& c = *o.components_[i];
-        if (c.destroyPending_) continue;
-        if (active) {
-            if (!c.created_) {
-                c.created_ = true;
-                Register(c);
-                c.OnCreate();
+void World::RefreshActive(Object& top) {
+    // Brings one object's switch in the hierarchy up to date; true when it changed, and then
+    // its children need the same.
+    const auto refresh = [this](Object& o) {
+        const Transform* parent = o.transform_.Parent();
+        const bool active =
+            !o.dormant_ && o.activeSelf_ && (!parent || parent->GetObject().activeInHierarchy_);
+        if (active == o.activeInHierarchy_) return false;
+        o.activeInHierarchy_ = active;
+        // Components added by these notices are handled by Attach; walk the ones present now.
+        const size_t n = o.components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component& c = *o.components_[i];
+            if (c.destroyPending_) continue;
+            if (active) {
+                if (!c.created_) {
+                    c.created_ = true;
+                    Register(c);
+                    c.OnCreate();
+                }
+                if (c.enabled_ && !c.enabledNotified_ && o.activeInHierarchy_)
+                    ComponentBecameActive(c);
+            } else {
+                ComponentBecameInactive(c);
             }
-            if (c.enabled_ && !c.enabledNotified_ && o.activeInHierarchy_) ComponentBecameActive(c);
-        } else {
-            ComponentBecameInactive(c);
         }
+        return true;
+    };
+    if (!refresh(top) || top.transform_.Children().empty()) return;
+    // Parents before children, children in order, as a recursion would go; the children are
+    // taken after their parent's notices, which may re-parent.
+    std::vector<Object*> stack;
+    const auto pushChildren = [&stack](const Object& o) {
+        const auto& children = o.transform_.Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(&(*it)->GetObject());
+    };
+    pushChildren(top);
+    while (!stack.empty()) {
+        Object& o = *stack.back();
+        stack.pop_back();
+        if (refresh(o)) pushChildren(o);
     }
-    const auto children = o.transform_.Children();  // copy: notices may re-parent
-    for (Transform* child : children) RefreshActive(child->GetObject());
 }
 
 void World::ComponentBecameActive(Component& c) {
@@ -109,10 +130,17 @@ void World::ComponentBecameInactive(Component& c) {
 }
 
 void World::Register(Component& c) {
-    if (c.steps_ & Step::Frame) frameList_.push_back(&c);
-    if (c.steps_ & Step::Physics) physicsList_.push_back(&c);
-    if (c.steps_ & Step::Late) lateList_.push_back(&c);
-    if (c.steps_ & Step::Gui) guiList_.push_back(&c);
+    if (c.steps_ & Step::Frame) frameList_.Add(c);
+    if (c.steps_ & Step::Physics) physicsList_.Add(c);
+    if (c.steps_ & Step::Late) lateList_.Add(c);
+    if (c.steps_ & Step::Gui) guiList_.Add(c);
+}
+
+void World::Unregister(Component& c) {
+    if (c.steps_ & Step::Frame) frameList_.Remove(c);
+    if (c.steps_ & Step::Physics) physicsList_.Remove(c);
+    if (c.steps_ & Step::Late) lateList_.Remove(c);
+    if (c.steps_ & Step::Gui) guiList_.Remove(c);
 }
 
 void World::QueueStart(Component& c) {
@@ -164,12 +192,23 @@ Object* World::CloneDormant(const Object& original, Object* parent) {
                 remap[Key(sc->GetHandle())] = c->GetHandle();
                 cloned.push_back(c);
             }
-            for (const Transform* child : st.Children())
-                Copy(w, child->GetObject(), o, remap, cloned);
             return o;
         }
     };
+    // Parents before children, in order, with a stack of (original, parent of its copy).
     Object* root = Local::Copy(*this, original, parent, remap, cloned);
+    std::vector<std::pair<const Object*, Object*>> stack;
+    const auto pushChildren = [&stack](const Object& src, Object* copy) {
+        const auto& children = src.transform_.Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back({&(*it)->GetObject(), copy});
+    };
+    pushChildren(original, root);
+    while (!stack.empty()) {
+        const auto [src, under] = stack.back();
+        stack.pop_back();
+        pushChildren(*src, Local::Copy(*this, *src, under, remap, cloned));
+    }
     // References into the copied hierarchy now point at the copies.
     auto fix = [&](Handle& h) {
         auto it = remap.find(Key(h));
@@ -204,15 +243,15 @@ void World::MarkDestroy(Object& o) {
     if (o.destroyPending_) return;
     // Every object marked here is remembered, so that the end of the frame finds them without
     // looking at the objects that stay.
-    struct Local {
-        static void Mark(Object& x, std::vector<Object*>& marked) {
-            if (!x.destroyPending_) marked.push_back(&x);
-            x.destroyPending_ = true;
-            for (auto& c : x.components_) c->destroyPending_ = true;
-            for (Transform* t : x.transform_.Children()) Mark(t->GetObject(), marked);
-        }
-    };
-    Local::Mark(o, destroyObjects_);
+    std::vector<Object*> stack{&o};
+    while (!stack.empty()) {
+        Object& x = *stack.back();
+        stack.pop_back();
+        if (!x.destroyPending_) destroyObjects_.push_back(&x);
+        x.destroyPending_ = true;
+        for (auto& c : x.components_) c->destroyPending_ = true;
+        for (Transform* t : x.transform_.Children()) stack.push_back(&t->GetObject());
+    }
 }
 
 void World::Destroy(Object* object, float delay) {
@@ -255,41 +294,57 @@ void World::ProcessDestroys() {
             if (!p || !p->GetObject().destroyPending_) roots.push_back(o);
         }
 
-        // Phase A: notices, children before parents. What the notified components are on
-        // tells which step lists must drop them.
-        unsigned steps = 0;
+        // Phase A: notices, children before parents. A notified component leaves its step
+        // lists at once (constant time each), so no list keeps a pointer to what is freed.
         bool queued = false;
         auto notify = [&](Component& c) {
             if (c.destroyNotified_) return;
             c.destroyNotified_ = true;
             c.destroyPending_ = true;
-            if (c.created_) steps |= c.steps_;
+            if (c.created_) Unregister(c);
             queued = queued || c.startQueued_;
             ComponentBecameInactive(c);
             if (c.created_) c.OnDestroy();
         };
-        struct Local {
-            static void Notify(Object& o, const std::function<void(Component&)>& fn,
-                               std::vector<Object*>& freed) {
-                if (o.destroyNotified_) return;
-                o.destroyPending_ = true;
-                o.destroyNotified_ = true;
-                freed.push_back(&o);
-                const auto children = o.transform_.Children();
-                for (auto it = children.rbegin(); it != children.rend(); ++it)
-                    Notify((*it)->GetObject(), fn, freed);
-                for (size_t i = 0; i < o.components_.size(); ++i) fn(*o.components_[i]);
-                o.activeInHierarchy_ = false;
+        // Children before parents, the last child first: an object is marked on the way
+        // down and its components hear their notices on the way back up.
+        std::vector<std::pair<Object*, bool>> stack;  // (object, its children are done)
+        const auto notifyTree = [&](Object& top) {
+            stack.push_back({&top, false});
+            while (!stack.empty()) {
+                auto& [o, childrenDone] = stack.back();
+                if (childrenDone) {
+                    Object& done = *o;
+                    stack.pop_back();
+                    for (size_t i = 0; i < done.components_.size(); ++i)
+                        notify(*done.components_[i]);
+                    done.activeInHierarchy_ = false;
+                    continue;
+                }
+                Object& x = *o;
+                if (x.destroyNotified_) {
+                    stack.pop_back();
+                    continue;
+                }
+                childrenDone = true;
+                x.destroyPending_ = true;
+                x.destroyNotified_ = true;
+                freed.push_back(&x);
+                // Taken now, before any notice below may re-parent; pushed first to last so
+                // that the last child comes off the stack first.
+                for (Transform* child : x.transform_.Children())
+                    stack.push_back({&child->GetObject(), false});
             }
         };
-        const std::function<void(Component&)> notifyFn = notify;
         for (Component* c : comps)
-            if (!c->object_->destroyPending_) notifyFn(*c);
+            if (!c->object_->destroyPending_) notify(*c);
         freed.clear();
-        for (Object* o : roots) Local::Notify(*o, notifyFn, freed);
+        for (Object* o : roots) notifyTree(*o);
 
-        // Phase B: no list keeps a pointer to what is about to be freed.
-        Compact(steps, queued);
+        // Phase B: nor does the start queue.
+        if (queued)
+            std::erase_if(pendingStarts_,
+                          [](Component* c) { return c == nullptr || c->destroyNotified_; });
 
         // Phase C: free notified components of surviving objects, then notified objects.
         for (Component* c : comps) {
@@ -321,16 +376,11 @@ void World::ProcessDestroys() {
         for (Object* o : freed) objects_.Free(*o);
     }
     objects_.CloseGaps();
+    CloseStepGaps();
 }
 
-void World::Compact(unsigned steps, bool queued) {
-    // Only the lists that can hold a component being freed are walked.
-    auto gone = [](Component* c) { return c == nullptr || c->destroyPending_; };
-    if (steps & Step::Frame) std::erase_if(frameList_, gone);
-    if (steps & Step::Physics) std::erase_if(physicsList_, gone);
-    if (steps & Step::Late) std::erase_if(lateList_, gone);
-    if (steps & Step::Gui) std::erase_if(guiList_, gone);
-    if (queued) std::erase_if(pendingStarts_, gone);
+void World::CloseStepGaps() {
+    for (StepList* list : {&frameList_, &physicsList_, &lateList_, &guiList_}) list->CloseGaps();
 }
 
 void World::DestroyAllNow(bool keepSurvivors) {
@@ -377,12 +427,12 @@ void World::SetFixedDeltaTime(float seconds) {
 
 // ---- the frame loop -----------------------------------------------------------------------
 
-void World::Walk(std::vector<Component*>& list, void (Component::*hook)()) {
+void World::Walk(StepList& list, void (Component::*hook)()) {
     // Components added during the walk start first; they join the next walk.
-    const size_t n = list.size();
+    const size_t n = list.SlotCount();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (c->started_ && c->enabled_ && c->object_->activeInHierarchy_) (c->*hook)();
+        Component* c = list.At(i);
+        if (c && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) (c->*hook)();
     }
 }
 

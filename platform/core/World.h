@@ -26,6 +26,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/ObjectList.h"
 #include "platform/core/Random.h"
+#include "platform/core/StepList.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/Time.h"
 
@@ -187,7 +188,8 @@ private:
     void QueueStart(Component& c);
     void FlushStarts();
     void RunPhysicsSteps();
-    void Walk(std::vector<Component*>& list, void (Component::*hook)());
+    void Walk(StepList& list, void (Component::*hook)());
+    void Unregister(Component& c);
     void RunSequences();
     bool ResumeEntry(size_t index);
     void SweepSequences();
@@ -196,12 +198,12 @@ private:
     void ProcessDestroys();
     void DestroyAllNow(bool keepSurvivors);
     bool PerformSceneLoad(std::string_view name);
-    void Compact(unsigned steps, bool queued);
+    void CloseStepGaps();
 
     ObjectList objects_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
 
-    std::vector<Component*> frameList_, physicsList_, lateList_, guiList_;
+    StepList frameList_{0}, physicsList_{1}, lateList_{2}, guiList_{3};
     std::vector<Component*> pendingStarts_;
     std::vector<Object*> destroyObjects_;  // every object marked since the last round
     std::vector<Component*> destroyComponents_;

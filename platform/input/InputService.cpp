@@ -134,6 +134,8 @@ float InputService::GetGamepadAxis(GamepadAxis axis) const {
             const int x = a & ~1;  // each stick's X axis is followed by its Y axis
             const Vec2 s = DeadZoned(p.axes[x], p.axes[x + 1], settings_.stickDeadZone);
             v = a == x ? s.x : s.y;
+        } else {
+            v = Clamp01(v);  // triggers only pull
         }
         strongest = Stronger(strongest, v);
     }
@@ -472,8 +474,8 @@ void InputService::InjectTilt(const Vec3& gravity) {
     if (!intake) return;
     const Vec3 g = Normalized(gravity);
     if (IsZero(g)) return;
-    tilt_ = g;
-    tiltSensor_ = true;
+    pendingTilt_ = g;
+    tiltPending_ = true;
 }
 
 void InputService::InjectGamepadAxis(int pad, GamepadAxis axis, float value) {
@@ -486,7 +488,8 @@ void InputService::InjectGamepadAxis(int pad, GamepadAxis axis, float value) {
     if (a < 0 || a >= kGamepadAxisCount) return;
     if (!FindPad(pad)) InjectGamepadConnected(pad, true);
     Pad& p = *FindPad(pad);
-    p.axes[a] = Clamp(value, -1.0f, 1.0f);
+    // Taken in at the next snapshot, like keys, so that the frame reads one state throughout.
+    p.pending[a] = Clamp(value, -1.0f, 1.0f);
     if (axis == GamepadAxis::LeftTrigger)
         SetPadButton(p, GamepadButton::LeftTrigger, value >= settings_.triggerThreshold);
     if (axis == GamepadAxis::RightTrigger)
@@ -640,6 +643,12 @@ void InputService::BeginFrame(uint64_t frame, float unscaledDeltaTime) {
     framePointers_.swap(pendingPointers_);
     pendingPointers_.clear();
 
+    for (Pad& p : pads_) p.axes = p.pending;
+    if (tiltPending_) {
+        tilt_ = pendingTilt_;
+        tiltSensor_ = true;
+        tiltPending_ = false;
+    }
     if (!tiltSensor_) {
         // A desktop has no tilt sensor: Q and E roll an emulated device up to 30 degrees.
         const float target =

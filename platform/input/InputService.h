@@ -177,7 +177,8 @@ private:
 
     struct Pad {
         int id = 0;
-        std::array<float, kGamepadAxisCount> axes{};
+        std::array<float, kGamepadAxisCount> axes{};     // as of this frame's snapshot
+        std::array<float, kGamepadAxisCount> pending{};  // as last reported
         std::array<bool, kGamepadButtonCount> buttons{};
     };
     struct VirtualAxis {
@@ -237,6 +238,8 @@ private:
     std::vector<PointerEvent> pendingPointers_, framePointers_;
 
     Vec3 tilt_{0.0f, -1.0f, 0.0f};
+    Vec3 pendingTilt_{0.0f, -1.0f, 0.0f};  // the sensor's last report, taken in at the snapshot
+    bool tiltPending_ = false;
     bool tiltSensor_ = false;
     float emulatedRoll_ = 0.0f;  // degrees, the key-driven tilt of a desktop
 

@@ -147,10 +147,19 @@ struct SdlInput::Impl {
     int listener = 0;
     std::vector<SDL_GameController*> controllers;
     bool padsStarted = false;
+    SDL_Sensor* accelerometer = nullptr;
+    bool sensorsStarted = false;
 };
 
 SdlInput::SdlInput(InputService& input, Window& window, bool controllers)
-    : impl_(std::make_unique<Impl>(Impl{input, window, 0, {}, false})) {
+    : impl_(std::make_unique<Impl>(Impl{input, window, 0, {}, false, nullptr, false})) {
+    // The device's accelerometer, where there is one (phones and tablets), gives the tilt.
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        impl_->sensorsStarted = true;
+        for (int i = 0; i < SDL_NumSensors() && !impl_->accelerometer; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL)
+                impl_->accelerometer = SDL_SensorOpen(i);
+    }
     if (controllers) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
             impl_->padsStarted = true;
@@ -171,12 +180,19 @@ SdlInput::~SdlInput() {
     impl_->input.SetCursorApplier(nullptr);
     for (SDL_GameController* c : impl_->controllers) SDL_GameControllerClose(c);
     if (impl_->padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (impl_->accelerometer) SDL_SensorClose(impl_->accelerometer);
+    if (impl_->sensorsStarted) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 void SdlInput::HandleEvent(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     InputService& in = impl_->input;
     switch (e.type) {
+        case SDL_SENSORUPDATE:
+            if (impl_->accelerometer &&
+                e.sensor.which == SDL_SensorGetInstanceID(impl_->accelerometer))
+                in.InjectAcceleration({e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]});
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;

@@ -38,6 +38,13 @@ bool HeightFieldCollider::SetGrid(int columns, int rows, float cellSize,
     return true;
 }
 
+void HeightFieldCollider::ClearGrid() {
+    if (heights_.empty()) return;
+    columns_ = rows_ = 0;
+    heights_.clear();
+    ShapeChanged();
+}
+
 bool HeightFieldCollider::SetHeights(int newColumns, int newRows, float newCellSize,
                                      std::vector<float> newHeights) {
     std::vector<float> copy = newHeights;

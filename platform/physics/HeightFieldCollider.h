@@ -40,6 +40,8 @@ protected:
     /// Replaces the grid in use without touching the authored fields (for components that
     /// build the grid from a definition of their own). Same checks as SetHeights.
     bool SetGrid(int columns, int rows, float cellSize, std::vector<float> heights);
+    /// Empties the grid in use: the collider then has no shape and touches nothing.
+    void ClearGrid();
     /// True when the authored fields hold a grid.
     bool HasAuthoredGrid() const { return columns != 0 || rows != 0 || !heights.empty(); }
 

@@ -13,6 +13,7 @@ void Impl::AddToWorld(BodyRec& body) {
     if (body.inWorld) return;
     dyn.addRigidBody(body.bt.get());
     body.inWorld = true;
+    if (body.kind == BodyRec::Kind::Static) staticTree.Add(body);
     if (body.kind == BodyRec::Kind::Rigid && !body.rb->useGravity)
         body.bt->setGravity(btVector3(0, 0, 0));
     structureChanged = true;
@@ -21,6 +22,7 @@ void Impl::AddToWorld(BodyRec& body) {
 void Impl::RemoveFromWorld(BodyRec& body) {
     if (!body.inWorld) return;
     WakeAround(body);
+    if (body.kind == BodyRec::Kind::Static) staticTree.Remove(body);
     dyn.removeRigidBody(body.bt.get());
     body.inWorld = false;
     structureChanged = true;
@@ -41,7 +43,19 @@ void Impl::WakeInAabb(const btVector3& mn, const btVector3& mx) {
 void Impl::WakeAround(BodyRec& body) {
     if (!body.inWorld || !body.bt->getBroadphaseHandle()) return;
     const btBroadphaseProxy* p = body.bt->getBroadphaseHandle();
-    WakeInAabb(p->m_aabbMin, p->m_aabbMax);
+    // Only rigid bodies sleep. With few of them, their bounds are tested directly: a scene
+    // of thousands of statics that is unloaded (or moved) then never searches the tree.
+    if (movers.size() > 32) {
+        WakeInAabb(p->m_aabbMin, p->m_aabbMax);
+        return;
+    }
+    for (BodyRec* m : movers) {
+        btRigidBody& bt = *m->bt;
+        const btBroadphaseProxy* q = bt.getBroadphaseHandle();
+        if (bt.isActive() || !q) continue;
+        if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax))
+            bt.activate(true);
+    }
 }
 
 void Impl::PlaceStatic(BodyRec& body) {
@@ -56,8 +70,20 @@ void Impl::PlaceAttachment(BodyRec& body) {
     body.bt->setWorldTransform(w);
 }
 
+btTransform Impl::BodyPose(const BodyRec& body) {
+    const btTransform pose = PoseOf(*body.object);
+    return body.rb ? pose * ComOffset(*body.rb) : pose;
+}
+
+void Impl::MoveCenterOfMass(BodyRec& body) {
+    body.bt->setWorldTransform(BodyPose(body));
+    body.bt->setInterpolationWorldTransform(body.bt->getWorldTransform());
+    body.prevPose = body.stepPose = body.bt->getWorldTransform();  // nothing to draw between
+    RebuildRigid(body);
+}
+
 void Impl::TakeLocal(ColliderRec& rec, const BodyRec& owner) {
-    rec.local = PoseOf(*owner.object).inverse() * CenterPose(rec);
+    rec.local = BodyPose(owner).inverse() * CenterPose(rec);
     rec.localChange = rec.object->GetTransform().ChangeCountBelow(owner.object->GetTransform());
 }
 
@@ -353,7 +379,7 @@ void Impl::AddBody(Rigidbody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, nullptr);
     body->bt = std::make_unique<btRigidBody>(info);
     body->bt->setUserPointer(body);
-    body->bt->setWorldTransform(PoseOf(*body->object));
+    body->bt->setWorldTransform(BodyPose(*body));
     body->bt->setInterpolationWorldTransform(body->bt->getWorldTransform());
     body->bt->setLinearVelocity(ToBt(rb.velocity_));
     body->bt->setAngularVelocity(ToBt(rb.angularVelocity_));

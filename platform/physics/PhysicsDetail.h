@@ -15,6 +15,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/StaticTree.h"
 
 class btTriangleIndexVertexArray;
 
@@ -52,8 +53,14 @@ struct ShapeValues {
     }
 };
 
+/// The pose of a rigid body's centre of mass in its object's frame.
+inline btTransform ComOffset(const Rigidbody& rb) {
+    return btTransform(btQuaternion::getIdentity(), ToBt(rb.centerOfMass));
+}
+
 /// The rigid-body values a body was built from.
 struct BodyValues {
+    Vec3 centerOfMass{0.0f};
     float mass = 0.0f, sleepThreshold = 0.0f;
     bool kinematic = false, gravity = false, freezeX = false, freezeY = false, freezeZ = false;
     bool operator==(const BodyValues&) const = default;
@@ -97,6 +104,7 @@ struct BodyRec final : Transform::Watcher {
     /// Static: its object's transform moved; the body is queued to follow before the next step.
     void TransformMoved(Transform& t) override;
     size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
+    int32_t treeSlot = -1;         // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
     std::unique_ptr<btRigidBody> bt;
@@ -137,6 +145,15 @@ struct BodyRec final : Transform::Watcher {
                    ? colliders[static_cast<size_t>(index)]
                    : colliders[0];
     }
+};
+
+/// An object that is not a body but is placed in physics steps (a camera rig), drawn between
+/// its poses at the ends of the last two steps as bodies are.
+struct TweenRec {
+    Ref<Object> object;
+    btTransform prevPose = btTransform::getIdentity(), stepPose = btTransform::getIdentity();
+    uint64_t change = 0;  // the transform's change count when the step pose was taken
+    Transform::DrawCorrection draw;
 };
 
 struct JointRec {
@@ -186,6 +203,10 @@ struct Impl {
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
     void RebuildRigid(BodyRec& body);
+    /// Puts the body's frame on the new centre of mass, the object staying where it is.
+    void MoveCenterOfMass(BodyRec& body);
+    /// Where the body's frame (its centre of mass) stands for its object's placement.
+    static btTransform BodyPose(const BodyRec& body);
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
     void BreakJoint(JointRec& j);
@@ -243,6 +264,8 @@ struct Impl {
     std::vector<BodyRec*> movedStatics, movedScratch;
     std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
+    std::vector<std::unique_ptr<TweenRec>> tweens;  // kept apart: transforms point into them
+    int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt
     bool moversUnsorted = false;
     bool structureChanged = true;
     bool jointsPending = false;
@@ -262,6 +285,9 @@ struct Impl {
 
     // Query scratch, reused so that queries do not allocate once warm.
     mutable std::vector<std::pair<const btDbvtNode*, float>> stack;
+    mutable std::vector<std::pair<int32_t, float>> flatStack;
+    // The statics as the queries walk them.
+    StaticTree staticTree;
     mutable std::vector<RayHit> hitScratch;
     std::vector<ColliderRec*> changedScratch;
     std::vector<ColliderRec*> rescaledScratch;  // child colliders whose scale changed

@@ -1,10 +1,15 @@
-// The static queries. Rays and swept spheres walk Bullet's broadphase trees themselves,
-// nearest node first, and clip the ray at each closer hit, so that a long ray across a large
-// site tests only the few colliders near its path. Boxes, spheres and capsules are tested
+// The static queries. Rays and swept spheres walk a flat tree of the static colliders
+// (StaticTree) and the bounds of the bodies that move, nearest node first, and clip the ray at
+// each closer hit, so that a long ray across a large site tests only the few colliders near
+// its path. Boxes, spheres and capsules are tested
 // analytically; meshes and height fields go through Bullet's own single-object tests.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
+#include <cmath>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "platform/core/Log.h"
 #include "platform/physics/HeightFieldCollider.h"
@@ -20,46 +25,97 @@ using namespace PhysicsDetail;
 namespace {
 
 struct Cast {
-    Vec3 o{0.0f}, d{0.0f}, inv{0.0f};
+    Vec3 o{0.0f}, d{0.0f};
+    // 1 / d, with ±1e30 for axes the cast does not move along: finite, so that a node's
+    // slab never gives 0 × infinity.
+    Vec3 inv{0.0f};
     float radius = 0.0f;  // 0 for rays
     uint32_t mask = 0;
     bool triggers = false;
     const BodyRec* ignore = nullptr;  // a rigid body whose colliders the cast passes through
+#if defined(__SSE2__)
+    __m128 o4, inv4, r4;  // the same, four lanes (the fourth unused)
+#endif
 };
 
-bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax, float& tn, float& tf) {
-    tn = 0.0f;
-    tf = tmax;
+// Whether a cast meets a tree node's box before `tmax`, with the distances it enters and
+// leaves it; the test that decides which nodes a walk visits.
+[[gnu::always_inline]] inline bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax,
+                                           float& tn, float& tf) {
+#if defined(__SSE2__)
+    const __m128 mn = _mm_loadu_ps(static_cast<const btScalar*>(v.Mins()));
+    const __m128 mx = _mm_loadu_ps(static_cast<const btScalar*>(v.Maxs()));
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(mn, c.r4), c.o4), c.inv4);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(mx, c.r4), c.o4), c.inv4);
+    const __m128 n = _mm_min_ps(a, b), f = _mm_max_ps(a, b);
+    // The latest entry and the earliest exit over x, y and z (lane 3 is not read).
+    __m128 t0 = _mm_max_ss(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 1, 1, 1)));
+    t0 = _mm_max_ss(t0, _mm_shuffle_ps(n, n, _MM_SHUFFLE(2, 2, 2, 2)));
+    t0 = _mm_max_ss(t0, _mm_setzero_ps());
+    __m128 t1 = _mm_min_ss(f, _mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 1, 1, 1)));
+    t1 = _mm_min_ss(t1, _mm_shuffle_ps(f, f, _MM_SHUFFLE(2, 2, 2, 2)));
+    t1 = _mm_min_ss(t1, _mm_set_ss(tmax));
+    tn = _mm_cvtss_f32(t0);
+    tf = _mm_cvtss_f32(t1);
+    return tn <= tf;
+#else
     const btVector3& mn = v.Mins();
     const btVector3& mx = v.Maxs();
+    float t0 = 0.0f, t1 = tmax;
     for (int i = 0; i < 3; ++i) {
-        const float lo = mn[i] - c.radius, hi = mx[i] + c.radius;
-        if (c.d[i] == 0.0f) {
-            if (c.o[i] < lo || c.o[i] > hi) return false;
-            continue;
-        }
-        float t1 = (lo - c.o[i]) * c.inv[i], t2 = (hi - c.o[i]) * c.inv[i];
-        if (t1 > t2) std::swap(t1, t2);
-        tn = std::max(tn, t1);
-        tf = std::min(tf, t2);
-        if (tn > tf) return false;
+        const float a = (mn[i] - c.radius - c.o[i]) * c.inv[i];
+        const float b = (mx[i] + c.radius - c.o[i]) * c.inv[i];
+        t0 = std::max(t0, std::min(a, b));
+        t1 = std::min(t1, std::max(a, b));
     }
-    return true;
+    tn = t0;
+    tf = t1;
+    return t0 <= t1;
+#endif
 }
+
+// The walk's stack: a fixed array for the depths a tree has in practice, the world's
+// scratch vector beyond it.
+template <class Node>
+class NodeStack {
+public:
+    using Entry = std::pair<Node, float>;
+    explicit NodeStack(std::vector<Entry>& spill) : spill_(spill) { spill_.clear(); }
+    bool Empty() const { return n_ == 0 && spill_.empty(); }
+    void Push(Node node, float enter) {
+        if (spill_.empty() && n_ < kFixed)
+            fixed_[n_++] = {node, enter};
+        else
+            spill_.emplace_back(node, enter);
+    }
+    Entry Pop() {
+        if (!spill_.empty()) {
+            const Entry e = spill_.back();
+            spill_.pop_back();
+            return e;
+        }
+        return fixed_[--n_];
+    }
+
+private:
+    static constexpr int kFixed = 64;
+    Entry fixed_[kFixed];
+    int n_ = 0;
+    std::vector<Entry>& spill_;
+};
 
 // Nearest-first walk of one tree: children are pushed far first so that the near one is
 // taken next, and nodes that begin beyond the best hit so far are skipped.
 template <class Leaf>
 void Walk(const btDbvtNode* root, const Cast& c, float& tmax, bool prune,
-          std::vector<std::pair<const btDbvtNode*, float>>& stack, Leaf&& leaf) {
+          std::vector<std::pair<const btDbvtNode*, float>>& spill, Leaf&& leaf) {
     if (!root) return;
-    stack.clear();
     float tn, tf;
     if (!RayAabb(root->volume, c, tmax, tn, tf)) return;
-    stack.emplace_back(root, tn);
-    while (!stack.empty()) {
-        const auto [node, enter] = stack.back();
-        stack.pop_back();
+    NodeStack<const btDbvtNode*> stack(spill);
+    stack.Push(root, tn);
+    while (!stack.Empty()) {
+        const auto [node, enter] = stack.Pop();
         if (prune && enter > tmax) continue;
         if (node->isleaf()) {
             leaf(node);
@@ -70,16 +126,16 @@ void Walk(const btDbvtNode* root, const Cast& c, float& tmax, bool prune,
         const bool h1 = RayAabb(node->childs[1]->volume, c, tmax, t1n, t1f);
         if (h0 && h1) {
             if (t0n <= t1n) {
-                stack.emplace_back(node->childs[1], t1n);
-                stack.emplace_back(node->childs[0], t0n);
+                stack.Push(node->childs[1], t1n);
+                stack.Push(node->childs[0], t0n);
             } else {
-                stack.emplace_back(node->childs[0], t0n);
-                stack.emplace_back(node->childs[1], t1n);
+                stack.Push(node->childs[0], t0n);
+                stack.Push(node->childs[1], t1n);
             }
         } else if (h0) {
-            stack.emplace_back(node->childs[0], t0n);
+            stack.Push(node->childs[0], t0n);
         } else if (h1) {
-            stack.emplace_back(node->childs[1], t1n);
+            stack.Push(node->childs[1], t1n);
         }
     }
 }
@@ -300,9 +356,10 @@ struct BtFrame {
 };
 
 // Tests one collider against a cast up to tmax; fills hit when it is nearer.
-bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, const btDbvtNode* leaf,
-                  Hit& hit) {
-    const BtFrame f{impl.ColliderWorld(rec)};
+// `pose` is the collider's world pose when the caller holds it, else null.
+bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax,
+                  const btDbvtAabbMm& leafBox, const btTransform* pose, Hit& hit) {
+    const BtFrame f{pose ? *pose : impl.ColliderWorld(rec)};
     const Vec3 lo = f.ToLocal(c.o), ld = f.DirToLocal(c.d);
     Hit h;
     bool ok = false;
@@ -337,7 +394,7 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax, const
         case Collider::ShapeKind::Mesh:
         case Collider::ShapeKind::HeightField: {
             float tn, leafExit;
-            RayAabb(leaf->volume, c, tmax, tn, leafExit);
+            RayAabb(leafBox, c, tmax, tn, leafExit);
             const float len = std::min(tmax, leafExit + 1.0f);
             if (!(len > 0.0f)) return false;
             const btVector3 from = ToBt(c.o), to = ToBt(c.o + c.d * len);
@@ -389,34 +446,109 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
     if (IsZero(d)) return false;
     c.o = origin;
     c.d = d;
-    c.inv = Vec3(1.0f) / d;
+    for (int i = 0; i < 3; ++i)
+        c.inv[i] = std::fabs(d[i]) > 1e-30f ? 1.0f / d[i] : std::copysign(1e30f, d[i]);
+#if defined(__SSE2__)
+    c.o4 = _mm_setr_ps(origin.x, origin.y, origin.z, 0.0f);
+    c.inv4 = _mm_setr_ps(c.inv.x, c.inv.y, c.inv.z, 0.0f);
+    c.r4 = _mm_set1_ps(radius);
+#endif
     c.radius = radius;
     c.mask = mask;
     c.triggers = triggers == QueryTriggers::Collide;
     return true;
 }
 
-// The nearest hit of a cast over both broadphase trees.
+// Every body whose bounds a cast meets before `tmax`, as leaf(body, colliders, count, bounds,
+// pose of a static's collider or null):
+// the statics from
+// the flat query tree and its loose list, then the bodies that move (by their bounds when
+// they are few, else through Bullet's trees).
+template <class Leaf>
+void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    StaticTree& tree = impl.staticTree;
+    tree.Refresh();
+    float tn, tf;
+    const std::vector<StaticTree::Node>& nodes = tree.Nodes();
+    if (!nodes.empty() && RayAabb(nodes[0].box, c, tmax, tn, tf)) {
+        const std::vector<StaticTree::Item>& items = tree.Items();
+        NodeStack<int32_t> stack(impl.flatStack);
+        stack.Push(0, tn);
+        while (!stack.Empty()) {
+            const auto [index, enter] = stack.Pop();
+            if (prune && enter > tmax) continue;
+            const StaticTree::Node& node = nodes[static_cast<size_t>(index)];
+            if (node.count > 0) {
+                for (int32_t k = node.second; k < node.second + node.count; ++k) {
+                    const StaticTree::Item& item = items[static_cast<size_t>(k)];
+                    if (item.body && RayAabb(item.box, c, tmax, tn, tf))
+                        leaf(*item.body, &item.rec, 1, item.box, &item.pose);
+                }
+                continue;
+            }
+            const int32_t a = index + 1, b = node.second;
+            float an, af, bn, bf;
+            const bool ha = RayAabb(nodes[static_cast<size_t>(a)].box, c, tmax, an, af);
+            const bool hb = RayAabb(nodes[static_cast<size_t>(b)].box, c, tmax, bn, bf);
+            if (ha && hb) {
+                if (an <= bn) {
+                    stack.Push(b, bn);
+                    stack.Push(a, an);
+                } else {
+                    stack.Push(a, an);
+                    stack.Push(b, bn);
+                }
+            } else if (ha) {
+                stack.Push(a, an);
+            } else if (hb) {
+                stack.Push(b, bn);
+            }
+        }
+    }
+    for (BodyRec* b : tree.Loose()) {
+        const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
+        if (RayAabb(box, c, tmax, tn, tf))
+            leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
+    }
+    if (impl.movers.size() + impl.attachments.size() <= 64) {
+        for (const std::vector<BodyRec*>* list : {&impl.movers, &impl.attachments})
+            for (BodyRec* b : *list) {
+                if (!b->inWorld || !b->bt->getBroadphaseHandle()) continue;
+                const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
+                if (RayAabb(box, c, tmax, tn, tf))
+                    leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
+            }
+        return;
+    }
+    auto moving = [&](const btDbvtNode* node) {
+        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+        auto* body = static_cast<BodyRec*>(
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+        if (body && body->kind != BodyRec::Kind::Static)
+            leaf(*body, body->colliders.data(), body->colliders.size(), node->volume, nullptr);
+    };
+    for (int s = 0; s < 2; ++s)
+        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, prune, impl.stack, moving);
+}
+
+// The nearest hit of a cast over every body.
 bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     float tmax = maxDistance;
     Hit best;
     ColliderRec* bestRec = nullptr;
-    auto leaf = [&](const btDbvtNode* node) {
-        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* body = static_cast<BodyRec*>(co->getUserPointer());
-        if (!body) return;
-        if (c.ignore && body->Owner() == c.ignore) return;
-        for (ColliderRec* rec : body->colliders) {
+    auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
+                    const btTransform* pose) {
+        if (c.ignore && body.Owner() == c.ignore) return;
+        for (size_t i = 0; i < n; ++i) {
+            ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
-            if (TestCollider(impl, *rec, c, tmax, node, best)) {
+            if (TestCollider(impl, *rec, c, tmax, box, pose, best)) {
                 bestRec = rec;
                 tmax = best.t;
             }
         }
     };
-    for (int s = 0; s < 2; ++s)
-        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, true, impl.stack, leaf);
+    Candidates(impl, c, tmax, true, leaf);
     if (!bestRec) return false;
     if (out) Fill(*bestRec, best, *out);
     return true;
@@ -473,23 +605,20 @@ namespace {
 size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
-    auto leaf = [&](const btDbvtNode* node) {
-        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-        auto* body = static_cast<BodyRec*>(
-            static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-        if (!body) return;
-        for (ColliderRec* rec : body->colliders) {
+    auto leaf = [&](BodyRec&, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
+                    const btTransform* pose) {
+        for (size_t i = 0; i < n; ++i) {
+            ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
             Hit h;
-            if (TestCollider(impl, *rec, c, tmax, node, h)) {
+            if (TestCollider(impl, *rec, c, tmax, box, pose, h)) {
                 RayHit r;
                 Fill(*rec, h, r);
                 impl.hitScratch.push_back(r);
             }
         }
     };
-    for (int s = 0; s < 2; ++s)
-        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, false, impl.stack, leaf);
+    Candidates(impl, c, tmax, false, leaf);
     std::stable_sort(impl.hitScratch.begin(), impl.hitScratch.end(),
                      [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
     return impl.hitScratch.size();

@@ -57,6 +57,7 @@ ShapeValues Impl::ValuesOf(const Collider& c, Collider::ShapeKind kind) {
 
 BodyValues Impl::ValuesOf(const Rigidbody& rb) {
     BodyValues v;
+    v.centerOfMass = rb.centerOfMass;
     v.mass = rb.mass;
     v.sleepThreshold = rb.sleepThreshold;
     v.kinematic = rb.isKinematic;
@@ -70,7 +71,10 @@ BodyValues Impl::ValuesOf(const Rigidbody& rb) {
 // Fields of moving bodies and their colliders may be written directly while the game runs
 // (a crouching capsule, a body made kinematic): such writes are taken in before each step.
 void Impl::PickUpFieldWrites(BodyRec& b) {
-    if (!(ValuesOf(*b.rb) == b.built)) RebuildRigid(b);
+    if (b.built.centerOfMass != b.rb->centerOfMass)
+        MoveCenterOfMass(b);
+    else if (!(ValuesOf(*b.rb) == b.built))
+        RebuildRigid(b);
     // Capsules are the shapes characters resize as they move (crouching); other shapes of a
     // running body change through their setters, which keeps this pass off their memory.
     for (ColliderRec* c : b.colliders) {

@@ -2,6 +2,7 @@
 #include "platform/physics/PhysicsDetail.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Engine::PhysicsDetail {
 
@@ -21,6 +22,7 @@ void Impl::FollowStatic(BodyRec& b) {
     WakeAround(b);
     PlaceStatic(b);
     dyn.updateSingleAabb(b.bt.get());
+    staticTree.Moved(b);
     WakeAround(b);
     structureChanged = true;
 }
@@ -68,7 +70,7 @@ void Impl::Step(float dt) {
                 b->depth = d;
                 moversUnsorted = true;
             }
-            bt.setWorldTransform(PoseOf(*b->object));
+            bt.setWorldTransform(BodyPose(*b));
             // A kinematic body keeps its previous pose as the interpolation pose: the step
             // derives its velocity from the move, so that it pushes what it meets.
             if (!kinematic) {
@@ -111,7 +113,7 @@ void Impl::Step(float dt) {
         // count is read after its parent's write has moved it.
         for (BodyRec* b : movers) {
             if (b->rb->isKinematic || !b->bt->isActive()) continue;
-            const btTransform& w = b->bt->getWorldTransform();
+            const btTransform w = b->bt->getWorldTransform() * ComOffset(*b->rb).inverse();
             Transform& t = b->object->GetTransform();
             t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
             b->lastChange = t.ChangeCount();
@@ -119,28 +121,55 @@ void Impl::Step(float dt) {
         for (BodyRec* a : attachments) PlaceAttachment(*a);
     }
     for (BodyRec* b : movers) b->stepPose = b->bt->getWorldTransform();
+    // Interpolated objects: their pose at the end of this step (their own physics-step work
+    // ran before it). One that is gone, or has become a body, leaves the list.
+    std::erase_if(tweens, [](const std::unique_ptr<TweenRec>& w) {
+        const Object* o = w->object.Get();
+        if (!o || o->GetTransform().GetDrawCorrection() != &w->draw) return true;
+        w->prevPose = w->stepPose;
+        w->stepPose = PoseOf(*o);
+        w->change = o->GetTransform().ChangeCount();
+        return false;
+    });
+    // Bodies join the broadphase trees one by one (and Bullet moves bodies at rest into its
+    // second tree one by one), which leaves a tree unbalanced; after it has grown or shrunk
+    // by many leaves (a scene load) it is rebuilt top-down, so that rays walk short paths.
+    for (int s = 0; s < 2; ++s) {
+        btDbvt& tree = broadphase.m_sets[s];
+        const int was = treeLeaves[s];
+        if (std::abs(tree.m_leaves - was) > std::max(64, was / 8)) {
+            tree.optimizeTopDown();
+            treeLeaves[s] = tree.m_leaves;
+        }
+    }
     ++stepCount;
     if (run) CollectContacts();
     stepping = false;
     Deliver();
 }
 
+namespace {
+
+// The correction that carries the pose `to` onto the pose `alpha` of the way from `from`.
+void Blend(Transform::DrawCorrection& d, const btTransform& from, const btTransform& to,
+           float alpha, uint64_t change) {
+    d.active = !(from.getOrigin() == to.getOrigin() && from.getBasis() == to.getBasis());
+    if (!d.active) return;
+    // The drawn pose, then the world-space turn and shift that carry the step pose onto it.
+    const btTransform drawn(from.getRotation().slerp(to.getRotation(), alpha),
+                            from.getOrigin().lerp(to.getOrigin(), alpha));
+    const btTransform c = drawn * to.inverse();
+    const Quat r = FromBt(c.getRotation());
+    d.rotation = r;
+    d.matrix = glm::translate(Mat4(1.0f), FromBt(c.getOrigin())) * glm::mat4_cast(r);
+    d.change = change;
+}
+
+}  // namespace
+
 void Impl::InterpolateDrawing(float alpha) {
-    for (BodyRec* b : movers) {
-        Transform::DrawCorrection& d = b->draw;
-        const btTransform& from = b->prevPose;
-        const btTransform& to = b->stepPose;
-        d.active = !(from.getOrigin() == to.getOrigin() && from.getBasis() == to.getBasis());
-        if (!d.active) continue;
-        // The drawn pose, then the world-space turn and shift that carry the step pose onto it.
-        const btTransform drawn(from.getRotation().slerp(to.getRotation(), alpha),
-                                from.getOrigin().lerp(to.getOrigin(), alpha));
-        const btTransform c = drawn * to.inverse();
-        const Quat r = FromBt(c.getRotation());
-        d.rotation = r;
-        d.matrix = glm::translate(Mat4(1.0f), FromBt(c.getOrigin())) * glm::mat4_cast(r);
-        d.change = b->lastChange;
-    }
+    for (BodyRec* b : movers) Blend(b->draw, b->prevPose, b->stepPose, alpha, b->lastChange);
+    for (auto& w : tweens) Blend(w->draw, w->prevPose, w->stepPose, alpha, w->change);
 }
 
 }  // namespace Engine::PhysicsDetail

@@ -38,6 +38,9 @@ Impl::~Impl() {
     }
     for (auto& c : colliderRecs)
         if (c->collider) c->collider->rec_ = nullptr;
+    for (auto& w : tweens)
+        if (Object* o = w->object.Get(); o && o->GetTransform().GetDrawCorrection() == &w->draw)
+            o->GetTransform().SetDrawCorrection(nullptr);
 }
 
 // ---- debug drawing ---------------------------------------------------------------------
@@ -154,6 +157,26 @@ uint64_t PhysicsWorld::StepCount() const {
 void PhysicsWorld::PhysicsStep(World&, float dt) {
     if (dt <= 0.0f) return;
     impl_->Step(dt);
+}
+
+void PhysicsWorld::SetInterpolated(Object& object, bool on) {
+    Transform& t = object.GetTransform();
+    auto& tweens = impl_->tweens;
+    auto it = std::find_if(tweens.begin(), tweens.end(),
+                           [&](const auto& w) { return t.GetDrawCorrection() == &w->draw; });
+    if (!on) {
+        if (it == tweens.end()) return;
+        t.SetDrawCorrection(nullptr);
+        tweens.erase(it);
+        return;
+    }
+    if (it != tweens.end() || t.GetDrawCorrection()) return;  // already, or a body
+    auto w = std::make_unique<TweenRec>();
+    w->object = &object;
+    w->prevPose = w->stepPose = PoseOf(object);
+    w->change = t.ChangeCount();
+    t.SetDrawCorrection(&w->draw);
+    tweens.push_back(std::move(w));
 }
 
 void PhysicsWorld::Animate(World& world) {

@@ -22,6 +22,7 @@ namespace Engine {
 
 class Collider;
 class Joint;
+class Object;
 class Rigidbody;
 class World;
 
@@ -111,6 +112,11 @@ public:
     /// between their last two steps that the frame's time has reached; their transforms keep
     /// the physics pose.
     void Animate(World& world) override;
+    /// Draws an object that is not a body but is placed in physics steps (a camera rig that
+    /// follows a body there) between its poses at the ends of the last two steps, as bodies
+    /// are drawn, with everything below it. Off again with `on` false; a body on the object
+    /// takes over.
+    void SetInterpolated(Object& object, bool on);
 
 private:
     friend class Collider;

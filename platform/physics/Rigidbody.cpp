@@ -18,6 +18,7 @@ SW_REFLECT(Rigidbody) {
     type.Field("freezeRotationY", &Rigidbody::freezeRotationY);
     type.Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
     type.Field("sleepThreshold", &Rigidbody::sleepThreshold);
+    type.Field("centerOfMass", &Rigidbody::centerOfMass);
 }
 
 void Rigidbody::OnEnable() {
@@ -34,7 +35,8 @@ void Rigidbody::SetKinematic(bool on) {
     if (rec_) {
         rec_->lastChange = GetTransform().ChangeCount();
         rec_->bt->setWorldTransform(
-            btTransform(ToBt(GetTransform().Rotation()), ToBt(GetTransform().Position())));
+            btTransform(ToBt(GetTransform().Rotation()), ToBt(GetTransform().Position())) *
+            ComOffset(*this));
         rec_->bt->setInterpolationWorldTransform(rec_->bt->getWorldTransform());
         rec_->impl->RebuildRigid(*rec_);
     }
@@ -48,7 +50,7 @@ void Rigidbody::SetUseGravity(bool on) {
                    : bt.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     bt.setGravity(on ? ToBt(rec_->impl->gravity) : btVector3(0, 0, 0));
     bt.activate(true);
-    rec_->built = Impl::ValuesOf(*this);
+    KeepBuiltValues();
 }
 
 void Rigidbody::SetMass(float kg) {
@@ -60,7 +62,7 @@ void Rigidbody::SetSleepThreshold(float speed) {
     sleepThreshold = speed < 0.0f ? 0.0f : speed;
     if (!rec_) return;
     rec_->bt->setSleepingThresholds(sleepThreshold, sleepThreshold);
-    rec_->built = Impl::ValuesOf(*this);
+    KeepBuiltValues();
 }
 
 void Rigidbody::SetFreezeRotation(bool on) {
@@ -73,7 +75,7 @@ void Rigidbody::SetFreezeRotation(bool x, bool y, bool z) {
     freezeRotationZ = z;
     if (!rec_) return;
     rec_->bt->setAngularFactor(btVector3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f));
-    rec_->built = Impl::ValuesOf(*this);
+    KeepBuiltValues();
 }
 
 Vec3 Rigidbody::Velocity() const {
@@ -105,11 +107,29 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 Vec3 Rigidbody::Position() const {
-    return rec_ ? FromBt(rec_->bt->getWorldTransform().getOrigin()) : GetTransform().Position();
+    if (!rec_) return GetTransform().Position();
+    return FromBt((rec_->bt->getWorldTransform() * ComOffset(*this).inverse()).getOrigin());
 }
 
 Quat Rigidbody::Rotation() const {
     return rec_ ? FromBt(rec_->bt->getWorldTransform().getRotation()) : GetTransform().Rotation();
+}
+
+void Rigidbody::KeepBuiltValues() {
+    // A centre of mass written to the field but not yet taken in stays pending.
+    const Vec3 com = rec_->built.centerOfMass;
+    rec_->built = Impl::ValuesOf(*this);
+    rec_->built.centerOfMass = com;
+}
+
+Vec3 Rigidbody::WorldCenterOfMass() const {
+    if (rec_) return FromBt(rec_->bt->getWorldTransform().getOrigin());
+    return GetTransform().Position() + GetTransform().Rotation() * centerOfMass;
+}
+
+void Rigidbody::SetCenterOfMass(const Vec3& local) {
+    centerOfMass = local;
+    if (rec_) rec_->impl->MoveCenterOfMass(*rec_);
 }
 
 void Rigidbody::SetPosition(const Vec3& p) {
@@ -120,7 +140,7 @@ void Rigidbody::SetPosition(const Vec3& p) {
 }
 
 void Rigidbody::Teleport(const Vec3& position, const Quat& rotation) {
-    const btTransform w(ToBt(rotation), ToBt(position));
+    const btTransform w = btTransform(ToBt(rotation), ToBt(position)) * ComOffset(*this);
     rec_->bt->setWorldTransform(w);
     rec_->bt->setInterpolationWorldTransform(w);
     rec_->bt->activate(true);

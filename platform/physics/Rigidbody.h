@@ -35,6 +35,9 @@ public:
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
     /// Below this speed (m/s, and rad/s) for a while the body falls asleep; 0 keeps it awake.
     float sleepThreshold = 0.1f;
+    /// Centre of mass in the object's own axes, metres from its origin (unscaled): the point
+    /// the body turns about and gravity pulls at. A vehicle sets it low to keep upright.
+    Vec3 centerOfMass{0.0f};
 
     // ---- switches ----
     bool IsKinematic() const { return isKinematic; }
@@ -45,6 +48,9 @@ public:
     void SetDrag(float d) { drag = d < 0.0f ? 0.0f : d; }
     void SetAngularDrag(float d) { angularDrag = d < 0.0f ? 0.0f : d; }
     void SetSleepThreshold(float speed);
+    void SetCenterOfMass(const Vec3& local);
+    /// The centre of mass in world space.
+    Vec3 WorldCenterOfMass() const;
     /// Locks or frees rotation about all three axes.
     void SetFreezeRotation(bool on);
     void SetFreezeRotation(bool x, bool y, bool z);
@@ -58,7 +64,7 @@ public:
     void SetAngularVelocity(const Vec3& w);
     /// Length of the velocity, m/s.
     float Speed() const { return Length(Velocity()); }
-    /// World position and rotation of the body.
+    /// World position and rotation of the body's object (its origin, not its centre of mass).
     Vec3 Position() const;
     Quat Rotation() const;
     /// Teleports the body (and its transform); a kinematic body so moved pushes nothing.
@@ -94,6 +100,7 @@ private:
     void Apply(const Vec3& force, const Vec3* point, ForceMode mode);
     void ApplyTorque(const Vec3& torque, ForceMode mode);
     void Teleport(const Vec3& position, const Quat& rotation);
+    void KeepBuiltValues();
     PhysicsDetail::BodyRec* rec_ = nullptr;
     // Motion kept while the body is not in a physics world.
     Vec3 velocity_{0.0f}, angularVelocity_{0.0f};

@@ -116,7 +116,7 @@ void WheelCollider::OnPhysicsStep() {
     contactNormal_ = hit.normal;
     ground_ = hit.collider.Get();
 
-    const Vec3 com = rb->Position();
+    const Vec3 com = rb->WorldCenterOfMass();
     const Vec3 vel = rb->Velocity() + Cross(rb->AngularVelocity(), contactPoint_ - com);
 
     // Suspension: spring on the compression, damper on the speed along the body's up axis.

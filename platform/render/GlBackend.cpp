@@ -309,12 +309,14 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
             glBindBuffer(GL_ARRAY_BUFFER, s->instanceVbo[pass][i]);
-            // 11 vec4 per instance: model (4), normal matrix (3), colour, pattern colour,
-            // params, scale, at locations 3..13.
+            // Main pass: 11 vec4 per instance: model (4), normal matrix (3), colour, pattern
+            // colour, params, scale, at locations 3..13. Shadow pass: the model only.
             static_assert(sizeof(MeshInstance) == 11 * 16, "instance layout");
-            for (int a = 0; a < 11; ++a) {
+            const int vectors = pass == 0 ? 11 : 4;
+            const GLsizei instanceStride = pass == 0 ? sizeof(MeshInstance) : sizeof(Mat4);
+            for (int a = 0; a < vectors; ++a) {
                 glEnableVertexAttribArray(3 + a);
-                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, instanceStride,
                                       reinterpret_cast<void*>(static_cast<size_t>(a) * 16));
                 glVertexAttribDivisor(3 + a, 1);
             }

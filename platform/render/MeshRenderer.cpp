@@ -25,11 +25,27 @@ Mat4 MeshRenderer::LocalToWorld() const {
 }
 
 void MeshRenderer::OnEnable() {
-    if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Attach(*this);
+    Renderer* r = GetWorld().GetSubsystem<Renderer>();
+    if (!r) return;
+    // Told of every move, so that the renderer keeps the placement of a still mesh.
+    moved_ = true;
+    if (!watching_) GetTransform().AddWatcher(*this);
+    watching_ = true;
+    r->Attach(*this);
 }
 
 void MeshRenderer::OnDisable() {
+    Unwatch();
     if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Detach(*this);
+}
+
+void MeshRenderer::OnDestroy() {
+    Unwatch();
+}
+
+void MeshRenderer::Unwatch() {
+    if (watching_) GetTransform().RemoveWatcher(*this);
+    watching_ = false;
 }
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Transform.h"
 #include "platform/math/Math.h"
 #include "platform/render/PrimitiveMesh.h"
 
@@ -13,7 +14,7 @@ namespace Engine {
 /// the object: a checkerboard, value noise, or diagonal stripes (hazard bands) across X and Y.
 SW_ENUM(SurfacePattern, None, Checker, Noise, Stripes)
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer : public Behaviour, private Transform::Watcher {
     SW_COMPONENT(MeshRenderer, Behaviour)
 public:
     PrimitiveShape shape = PrimitiveShape::Box;
@@ -27,16 +28,31 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     bool unlit = false;  // colour shown as is, without light, shadow or fog (markers)
+    // (The fields from `shape` to `unlit` lie together: the renderer keeps a copy of their
+    // bytes to notice direct writes with one comparison.)
 
     /// Mesh space to world space: the object's placement, then offset, rotation and size.
     Mat4 LocalToWorld() const;
 
+    /// The bytes of the drawn fields, `shape` to `unlit`.
+    const unsigned char* LookBytes() const {
+        return reinterpret_cast<const unsigned char*>(&shape);
+    }
+    static constexpr size_t kLookBytes = sizeof(PrimitiveShape) + 3 * sizeof(Vec3) +
+                                         2 * sizeof(Color) + sizeof(SurfacePattern) +
+                                         sizeof(float) + 3 * sizeof(bool);
+
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend class Renderer;
+    void TransformMoved(Transform&) override { moved_ = true; }
+    void Unwatch();
     int drawSlot_ = -1;  // index in the renderer's draw list while enabled
+    bool moved_ = true;  // the placement may have changed since the renderer read it
+    bool watching_ = false;
 };
 
 }  // namespace Engine

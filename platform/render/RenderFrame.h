@@ -65,8 +65,9 @@ struct RenderFrame {
     /// Per shape: the instances inside the camera's view, drawn in the main pass...
     std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> meshes;
     /// ...and the shadow casters inside the light's box, drawn into the shadow map (a caster
-    /// out of view can still throw its shadow into it).
-    std::array<std::vector<MeshInstance>, kPrimitiveShapeCount> casters;
+    /// out of view can still throw its shadow into it): their model matrices only, all the
+    /// depth pass reads.
+    std::array<std::vector<Mat4>, kPrimitiveShapeCount> casters;
     size_t culled = 0;                                // enabled renderers left out of the main pass
     std::vector<SurfaceInstance> surfaces;            // surface meshes in view or casting
     std::vector<ParticleInstance> particles;          // alpha blended

@@ -5,7 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/core/Log.h"
@@ -87,6 +89,18 @@ struct Frustum {
 };
 
 }  // namespace
+
+struct Renderer::CachedMesh {
+    MeshRenderer* renderer = nullptr;  // attached renderers detach before they go
+    bool valid = false;
+    unsigned char look[MeshRenderer::kLookBytes];  // the drawn fields it was built from
+    MeshInstance instance;                         // mesh space to world, normals and material
+    Vec3 centre{0.0f};                             // bounding sphere in world space
+    float radius = 0.0f;
+    int shape = 0;
+    bool castShadows = true;
+    bool corrected = false;  // drawn with a correction from a transform above
+};
 
 Renderer::Renderer(Window* window, std::string screenshotDir)
     : window_(window),
@@ -185,18 +199,60 @@ void Renderer::RemoveSurface(int id) {
 void Renderer::Attach(MeshRenderer& mesh) {
     if (mesh.drawSlot_ >= 0) return;
     mesh.drawSlot_ = static_cast<int>(meshes_.size());
-    meshes_.emplace_back(&mesh);
+    CachedMesh entry;
+    entry.renderer = &mesh;
+    meshes_.push_back(entry);
 }
 
 void Renderer::Detach(MeshRenderer& mesh) {
     const int slot = mesh.drawSlot_;
-    if (slot < 0 || slot >= static_cast<int>(meshes_.size())) return;
+    if (slot < 0 || slot >= static_cast<int>(meshes_.size()) || meshes_[slot].renderer != &mesh)
+        return;
     // Swap-remove keeps detaching cheap with thousands of renderers.
     meshes_[slot] = meshes_.back();
     meshes_.pop_back();
-    if (slot < static_cast<int>(meshes_.size()))
-        if (MeshRenderer* moved = meshes_[slot].Get()) moved->drawSlot_ = slot;
+    if (slot < static_cast<int>(meshes_.size())) meshes_[slot].renderer->drawSlot_ = slot;
     mesh.drawSlot_ = -1;
+}
+
+void Renderer::Rebuild(CachedMesh& e) const {
+    MeshRenderer& m = *e.renderer;
+    std::memcpy(e.look, m.LookBytes(), MeshRenderer::kLookBytes);
+    e.castShadows = m.castShadows;
+    e.shape = static_cast<int>(m.shape);
+    // Reading the placement re-arms the transform's report of the next move.
+    m.moved_ = false;
+    // Bodies between physics steps are drawn at their interpolated pose: a mesh below a
+    // transform with a draw correction is built again every frame, as its correction moves
+    // without its transform.
+    const Transform& t = m.GetTransform();
+    e.corrected = false;
+    for (const Transform* up = &t; up && !e.corrected; up = up->Parent())
+        e.corrected = up->GetDrawCorrection() != nullptr;
+    const Mat4 objectToWorld = t.DrawnLocalToWorld();
+    MeshInstance& inst = e.instance;
+    if (IsIdentity(m.offset, 0.0f) && IsIdentity(m.rotation, 0.0f)) {
+        inst.model = glm::scale(objectToWorld, m.size);
+    } else {
+        inst.model = objectToWorld * TRS(m.offset, Euler(m.rotation), m.size);
+    }
+    const glm::mat3 linear(inst.model);
+    inst.scale = Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
+    const int s = static_cast<int>(m.shape);
+    const bool known = s >= 0 && s < kPrimitiveShapeCount;
+    // A bounding sphere of the unit shape, grown by the largest axis scale.
+    e.centre = Vec3(inst.model[3]);
+    e.radius = (known ? kShapeRadius[s] : 0.0f) *
+               std::max(inst.scale.x, std::max(inst.scale.y, inst.scale.z));
+    const glm::mat3 normal = glm::inverseTranspose(linear);
+    inst.normal[0] = Vec4(normal[0], 0.0f);
+    inst.normal[1] = Vec4(normal[1], 0.0f);
+    inst.normal[2] = Vec4(normal[2], 0.0f);
+    inst.color = m.color;
+    inst.patternColor = m.patternColor;
+    inst.params = Vec4(static_cast<float>(m.pattern), m.patternScale,
+                       m.receiveShadows ? 1.0f : 0.0f, m.unlit ? 1.0f : 0.0f);
+    e.valid = known;
 }
 
 Camera* Renderer::CurrentCamera() const {
@@ -222,7 +278,25 @@ void Renderer::FrameBegin(World& world) {
     f3_ = f12_ = false;
 }
 
-void Renderer::Gather(World& world) {
+const RenderStats& Renderer::Stats() const {
+    GatherIfStale();
+    return stats_;
+}
+
+const RenderFrame& Renderer::LastFrame() const {
+    GatherIfStale();
+    return *frame_;
+}
+
+void Renderer::GatherIfStale() const {
+    // Headless frames are gathered on demand; the cache and frame are the renderer's own
+    // state, filled as a window frame would fill them.
+    if (frameStale_) const_cast<Renderer*>(this)->Gather();
+}
+
+void Renderer::Gather() {
+    const auto started = std::chrono::steady_clock::now();
+    frameStale_ = false;
     RenderFrame& f = *frame_;
     f.Clear();
     const Vec2 size = ScreenSize();
@@ -232,7 +306,9 @@ void Renderer::Gather(World& world) {
 
     Camera* camera = CurrentCamera();
     lastCamera_ = camera;
+    const size_t overlayQuads = stats_.overlayQuads;  // counted at the last present
     stats_ = {};
+    stats_.overlayQuads = overlayQuads;
     if (camera) {
         const Transform& t = camera->GetTransform();
         f.hasCamera = true;
@@ -296,40 +372,21 @@ void Renderer::Gather(World& world) {
     view.Set(viewProjection);
     const bool castShadows = f.hasCamera && f.shadows;
     if (castShadows) lightBox.Set(f.lightViewProjection);
-    for (const Ref<MeshRenderer>& ref : meshes_) {
-        const MeshRenderer* m = ref.Get();
-        if (!m) continue;
-        const int s = static_cast<int>(m->shape);
-        if (s < 0 || s >= kPrimitiveShapeCount) continue;
-        // Bodies between physics steps are drawn at their interpolated pose.
-        const Mat4 objectToWorld = m->GetTransform().DrawnLocalToWorld();
-        MeshInstance inst;
-        if (IsIdentity(m->offset, 0.0f) && IsIdentity(m->rotation, 0.0f)) {
-            inst.model = glm::scale(objectToWorld, m->size);
-        } else {
-            inst.model = objectToWorld * TRS(m->offset, Euler(m->rotation), m->size);
-        }
-        const glm::mat3 linear(inst.model);
-        inst.scale =
-            Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
-        // A bounding sphere of the unit shape, grown by the largest axis scale.
-        const Vec3 centre(inst.model[3]);
-        const float radius =
-            kShapeRadius[s] * std::max(inst.scale.x, std::max(inst.scale.y, inst.scale.z));
-        const bool inView = !f.hasCamera || view.Touches(centre, radius);
-        const bool inShadow = castShadows && m->castShadows && lightBox.Touches(centre, radius);
+    const size_t meshCount = meshes_.size();
+    for (size_t i = 0; i < meshCount; ++i) {
+        CachedMesh& e = meshes_[i];
+        const MeshRenderer& m = *e.renderer;
+        // Only a moved mesh, or one whose fields were written, is built again.
+        if (!e.valid || m.moved_ || e.corrected ||
+            std::memcmp(e.look, m.LookBytes(), MeshRenderer::kLookBytes) != 0)
+            Rebuild(e);
+        if (!e.valid) continue;
+        const bool inView = !f.hasCamera || view.Touches(e.centre, e.radius);
+        const bool inShadow = castShadows && e.castShadows && lightBox.Touches(e.centre, e.radius);
         if (!inView) ++f.culled;
         if (!inView && !inShadow) continue;
-        const glm::mat3 normal = glm::inverseTranspose(linear);
-        inst.normal[0] = Vec4(normal[0], 0.0f);
-        inst.normal[1] = Vec4(normal[1], 0.0f);
-        inst.normal[2] = Vec4(normal[2], 0.0f);
-        inst.color = m->color;
-        inst.patternColor = m->patternColor;
-        inst.params = Vec4(static_cast<float>(m->pattern), m->patternScale,
-                           m->receiveShadows ? 1.0f : 0.0f, m->unlit ? 1.0f : 0.0f);
-        if (inView) f.meshes[s].push_back(inst);
-        if (inShadow) f.casters[s].push_back(inst);
+        if (inView) f.meshes[e.shape].push_back(e.instance);
+        if (inShadow) f.casters[e.shape].push_back(e.instance.model);
     }
     // Surface meshes: culled by the sphere around their bounds, like the primitive shapes.
     for (const Surface& surface : surfaces_) {
@@ -338,7 +395,7 @@ void Renderer::Gather(World& world) {
         const SurfaceLook& look = *surface.look;
         SurfaceInstance si;
         MeshInstance& inst = si.instance;
-        inst.model = owner->GetTransform().LocalToWorld();
+        inst.model = owner->GetTransform().DrawnLocalToWorld();
         const glm::mat3 linear(inst.model);
         inst.scale = Vec4(1.0f, 1.0f, 1.0f, 0.0f);  // patterns laid out in object space
         const Vec3 localCentre = (surface.mesh->boundsMin + surface.mesh->boundsMax) * 0.5f;
@@ -387,13 +444,22 @@ void Renderer::Gather(World& world) {
         f.lines = &debug_.Lines();
         stats_.lines = debug_.Lines().size();
     }
-    (void)world;
+    stats_.gatherMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+            .count();
 }
 
 void Renderer::Render(World& world) {
+    (void)world;
     if (skipFrames_) return;
-    Gather(world);
-    if (gl_) {
+    if (!gl_) {
+        // Nothing is drawn: the camera of the frame is noted, the rest waits until asked.
+        lastCamera_ = CurrentCamera();
+        frameStale_ = true;
+        return;
+    }
+    Gather();
+    {
         gl_->DrawScene(*frame_);
         stats_.drawCalls = gl_->DrawCalls();
     }
@@ -432,7 +498,10 @@ void Renderer::QueueDebugText(World& world) {
 
 void Renderer::Present(World& world) {
     if (skipFrames_) return;
-    if (debugOverlay_) QueueDebugText(world);
+    if (debugOverlay_) {
+        GatherIfStale();
+        QueueDebugText(world);
+    }
     stats_.overlayQuads = overlay_->Quads().size();
     if (!gl_) {
         captureNext_ = false;

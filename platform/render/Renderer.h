@@ -41,8 +41,9 @@ struct RenderStats {
     size_t particles = 0;  // particle billboards drawn
     size_t lines = 0;      // debug lines drawn
     size_t overlayQuads = 0;
-    int drawCalls = 0;   // 0 when headless
-    std::string camera;  // name of the camera's object, empty without a camera
+    int drawCalls = 0;              // 0 when headless
+    std::string camera;             // name of the camera's object, empty without a camera
+    double gatherMicroseconds = 0;  // time the gathering took (not the drawing)
 };
 
 class Renderer : public Subsystem {
@@ -80,9 +81,11 @@ public:
     Camera* CurrentCamera() const;
     /// The camera that drew the last frame, or null.
     Camera* LastCamera() const;
-    const RenderStats& Stats() const { return stats_; }
+    /// Headless nothing is drawn, so a frame is gathered only when these are asked for
+    /// (from the scene as it is then); with a window every frame is gathered as it is drawn.
+    const RenderStats& Stats() const;
     /// The frame gathered last (for tests and tools).
-    const RenderFrame& LastFrame() const { return *frame_; }
+    const RenderFrame& LastFrame() const;
     /// Size of the drawable in pixels (1280 x 720 headless).
     Vec2 ScreenSize() const;
 
@@ -112,7 +115,10 @@ public:
     void RemoveSurface(int id);
 
 private:
-    void Gather(World& world);
+    struct CachedMesh;
+    void Gather();
+    void GatherIfStale() const;
+    void Rebuild(CachedMesh& entry) const;
     void QueueDebugText(World& world);
     void SaveF12Screenshot();
 
@@ -129,8 +135,11 @@ private:
     int listener_ = 0;
     bool f3_ = false, f12_ = false;
 
-    std::vector<Ref<Camera>> cameras_;       // in the order they were enabled
-    std::vector<Ref<MeshRenderer>> meshes_;  // slot i holds the renderer with drawSlot_ i
+    std::vector<Ref<Camera>> cameras_;  // in the order they were enabled
+    // Slot i holds the renderer with drawSlot_ i and its instance as last built: a still
+    // mesh whose look did not change is culled from the cache, not rebuilt.
+    std::vector<CachedMesh> meshes_;
+    bool frameStale_ = false;  // headless: a frame went by without being gathered
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
     struct Surface {

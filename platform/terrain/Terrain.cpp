@@ -279,12 +279,11 @@ bool Terrain::Rebuild() {
     int columns = 0, rows = 0;
     float cell = 1.0f;
     std::vector<float> grid;
-    if (!BuildHeights(columns, rows, cell, grid)) return false;
-    BuildMesh(columns, rows, cell, grid);
-    if (!SetGrid(columns, rows, cell, std::move(grid))) {
-        mesh_.reset();
+    if (!BuildHeights(columns, rows, cell, grid) || !SetGrid(columns, rows, cell, grid)) {
+        ClearGrid();  // no ground at all rather than the one from before
         return false;
     }
+    BuildMesh(columns, rows, cell, grid);
     if (shown || IsActiveAndEnabled()) Show();
     return true;
 }

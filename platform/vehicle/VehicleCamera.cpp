@@ -74,19 +74,24 @@ void VehicleCamera::OnLateFrame() {
     Transform& own = GetTransform();
     const Transform& vt = v->GetTransform();
     const float dt = world.GetTime().deltaTime;
+    // The vehicle is followed where it is drawn (between physics steps), so that it holds
+    // still in the view at any frame rate.
+    const Vec3 vehicleAt = vt.DrawnPosition();
+    const Quat vehicleTurn = vt.DrawnRotation();
     if (cabView) {
-        own.SetPositionAndRotation(vt.TransformPoint(v->cabEye), vt.Rotation());
+        own.SetPositionAndRotation(Vec3(vt.DrawnLocalToWorld() * Vec4(v->cabEye, 1.0f)),
+                                   vehicleTurn);
         snap_ = false;
         return;
     }
 
-    const Vec3 pivot = vt.Position() + Axis::Up * lookHeight;
-    Vec3 flat = vt.Forward();
+    const Vec3 pivot = vehicleAt + Axis::Up * lookHeight;
+    Vec3 flat = vehicleTurn * Axis::Forward;
     flat.y = 0.0f;
     const float targetYaw = IsZero(flat) ? yaw_ : HeadingOf(flat);
     yaw_ = snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
     const Vec3 back = AngleAxis(yaw_, Axis::Up) * Axis::Forward;
-    Vec3 desired = vt.Position() - back * v->chaseDistance + Axis::Up * v->chaseHeight;
+    Vec3 desired = vehicleAt - back * v->chaseDistance + Axis::Up * v->chaseHeight;
 
     // Keep walls and slopes between the vehicle and the camera from hiding it.
     if (const PhysicsWorld* pw = PhysicsWorld::Of(world)) {

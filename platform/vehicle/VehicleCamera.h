@@ -1,7 +1,7 @@
 // The vehicle camera: on a camera object (beside the engine's Camera component, which the
-// game switches on and off), it follows the active player vehicle, either from behind and
-// above (the chase view) or from the driver's seat (the cab view). It moves late in the frame
-// with exponential smoothing measured in seconds, so it glides the same at any frame rate,
+// game switches on and off), it follows the active player vehicle as it is drawn, either from
+// behind and above (the chase view) or from the driver's seat (the cab view). It moves late in the
+// frame with exponential smoothing measured in seconds, so it glides the same at any frame rate,
 // and jumps straight into place when the vehicle changes or its camera is switched on.
 // The key C, or an on-screen button that holds it, switches between the two views.
 #pragma once

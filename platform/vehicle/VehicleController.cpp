@@ -16,6 +16,7 @@ namespace Engine {
 
 SW_REFLECT(VehicleController) {
     type.Field("tracked", &VehicleController::tracked);
+    type.Field("trackTurnSpeed", &VehicleController::trackTurnSpeed);
     type.Field("canControl", &VehicleController::canControl);
     type.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
     type.Field("highSpeedSteer", &VehicleController::highSpeedSteer);
@@ -42,6 +43,7 @@ SW_REFLECT(VehicleController) {
     type.Field("engineSound", &VehicleController::engineSound);
     type.Field("enginePitchIdle", &VehicleController::enginePitchIdle);
     type.Field("enginePitchMax", &VehicleController::enginePitchMax);
+    type.Field("parkedVolume", &VehicleController::parkedVolume);
     type.Op("TakeControl", &VehicleController::TakeControl);
 }
 
@@ -116,6 +118,9 @@ void VehicleController::OnEnable() {
     EnabledControllers().push_back(this);
     tiltNeutralSet_ = false;
     FindWheels();
+    // Shown again after being hidden: the engine starts again.
+    if (Started())
+        if (AudioSource* s = engineSound.Get(); s && !s->IsPlaying()) s->Play();
 }
 
 void VehicleController::OnDisable() {
@@ -169,7 +174,7 @@ void VehicleController::ReadInput() {
         inHandbrake_ = scriptHandbrake_;
         return;
     }
-    if (!IsActivePlayer()) {
+    if (!active_) {
         tiltNeutralSet_ = false;
         return;
     }
@@ -184,7 +189,9 @@ void VehicleController::ReadInput() {
     inSteer_ = Strongest(in->GetAxisRaw("Horizontal"), in->GetAxisRaw("VehicleSteer"));
     inHandbrake_ = in->GetKey(KeyCode::Space) || in->GetAxisRaw("VehicleHandbrake") > 0.5f;
 
-    if (VehicleSettings::Mode(GetWorld()) == MobileControllerMode::Gyro) {
+    if (VehicleSettings::Mode(GetWorld()) != MobileControllerMode::Gyro) {
+        tiltNeutralSet_ = false;  // taken afresh when tilt steering starts again
+    } else {
         // The device's roll steers, measured from the roll it had when driving started.
         const Vec3 g = in->Tilt();
         const float roll = std::atan2(g.x, -g.y) * kRad2Deg;
@@ -223,6 +230,7 @@ float VehicleController::EngineTorqueAt(float rpm) const {
 }
 
 void VehicleController::OnFrame() {
+    active_ = IsActivePlayer();
     ReadInput();
 }
 
@@ -298,14 +306,19 @@ void VehicleController::OnPhysicsStep() {
     const float pedal = tracked ? std::max(std::fabs(drive), std::fabs(steer_)) : std::fabs(drive);
     // The clutch slips below the peak-torque speed, so the engine revs up with the pedal.
     const float slipping = idleRpm + pedal * (peakTorqueRpm - idleRpm);
+    // A tracked machine's hydrostatic drive lets the engine run up with the pedal whatever
+    // the tracks do.
     const float target =
-        std::max({idleRpm, coupled, slipping * (coupled < peakTorqueRpm ? 1.0f : 0.0f)});
+        tracked ? idleRpm + pedal * (0.9f * maxRpm - idleRpm)
+                : std::max({idleRpm, coupled, slipping * (coupled < peakTorqueRpm ? 1.0f : 0.0f)});
     rpm_ += (target - rpm_) * std::min(1.0f, dt * 10.0f);
 
     const float limit = (drive < 0.0f ? reverseTopSpeed : topSpeed) / 3.6f;
     const bool overSpeed = speed > limit && Sign(forwardSpeed_) == Sign(drive);
     float axleTorque = 0.0f;
-    if (shiftTimer_ <= 0.0f && rpm_ <= maxRpm + 100.0f)
+    if (tracked)
+        axleTorque = peakTorque * ratio * finalDrive * 0.9f;
+    else if (shiftTimer_ <= 0.0f && rpm_ <= maxRpm + 100.0f)
         axleTorque = EngineTorqueAt(rpm_) * ratio * finalDrive * 0.9f;
     load_ = overSpeed ? 0.0f : pedal;
 
@@ -320,15 +333,33 @@ void VehicleController::OnPhysicsStep() {
     else if (idle)
         wheelBrake = std::max(wheelBrake, 0.03f * brakeTorque);  // engine braking
     const Transform& own = GetTransform();
+    // Tracks are driven to a speed each (hydrostatic drive): both at the pedal's share of the
+    // top speed, pulled apart by the steering. Pushing them by torque alone would let both
+    // slip at their grip and the machine would not turn.
+    float sideSpeed[2] = {0.0f, 0.0f}, sideTarget[2] = {0.0f, 0.0f};
+    if (tracked) {
+        int count[2] = {0, 0};
+        for (const Ref<WheelCollider>& r : wheels_)
+            if (WheelCollider* w = r.Get(); w && w->IsGrounded()) {
+                const int s = own.InverseTransformPoint(w->GetTransform().Position()).x < 0 ? 0 : 1;
+                sideSpeed[s] += w->ForwardSpeed();
+                ++count[s];
+            }
+        for (int s = 0; s < 2; ++s) {
+            if (count[s] > 0) sideSpeed[s] /= static_cast<float>(count[s]);
+            sideTarget[s] = drive * limit + (s == 0 ? steer_ : -steer_) * trackTurnSpeed;
+        }
+    }
     for (const Ref<WheelCollider>& r : wheels_) {
         WheelCollider* w = r.Get();
         if (!w) continue;
         if (tracked) {
             // Skid steering: the left side (x < 0) pushes forward to turn right.
-            const bool left = own.InverseTransformPoint(w->GetTransform().Position()).x < 0.0f;
-            const float forwardPart = overSpeed ? 0.0f : drive;
-            const float side = Clamp(forwardPart + (left ? steer_ : -steer_), -1.0f, 1.0f);
-            w->motorTorque = w->driven ? perWheel * side : 0.0f;
+            const int s = own.InverseTransformPoint(w->GetTransform().Position()).x < 0.0f ? 0 : 1;
+            const bool moving = drive != 0.0f || steer_ != 0.0f;
+            // Full torque once the track is 0.3 m/s off its speed.
+            const float command = Clamp((sideTarget[s] - sideSpeed[s]) / 0.3f, -1.0f, 1.0f);
+            w->motorTorque = (w->driven && moving) ? perWheel * command : 0.0f;
             w->steerAngle = 0.0f;
         } else {
             w->motorTorque = (w->driven && !overSpeed) ? perWheel * drive : 0.0f;
@@ -355,7 +386,7 @@ void VehicleController::UpdateSound() {
     if (!s) return;
     const float revs = Clamp01((rpm_ - idleRpm) / std::max(1.0f, maxRpm - idleRpm));
     s->pitch = Lerp(enginePitchIdle, enginePitchMax, revs);
-    s->volume = 0.35f + 0.35f * revs + 0.3f * load_;
+    s->volume = (0.35f + 0.35f * revs + 0.3f * load_) * (active_ ? 1.0f : parkedVolume);
 }
 
 }  // namespace Engine

@@ -28,6 +28,9 @@ public:
     // ---- machine ----
     /// Tracks instead of steered wheels: steering drives the two sides apart.
     bool tracked = false;
+    /// Speed each track adds or loses at full steering, m/s (turning on the spot: the tracks
+    /// run this fast in opposite directions).
+    float trackTurnSpeed = 0.9f;
     /// Whether the player may drive it (a parked machine set false is never the active one).
     bool canControl = true;
     float maxSteerAngle = 35.0f;  // wheel angle at full lock, degrees (at walking pace)
@@ -58,14 +61,17 @@ public:
 
     // ---- views and sound ----
     /// Driver's eye in the vehicle's own space, metres: the cab view of the vehicle camera.
+    /// The shipped machines put it just ahead of the windscreen, whose glass is opaque.
     Vec3 cabEye{-0.5f, 2.6f, 1.5f};
     /// Chase view: distance behind and height above the vehicle's origin, metres.
     float chaseDistance = 11.0f;
     float chaseHeight = 4.5f;
     /// Engine sound (optional); its pitch and volume follow revs and load.
     Ref<AudioSource> engineSound;
-    float enginePitchIdle = 0.6f;  // pitch at idle
-    float enginePitchMax = 1.6f;   // pitch at the governed speed
+    float enginePitchIdle = 0.5f;  // pitch at idle (the shipped clip is an engine at 1200 rpm)
+    float enginePitchMax = 1.65f;  // pitch at the governed speed
+    /// Share of the engine's volume while another vehicle is driven (it idles, parked).
+    float parkedVolume = 0.3f;
 
     /// The vehicle the player drives now: the controllable, enabled controller on an active
     /// object switched on most recently; null when there is none.
@@ -118,6 +124,7 @@ private:
     float inThrottle_ = 0, inBrake_ = 0, inSteer_ = 0, inCoastBrake_ = 0;
     bool inHandbrake_ = false;
     bool scripted_ = false;
+    bool active_ = false;  // the active player vehicle in this frame
     float scriptThrottle_ = 0, scriptBrake_ = 0, scriptSteer_ = 0;
     bool scriptHandbrake_ = false;
     float throttle_ = 0, brake_ = 0, steer_ = 0, steerSmoothed_ = 0;
@@ -128,8 +135,6 @@ private:
     // Tilt steering: the neutral taken when driving starts.
     bool tiltNeutralSet_ = false;
     float tiltNeutral_ = 0;
-
-    friend class VehicleCamera;
 };
 
 }  // namespace Engine

@@ -3,12 +3,15 @@
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSettings.h"
 
 namespace Engine {
 
 SW_REFLECT(VehicleSwitcher) {
     type.Field("key", &VehicleSwitcher::key);
+    type.Field("modeKey", &VehicleSwitcher::modeKey);
     type.Op("Next", &VehicleSwitcher::Next);
+    type.Op("NextMode", &VehicleSwitcher::NextMode);
 }
 
 void VehicleSwitcher::Next() {
@@ -24,8 +27,17 @@ void VehicleSwitcher::Next() {
     all[next]->TakeControl();
 }
 
+void VehicleSwitcher::NextMode() {
+    const int count = static_cast<int>(MobileControllerMode::Joystick) + 1;
+    const int next = (static_cast<int>(VehicleSettings::Mode(GetWorld())) + 1) % count;
+    VehicleSettings::SetMode(GetWorld(), static_cast<MobileControllerMode>(next));
+}
+
 void VehicleSwitcher::OnFrame() {
-    if (const InputService* in = InputService::Find(GetWorld()); in && in->GetKeyDown(key)) Next();
+    const InputService* in = InputService::Find(GetWorld());
+    if (!in) return;
+    if (in->GetKeyDown(key)) Next();
+    if (in->GetKeyDown(modeKey)) NextMode();
 }
 
 }  // namespace Engine

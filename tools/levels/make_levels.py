@@ -385,7 +385,9 @@ def build_mission(site, m):
         "manControl": None, "UI": None, "TouchControlPanel": None, "VehicleCamera": None,
         "Vehicle1": ref("DumpTruck"), "Vehicle2": ref("ParkedTruck"),
         "Arrow": ref("ArrowToTruck"), "NextArrow": ref("ArrowToBay")}))
-    L.append(arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", height=3.5))
+    # The man's way to the cab door: along the truck's left side from behind it.
+    behind = waypoint(site, hx - 8.7 * math.sin(ry), hz - 8.7 * math.cos(ry), tyaw)
+    L.append(arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", [behind], height=3.5))
 
     y0 = m.get("floor", 0.0)  # height of the work area's ground
     bx, bz, byaw = m["bay"]
@@ -453,7 +455,7 @@ def build_mission(site, m):
     L.append(trigger_volume("FinalDropTrigger", "FinalDropTrigger", (bed[0], y0 + 4.5, bed[1]),
                             [3.0, 2.4, 3.6], "DropRock", {
         "RockAnimation": ref("Barrier"), "Rock": ref("RockPile"),
-        "pTrigger": ref("PickTrigger1"), "CompleteTrigger": ref("FinishMarker"),
+        "pTrigger": ref("PickTrigger1"), "CompleteTrigger": ref("CompleteMarker"),
         "AganePickTrigger": ref(f"PickTrigger{len(picks)}")}, active=False, marker=False,
         yaw=byaw))
     goals.append("FinalDropTrigger")
@@ -476,7 +478,7 @@ def build_mission(site, m):
             children=[obj("Arm", components=[
                 mesh("Box", [5.5, 0.15, 0.15], WHITE, offset=[2.9, 0, 0], pattern="Stripes",
                      pattern_color=RED, pattern_scale=1.2)])])]))
-    L.append(obj("FinishMarker", (fx, y0 + 1.5, fz), oid="FinishMarker", tag="Complete",
+    L.append(obj("CompleteMarker", (fx, y0 + 1.5, fz), oid="CompleteMarker", tag="Complete",
                  active=False, components=[box_collider([4.0, 3.0, 4.0], trigger=True)],
                  children=[
         obj("Flag", (0, -1.5, 0), components=[
@@ -485,8 +487,8 @@ def build_mission(site, m):
                  pattern_color=DARK, pattern_scale=2.5),
             mesh("Cylinder", [4.0, 0.05, 4.0], GREEN, offset=[0, 0.03, 0], unlit=True,
                  shadows=False)])]))
-    goals.append("FinishMarker")
-    L.append(arrow("ArrowToFinish", "ArrowToFinish", "FinishMarker", active=False))
+    goals.append("CompleteMarker")
+    L.append(arrow("ArrowToFinish", "ArrowToFinish", "CompleteMarker", active=False))
 
     if "crane" in m:
         cx, cz, cyaw = m["crane"]

@@ -1,5 +1,5 @@
 // End-to-end runs of the engine as the game builds it: the Sandbox scene stepped headless,
-// and the executable's exit codes.
+// and the executable's exit codes, headless and with a window.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -104,6 +104,24 @@ TEST(HeadlessRun, ExecutableExitCodes) {
     EXPECT_EQ(
         RunExe("--headless --frames 3 --scene Broken" + data, "SW_ASSETS_DIR=" + assets.Path()), 2);
     EXPECT_EQ(RunExe("--headless --bot nobody" + data), 2);
+    EXPECT_EQ(RunExe("--headless --frames 30 --scene Sandbox" + data), 0);
+}
+
+// The menu tour: every menu button pressed, level 0 completed and opened in the list, and
+// the quit dialog's Yes ending the run with code 0; then the rewarded video's payment.
+TEST(HeadlessRun, MenuTourAndRewardedBotsReachTheirGoals) {
+    Testing::TempDir dir;
+    const std::string data = " --data-dir " + dir.Path();
+    EXPECT_EQ(RunExe("--headless --bot menu" + data), 0);
+    EXPECT_EQ(RunExe("--headless --bot rewarded" + data), 0);
+}
+
+// With a window, GL and the sound device in use: under the sanitizers the leak checker runs at
+// exit, and what the system's GL and sound libraries keep must not fail the run.
+TEST(WindowedRun, ExitsCleanly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    Testing::TempDir dir;
+    EXPECT_EQ(RunExe("--frames 5 --data-dir " + dir.Path()), 0);
 }
 
 TEST(HeadlessRun, ShippedSettingsGiveEveryKeyTheModulesDeclare) {

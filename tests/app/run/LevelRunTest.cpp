@@ -1,5 +1,6 @@
 // Every level played end to end by the level bot, headless, through the real menus: it must
 // reach the level's completion within a bound of game time and store the level's progress.
+// The play is recorded, and its replay from the same store must end in the same state.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -41,13 +42,15 @@ void SeedStore(const std::string& dataDir, int level) {
 
 class LevelRun : public ::testing::TestWithParam<int> {};
 
-TEST_P(LevelRun, BotCompletesTheLevel) {
+TEST_P(LevelRun, BotCompletesTheLevelAndItsReplayEndsTheSame) {
     const int level = GetParam();
-    Testing::TempDir played;
+    Testing::TempDir played, replayed;
     SeedStore(played.Path(), level);
-    ASSERT_EQ(
-        RunExe("--headless --bot level" + std::to_string(level) + " --data-dir " + played.Path()),
-        0)
+    SeedStore(replayed.Path(), level);
+    const std::string recording = played.Path() + "/play.rec";
+    ASSERT_EQ(RunExe("--headless --bot level" + std::to_string(level) + " --record " + recording +
+                     " --data-dir " + played.Path()),
+              0)
         << ReadLog(played.Path());
     const std::string log = ReadLog(played.Path());
     std::smatch m;
@@ -58,6 +61,29 @@ TEST_P(LevelRun, BotCompletesTheLevel) {
     EXPECT_LT(std::stod(m[1].str()), kLevelBound);
     EXPECT_EQ(Store::Open(Store::FileIn(played.Path()))->GetInt("Level" + std::to_string(level)),
               1);
+
+    EXPECT_EQ(RunExe("--headless --replay " + recording + " --data-dir " + replayed.Path()), 0)
+        << ReadLog(replayed.Path());
+    EXPECT_NE(ReadLog(replayed.Path()).find("[Replay] the replay ended in the recorded state"),
+              std::string::npos);
+    EXPECT_EQ(Store::Open(Store::FileIn(replayed.Path()))->GetInt("Level" + std::to_string(level)),
+              1);
+}
+
+// A recording is refused when it is damaged or was made by another build.
+TEST(Replay, ForeignOrDamagedRecordingsAreRefused) {
+    Testing::TempDir dir;
+    const std::string recording = dir.Path() + "/short.rec";
+    ASSERT_EQ(RunExe("--headless --seconds 1 --record " + recording + " --data-dir " + dir.Path()),
+              0);
+    EXPECT_EQ(RunExe("--headless --replay " + recording + " --data-dir " + dir.Path()), 0);
+    std::fstream file(recording, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(12);  // inside the content hash: the file checksum no longer matches either
+    file.put('\x55');
+    file.close();
+    EXPECT_EQ(RunExe("--headless --replay " + recording + " --data-dir " + dir.Path()), 2);
+    EXPECT_EQ(RunExe("--headless --replay " + dir.Path() + "/none.rec --data-dir " + dir.Path()),
+              2);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRun, ::testing::Range(0, 5));

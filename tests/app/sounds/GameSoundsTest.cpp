@@ -41,7 +41,8 @@ TEST(GameSounds, EverySoundTheGameNeedsExists) {
         "sounds/footstep_snow",    "sounds/footstep_water", "sounds/splash",
         "sounds/swim_loop",        "sounds/shot",           "sounds/reload",
         "sounds/empty_click",      "sounds/pickup_chime",   "sounds/aim_click",
-        "sounds/weapon_switch",    "sounds/explosion",      "sounds/menu_music"};
+        "sounds/weapon_switch",    "sounds/explosion",      "sounds/menu_music",
+        "sounds/diesel_engine"};
     for (const char* path : needed) EXPECT_TRUE(Clips().count(path)) << path;
     EXPECT_EQ(Clips().size(), std::size(needed));
 }

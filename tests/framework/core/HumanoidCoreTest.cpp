@@ -8,6 +8,8 @@
 #include "framework/core/RagdollHelper.h"
 #include "framework/core/TransformPathMaker.h"
 #include "platform/animation/Animator.h"
+#include "platform/assets/Resources.h"
+#include "platform/assets/SceneFile.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -25,6 +27,13 @@ using Gaitwork::Player::RagdollHelper;
 namespace {
 
 using CoreTest = Testing::CharacterTest;
+
+void SetFloatField(Component& c, const char* name, float value) {
+    const FieldInfo* field = c.Type().FindField(name);
+    ASSERT_NE(field, nullptr) << name;
+    ASSERT_EQ(field->type.kind, FieldKind::Float);
+    *static_cast<float*>(field->Address(&c)) = value;
+}
 
 TEST_F(CoreTest, TemplateBindsTheModelObjectParts) {
     Floor();
@@ -64,8 +73,8 @@ TEST(HumanoidCoreDefaults, ConstructionDefaults) {
     EXPECT_EQ(core.advancedSettings.switchWeaponTime, 0.5f);
     EXPECT_EQ(core.advancedSettings.swimWaterLevel, 4.5f);
     EXPECT_EQ(core.advancedSettings.spineFacingDirection, HumanoidCore::Direction::Forward);
-    EXPECT_EQ(core.heightFromGroundRaycast, 5.0f);
-    EXPECT_EQ(core.raycastDownDistance, 0.35f);
+    EXPECT_EQ(core.HeightFromGroundRaycast(), 5.0f);
+    EXPECT_EQ(core.RaycastDownDistance(), 0.35f);
     EXPECT_EQ(core.CapsuleSize(), 0.0f);
     EXPECT_EQ(core.runKeyPressed, 0.0f);
     EXPECT_FALSE(core.halfSwitchingWeapons);
@@ -136,6 +145,43 @@ TEST_F(CoreTest, MissingAnimatorIsReportedAndTheCoreStaysStill) {
     core->Jump();
     core->SetCrouch();
     EXPECT_FALSE(core->crouch);
+}
+
+// Scene files set the settings records field by field; the rest keep their defaults.
+TEST_F(CoreTest, SceneFilesOverrideTheSettingsRecords) {
+    Resources* resources = world->GetSubsystem<Resources>();
+    ASSERT_NE(resources, nullptr);
+    const std::string text = R"({"objects": [{"template": "Characters/Humanoid", "name": "Tuned",
+        "overrides": [{"component": "HumanoidCore", "fields": {
+            "playerSettings": {"walkSpeed": 3.1, "jumpForce": 5},
+            "playerFeatures": {"canJump": false},
+            "advancedSettings": {"spineFacingDirection": "Left", "swimSpeed": 1.5},
+            "heightFromGroundRaycast": 3}}]}]})";
+    std::vector<std::string> errors;
+    auto file = SceneFile::Parse(text, "tuned.json", resources->Context(), errors);
+    ASSERT_TRUE(file) << (errors.empty() ? "" : errors[0]);
+    const std::vector<Object*> roots = file->Build(*world, false);
+    ASSERT_EQ(roots.size(), 1u);
+    const HumanoidCore& core = *roots[0]->GetComponent<HumanoidCore>();
+    EXPECT_EQ(core.playerSettings.walkSpeed, 3.1f);
+    EXPECT_EQ(core.playerSettings.jumpForce, 5.0f);
+    EXPECT_EQ(core.playerSettings.runSpeed, 4.6f);
+    EXPECT_FALSE(core.playerFeatures.canJump);
+    EXPECT_TRUE(core.playerFeatures.canCrouch);
+    EXPECT_EQ(core.advancedSettings.spineFacingDirection, HumanoidCore::Direction::Left);
+    EXPECT_EQ(core.advancedSettings.swimSpeed, 1.5f);
+    EXPECT_EQ(core.advancedSettings.swimFastSpeed, 3.0f);
+    EXPECT_EQ(core.HeightFromGroundRaycast(), 3.0f);
+
+    // A misspelt record field is an error naming its place.
+    errors.clear();
+    const std::string bad = R"({"objects": [{"name": "Bad", "components": [{"type": "HumanoidCore",
+        "fields": {"playerSettings": {"walkSped": 2}}}]}]})";
+    EXPECT_FALSE(SceneFile::Parse(bad, "bad.json", resources->Context(), errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("bad.json: /objects/0/components/0/fields/playerSettings/walkSped"),
+              std::string::npos)
+        << errors[0];
 }
 
 // ---- ground check and friction ---------------------------------------------------------------
@@ -246,8 +292,9 @@ TEST_F(CoreTest, DetectableSensorSpanFollowsItsSettings) {
         Box(Vec3(x, cases[i].surface - 0.05f, 0), Vec3(2, 0.1f, 2));
         HumanoidCore* core = Spawn(Vec3(x, 0, 0), false);
         ModelOf(*core).GetObject().GetComponent<Rigidbody>()->SetKinematic(true);
-        core->heightFromGroundRaycast = cases[i].height;
-        core->raycastDownDistance = cases[i].down;
+        // Private scene configuration, set the way a scene file sets it.
+        SetFloatField(*core, "heightFromGroundRaycast", cases[i].height);
+        SetFloatField(*core, "raycastDownDistance", cases[i].down);
         cores.push_back(core);
     }
     Frames(1);

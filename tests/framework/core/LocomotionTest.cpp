@@ -58,6 +58,17 @@ TEST_F(LocomotionTest, DriveWritesTheStateParametersEveryFrame) {
     EXPECT_FALSE(anim.GetBool(HumanoidCore::Swimming));
 }
 
+// The ground check comes before the animator drive in the same frame: the drive writes the
+// "Grounded" the check has just found.
+TEST_F(LocomotionTest, GroundCheckFeedsTheDriveOfTheSameFrame) {
+    HumanoidCore* core = Standing();
+    floor_->SetActive(false);
+    Frames(1);
+    EXPECT_FALSE(core->grounded);
+    EXPECT_FALSE(AnimatorOf(*core).GetBool(HumanoidCore::Grounded));
+    EXPECT_EQ(core->CapsuleMaterial().StaticFriction(), 0.0f);
+}
+
 // "State" eases at rate 5 toward 0 crouched, 1 upright, 2 aiming with a weapon or without melee,
 // 3 aiming unarmed with melee; currentMovementState is the value read before the ease.
 TEST_F(LocomotionTest, StateEasesTowardThePostureValue) {

@@ -57,3 +57,38 @@ TEST(ProvingGround, CharactersWalkRunCrouchAndJumpTheirRoutes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every object's world placement after `frames` frames of the test area, bit for bit.
+uint64_t PlayHash(int frames) {
+    LogCapture log;
+    Testing::TempDir dataDir;
+    RegisterEngineTypes();
+    World world(3);
+    AppOptions options;
+    options.headless = true;
+    Facilities facilities;
+    std::string error;
+    EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+    EXPECT_TRUE(world.LoadSceneNow("ProvingGround"));
+    world.RunFrames(frames, 1.0f / 30.0f);
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (const auto& o : world.Objects()) {
+        const Vec3 p = o->GetTransform().Position();
+        const Quat q = o->GetTransform().Rotation();
+        mix(&p, sizeof p);
+        mix(&q, sizeof q);
+    }
+    return h;
+}
+
+TEST(ProvingGround, TwoRunsAreEqual) {
+    EXPECT_EQ(PlayHash(150), PlayHash(150));
+}
+
+}  // namespace

@@ -90,6 +90,11 @@ TEST(AnimationClipTest, BadClipsNameTheFileAndTheJsonPath) {
          "/tracks/1/path"},
         {R"({"length": 1e39})", "/length: number out of range"},
         {R"({"length": 1,)", "bad.json: invalid JSON at byte"},
+        {R"({"length": 1, "tracks": [{"path": "A", "position": [[0, 1e400, 0, 0]]}]})",
+         "bad.json: /tracks/0/position/0/1: invalid JSON at byte 61: "
+         "[json.exception.out_of_range.406] number overflow"},
+        {R"({"length": 1, "tracks": [{"path": "A", "position": [[0, 3e38, 0, 0]]}]})",
+         "/tracks/0/position/0/1: number out of range (at most +-1e9)"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -130,6 +135,10 @@ TEST(AnimatorControllerTest, BadControllersNameTheJsonPath) {
          "/layers/0/defaultState"},
         {R"({"layers": [{"name": "Base", "states": [{"name": "S", "motion": "test/ctl/A.json", "transitions": [{"to": "S"}]}]}]})",
          "/layers/0/states/0/transitions/0: a transition needs conditions or an exit time"},
+        {R"({"layers": [{"name": "Base", "states": [{"name": "S", "speed": 1e400}]}]})",
+         "/layers/0/states/0/speed: invalid JSON at byte"},
+        {R"({"layers": [{"name": "Base", "states": [{"name": "S", "speed": -3e38, "motion": "test/ctl/A.json"}]}]})",
+         "/layers/0/states/0/speed: number out of range"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -39,6 +39,10 @@ SW_REFLECT_RECORD(Limb) {
     type.Field("target", &Limb::target);
     type.Field("points", &Limb::points);
 }
+SW_REFLECT_RECORD(Anchor) {
+    type.Field("to", &Anchor::to, true);
+    type.Field("slack", &Anchor::slack);
+}
 SW_REFLECT_RECORD(Gait) {
     type.Field("speed", &Gait::speed);
     type.Field("mood", &Gait::mood);
@@ -49,6 +53,7 @@ SW_REFLECT(Rig) {
     type.Field("gait", &Rig::gait);
     type.Field("limbs", &Rig::limbs);
     type.Field("partner", &Rig::partner);
+    type.Field("anchors", &Rig::anchors);
     type.Field("secret", &Rig::secret);
     type.Op("Wave", &Rig::Wave);
 }

@@ -61,6 +61,13 @@ struct Limb {
     std::vector<Engine::Vec3> points;
 };
 
+/// A record with a reference it cannot do without.
+struct Anchor {
+    SW_RECORD(Anchor)
+    Engine::Ref<Engine::Object> to;
+    float slack = 0.0f;
+};
+
 /// A record holding a record and a list of records.
 struct Gait {
     SW_RECORD(Gait)
@@ -78,6 +85,7 @@ public:
     Gait gait;
     std::vector<Limb> limbs;
     Engine::Ref<Rig> partner;
+    std::vector<Anchor> anchors;
     int Secret() const { return secret; }
     /// Calls of the private operation "Wave", with their arguments.
     std::vector<int> waves;

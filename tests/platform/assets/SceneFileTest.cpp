@@ -68,7 +68,12 @@ protected:
 };
 
 TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
+    // Messages describe a value without walking into it, however deep it is.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string cases[][3] = {
+        {"deep value as a component type",
+         One(R"({"type": "Probe", "fields": {"probe": {"ref": "a", "component": )" + deep + "}}}"),
+         "/fields/probe/component: unknown component type an array of 1 elements"},
         {"syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "Bad.json:2:"},
         {"not an object", "[1, 2]", "holds an object with \"objects\""},
         {"no objects", R"({"things": []})", "/objects: a scene file needs an array"},
@@ -86,7 +91,13 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
         {"int too large", One(R"({"type": "Probe", "fields": {"i": 3000000000}})"),
          "outside the range of a 32-bit integer"},
         {"float too large", One(R"({"type": "Probe", "fields": {"f": 1e300}})"),
-         "too large for a float"},
+         "/fields/f: the number 1e+300 is out of range (at most +-1e9)"},
+        {"absurd vector", One(R"({"type": "Probe", "fields": {"v3": [0, 3e38, 0]}})"),
+         "/fields/v3/1: the number 3e+38 is out of range"},
+        {"absurd position", R"({"objects": [{"transform": {"position": [3e38, 0, 0]}}]})",
+         "/objects/0/transform/position/0: the number 3e+38 is out of range"},
+        {"number beyond a double", One(R"({"type": "Probe", "fields": {"f": 1e400}})"),
+         "Bad.json:1:92: /objects/0/components/0/fields/f: not valid JSON: number overflow"},
         {"bool as number", One(R"({"type": "Probe", "fields": {"b": 1}})"),
          "/fields/b: expected true or false"},
         {"enum out of range", One(R"({"type": "Probe", "fields": {"mood": 3}})"),
@@ -176,6 +187,10 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
         {"record reference dangling",
          One(R"({"type": "Rig", "fields": {"gait": {"limbs": [{"target": {"ref": "ghost"}}]}}})"),
          "/fields/gait/limbs/0/target: no object or component has the id \"ghost\""},
+        {"required reference in a list of records",
+         One(R"({"type": "Rig", "fields": {"anchors": [{"to": {"ref": "a"}}, {"slack": 1}]}})"),
+         "/objects/0/components/0: component \"Rig\" of object \"A\" needs its field "
+         "\"anchors/1/to\" set"},
         {"record override", R"({"objects": [{"template": "Prefabs/Walker", "overrides": [
              {"component": "Rig", "fields": {"gait": {"lead": []}}}]}]})",
          "/objects/0/overrides/0/fields/gait/lead: expected an object (record \"Limb\")"},
@@ -394,6 +409,94 @@ TEST_F(SceneFileTest, WrittenFilesReadBackEqual) {
     Object* root = world->Find("Root");
     ASSERT_NE(root, nullptr);
     ExpectWritesBackEqual(*root, 4);
+}
+
+// A chain of objects by "parent" ids, each naming the one before it; listed leaf first when
+// `reversed`, so that no order of the file helps.
+std::string ParentChain(int objects, bool reversed) {
+    std::string list;
+    for (int k = 0; k < objects; ++k) {
+        const int i = reversed ? objects - 1 - k : k;
+        if (!list.empty()) list += ",";
+        list += R"({"id": "o)" + std::to_string(i) + "\"";
+        if (i > 0) list += R"(, "parent": "o)" + std::to_string(i - 1) + "\"";
+        list += "}";
+    }
+    return R"({"objects": [)" + list + "]}";
+}
+
+// The same chain nested in "children"; `before` comes first in the file, `rootKeys` go into
+// the chain's root.
+std::string NestedChain(int objects, const std::string& before = "",
+                        const std::string& rootKeys = "") {
+    std::string text = R"({"objects": [)" + before;
+    for (int i = 0; i < objects; ++i)
+        text += R"({"name": "n)" + std::to_string(i) + "\"" + (i == 0 ? rootKeys : "") +
+                (i + 1 < objects ? R"(, "children": [)" : "");
+    for (int i = 0; i < objects; ++i) text += i + 1 < objects ? "}]" : "}";
+    return text + "]}";
+}
+
+// The depth limit counts every parent, however the chain is built, and what the writer
+// writes the reader reads back.
+TEST_F(SceneFileTest, DepthCountsTheWholeChainAndWrittenChainsReadBack) {
+    const int most = SceneFile::kMaxDepth + 1;  // objects in the deepest chain a file may hold
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"parent ids at the limit", ParentChain(most, true), true},
+        {"parent ids past the limit", ParentChain(most + 1, false), false},
+        {"a long chain of parent ids", ParentChain(5000, true), false},
+        {"nesting at the limit", NestedChain(most), true},
+        {"nesting past the limit", NestedChain(most + 1), false},
+        {"nesting under a parent id",
+         NestedChain(most, R"({"id": "top"}, )", R"(, "parent": "top")"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> errors;
+        auto file = SceneFile::Parse(c.text, "Chain.json", resources->Context(), errors);
+        EXPECT_EQ(file != nullptr, c.loads);
+        if (!c.loads) {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_NE(errors.front().find("nested more than 256 deep"), std::string::npos)
+                << errors.front();
+        }
+    }
+
+    // Chains built in code: written nested, read back equal; one too deep is not written.
+    Object* root = Make("Chain0");
+    Object* at = root;
+    for (int i = 1; i < 70; ++i) at = Make("Chain" + std::to_string(i), at);
+    at->AddComponent<Probe>()->object = root;
+    ExpectWritesBackEqual(*root, 70);
+    for (int i = 70; i < most + 1; ++i) at = Make("Chain" + std::to_string(i), at);
+    std::string text, error;
+    EXPECT_FALSE(SceneFile::Write({root}, text, error));
+    EXPECT_TRUE(text.empty());
+    EXPECT_NE(error.find("Chain255/Chain256/Chain257\": it lies more than 256 objects deep"),
+              std::string::npos)
+        << error;
+}
+
+// With several objects of one name, a path takes the first in file order, at every step.
+TEST_F(SceneFileTest, PathsTakeTheFirstObjectOfEachName) {
+    Write("scenes/Paths.json", R"({"objects": [
+      {"name": "Probe", "components": [{"type": "Probe", "fields": {
+         "objects": [{"path": "A/B"}, {"path": "A"}, {"path": "A/B/C"}]}}]},
+      {"name": "A", "tag": "first", "children": [
+         {"name": "B", "tag": "firstB", "children": [{"name": "C", "tag": "c"}]},
+         {"name": "B", "tag": "secondB"}]},
+      {"name": "A", "tag": "second", "children": [{"name": "B", "children": [{"name": "C"}]}]}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Paths"));
+    const auto& objects = world->Find("Probe")->GetComponent<Probe>()->objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]->Tag(), "firstB");
+    EXPECT_EQ(objects[1]->Tag(), "first");
+    EXPECT_EQ(objects[2]->Tag(), "c");
 }
 
 TEST_F(SceneFileTest, ObjectsComeToLifeTogetherAfterEveryFieldIsSet) {

@@ -41,7 +41,8 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--frames"}, "--frames needs a value"},
         {{"--bake-navigation"}, "--bake-navigation needs a value"},
-        {{"--frames", "ten"}, "--frames needs a whole number of frames from 0 to 2147483647, not \"ten\""},
+        {{"--frames", "ten"},
+         "--frames needs a whole number of frames from 0 to 2147483647, not \"ten\""},
         {{"--frames", "3000000000"}, "from 0 to 2147483647, not \"3000000000\""},
         {{"--frames", "-3"}, "whole number"},
         {{"--seconds", "abc"}, "--seconds needs a number of seconds"},
@@ -50,9 +51,13 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
         {{"--frame-time", "1e-300"}, "--frame-time needs seconds from 0.0001 to 1"},
         {{"--frame-time", "1.5"}, "--frame-time needs seconds from 0.0001 to 1"},
         // More frames than a run can count; the bound follows the frame time, in any order.
-        {{"--seconds", "4e7"}, "--seconds needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
-        {{"--seconds", "3e6", "--frame-time", "0.001"}, "from 0 to 2147483.646 at a frame time of 0.001 s"},
-        {{"--at", "4e7"}, "--at needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
+        {{"--seconds", "4e7"},
+         "--seconds needs a number of seconds from 0 to 35791394.1 at a frame time of "
+         "0.01666666667 s"},
+        {{"--seconds", "3e6", "--frame-time", "0.001"},
+         "from 0 to 2147483.646 at a frame time of 0.001 s"},
+        {{"--at", "4e7"},
+         "--at needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
         {{"--seed", "1.5"}, "--seed needs a whole number"},
         {{"--frames", "3", "--seconds", "2"}, "cannot be used together"},
     };

@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -23,6 +25,18 @@ class SpecialPart : public Part {
     SW_COMPONENT(SpecialPart, Part)
 };
 SW_REFLECT(SpecialPart) {}
+
+// Writes its number into a shared list at every frame and late step.
+class Counter : public Behaviour {
+    SW_COMPONENT(Counter, Behaviour)
+public:
+    int number = 0;
+    std::vector<int>* frames = nullptr;
+    std::vector<int>* lates = nullptr;
+    void OnFrame() override { frames->push_back(number); }
+    void OnLateFrame() override { lates->push_back(number); }
+};
+SW_REFLECT(Counter) {}
 
 class Objects : public Testing::EngineTest {};
 
@@ -115,6 +129,44 @@ TEST_F(Objects, WorldPlacementFollowsEveryAncestorMove) {
     leaf.SetParent(nullptr);
     EXPECT_GT(leaf.ChangeCount(), later);
     ExpectNear(leaf.Position(), {6, 0, 0});
+}
+
+// Counts the moves it is told of.
+struct MoveCounter : Transform::Watcher {
+    int moves = 0;
+    void TransformMoved(Transform&) override { ++moves; }
+};
+
+TEST_F(Objects, WatchersAreToldOfMovesOncePerRead) {
+    Transform& root = Make("root")->GetTransform();
+    Transform& leaf = Make("leaf", &root.GetObject())->GetTransform();
+    MoveCounter a, b;
+    leaf.AddWatcher(a);
+    leaf.AddWatcher(b);
+    leaf.AddWatcher(a);  // once only
+    root.SetPosition({1, 0, 0});
+    root.SetPosition({2, 0, 0});  // not read in between: no second report
+    EXPECT_EQ(a.moves, 1);
+    EXPECT_EQ(b.moves, 1);
+    (void)leaf.Position();
+    leaf.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(a.moves, 2);
+    EXPECT_EQ(b.moves, 2);
+    leaf.RemoveWatcher(a);  // the other stays
+    EXPECT_FALSE(leaf.HasWatcher(a));
+    EXPECT_TRUE(leaf.HasWatcher(b));
+    (void)leaf.Position();
+    root.SetLocalScale({2, 2, 2});
+    EXPECT_EQ(a.moves, 2);
+    EXPECT_EQ(b.moves, 3);
+    // Relative to its parent the leaf moved only when it did.
+    const uint64_t below = leaf.ChangeCountBelow(root);
+    root.SetPosition({9, 0, 0});
+    EXPECT_EQ(leaf.ChangeCountBelow(root), below);
+    EXPECT_EQ(root.ChangeCountBelow(root), 0u);
+    leaf.SetLocalPosition({0, 2, 0});
+    EXPECT_GT(leaf.ChangeCountBelow(root), below);
+    leaf.RemoveWatcher(b);
 }
 
 TEST_F(Objects, ReparentingUnderAnInactiveParentSwitchesOff) {
@@ -213,6 +265,45 @@ TEST_F(Objects, DestroysKeepTheObjectListInOrder) {
     EXPECT_EQ(world->Objects().begin(), world->Objects().end());
 }
 
+// The step lists drop destroyed components and close their gaps later: the survivors step
+// once each, in the order they were made, through both; components destroyed on their own
+// and components made between rounds too.
+TEST_F(Objects, DestroysKeepTheStepListsInOrder) {
+    std::vector<int> frames, lates;
+    std::vector<Counter*> alive;
+    int next = 0;
+    auto add = [&] {
+        Counter* c = Make("c" + std::to_string(next))->AddComponent<Counter>();
+        c->number = next++;
+        c->frames = &frames;
+        c->lates = &lates;
+        alive.push_back(c);
+    };
+    for (int i = 0; i < 400; ++i) add();
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Counter*> kept;
+        for (size_t i = 0; i < alive.size(); ++i) {
+            if (i % 3 == 0) {
+                world->Destroy(&alive[i]->GetObject());
+            } else if (i % 3 == 1 && round % 2 == 1) {
+                world->Destroy(alive[i]);  // the component alone
+            } else {
+                kept.push_back(alive[i]);
+            }
+        }
+        Frames(1);
+        alive = kept;
+        for (int i = 0; i < 20; ++i) add();
+        frames.clear();
+        lates.clear();
+        Frames(1);
+        std::vector<int> expected;
+        for (Counter* c : alive) expected.push_back(c->number);
+        EXPECT_EQ(frames, expected) << "round " << round;
+        EXPECT_EQ(lates, expected) << "round " << round;
+    }
+}
+
 TEST(Determinism, SameSeedSameNumbers) {
     Random a(42), b(42), c(43);
     for (int i = 0; i < 100; ++i) {
@@ -222,6 +313,77 @@ TEST(Determinism, SameSeedSameNumbers) {
         EXPECT_LE(x, 1.0f);
     }
     EXPECT_NE(a.NextU32(), c.NextU32());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `body` on a thread with a stack of `bytes`, so that a walk that recurses once per
+// level of a hierarchy runs out of stack at a depth a test can build quickly.
+void OnSmallStack(size_t bytes, void (*body)(void*), void* arg) {
+    struct Call {
+        void (*body)(void*);
+        void* arg;
+    } call{body, arg};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* c = static_cast<Call*>(p);
+                      c->body(c->arg);
+                      return nullptr;
+                  },
+                  &call),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// A chain deeper than the call stack could follow one frame per level: placing, switching,
+// finding, copying and destroying it walk the hierarchy without recursion.
+TEST_F(Objects, DeepChainsAreWalkedWithoutRecursion) {
+    OnSmallStack(
+        512 * 1024,
+        [](void* p) {
+            World& world = *static_cast<World*>(p);
+            constexpr int kDepth = 20000;
+            Object* root = world.CreateObject("link0");
+            Object* leaf = root;
+            for (int i = 1; i < kDepth; ++i) leaf = world.CreateObject("link", leaf);
+            auto* part = leaf->AddComponent<Part>();
+            part->buddy = root;
+            leaf->GetTransform().SetLocalPosition(Vec3(0, 1, 0));
+            root->GetTransform().SetLocalPosition(Vec3(7, 0, 0));
+            ExpectNear(leaf->GetTransform().Position(), Vec3(7, 1, 0));
+
+            root->SetActive(false);
+            EXPECT_FALSE(leaf->ActiveInHierarchy());
+            EXPECT_FALSE(part->IsActiveAndEnabled());
+            EXPECT_EQ(root->GetComponentInChildren<Part>(), nullptr);
+            root->SetActive(true);
+            EXPECT_TRUE(part->IsActiveAndEnabled());
+            EXPECT_EQ(root->GetComponentInChildren<Part>(), part);
+            EXPECT_EQ(root->GetComponentsInChildren<Part>().size(), 1u);
+
+            Object* copy = world.Instantiate(*root);
+            auto* copied = copy->GetComponentInChildren<Part>();
+            ASSERT_NE(copied, nullptr);
+            EXPECT_NE(copied, part);
+            EXPECT_EQ(copied->buddy.Get(), copy);
+            ExpectNear(copied->GetObject().GetTransform().Position(), Vec3(7, 1, 0));
+
+            const Ref<Part> original = part;
+            world.Destroy(root);
+            world.Destroy(copy);
+            world.RunFrames(1, 1.0f / 60.0f);
+            EXPECT_FALSE(original);
+            EXPECT_TRUE(world.Objects().empty());
+        },
+        world.get());
 }
 
 }  // namespace

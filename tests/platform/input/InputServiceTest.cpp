@@ -2,6 +2,7 @@
 // read back as axes, keys and pointer events frame by frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -240,6 +241,62 @@ TEST_F(InputTest, FocusLossLetsGoOfKeysAndCancelsTouches) {
     EXPECT_FALSE(input->GetKey(KeyCode::W));
     ASSERT_EQ(input->PointerEvents().size(), 1u);
     EXPECT_EQ(input->PointerEvents()[0].phase, PointerPhase::Cancel);
+}
+
+TEST_F(InputTest, GamepadAxesReadByName) {
+    input->InjectGamepadAxis(1, GamepadAxis::LeftX, 0.1f);  // inside the dead zone
+    input->InjectGamepadAxis(1, GamepadAxis::LeftY, 0.0f);
+    input->InjectGamepadAxis(1, GamepadAxis::RightX, -1.0f);
+    input->InjectGamepadAxis(1, GamepadAxis::RightTrigger, 0.3f);
+    input->InjectGamepadAxis(2, GamepadAxis::RightTrigger, 0.8f);  // a second pad pulls harder
+    input->InjectGamepadAxis(2, GamepadAxis::LeftTrigger, -0.5f);  // triggers stay in 0..1
+    Frame();
+    const struct {
+        const char* name;
+        float value;
+    } cases[] = {
+        {"LeftX", 0.0f},        {"LeftY", 0.0f},       {"RightX", -1.0f},    {"RightY", 0.0f},
+        {"RightTrigger", 0.8f}, {"LeftTrigger", 0.0f}, {"NoSuchAxis", 0.0f}, {"", 0.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(input->GetGamepadAxis(c.name), c.value) << c.name;
+    // A pulled trigger still acts as its button.
+    input->InjectGamepadConnected(2, false);
+    Frame();
+    EXPECT_FLOAT_EQ(input->GetGamepadAxis("RightTrigger"), 0.3f);
+}
+
+TEST_F(InputTest, TiltComesFromTheSensorOrFromKeysOnADesktop) {
+    EXPECT_FALSE(input->HasTiltSensor());
+    EXPECT_EQ(input->Tilt(), Vec3(0, -1, 0));
+    // E rolls the emulated device right (gravity toward the right edge), 90 degrees a second
+    // up to 30; letting go brings it back upright.
+    input->InjectKey(KeyCode::E, true);
+    Frames(1, 0.1f);
+    Frames(1, 0.1f);
+    EXPECT_NEAR(std::atan2(input->Tilt().x, -input->Tilt().y) * kRad2Deg, 18.0f, 0.01f);
+    Frames(10, 0.1f);
+    EXPECT_NEAR(std::atan2(input->Tilt().x, -input->Tilt().y) * kRad2Deg, 30.0f, 0.01f);
+    input->InjectKey(KeyCode::E, false);
+    input->InjectKey(KeyCode::Q, true);
+    Frames(20, 0.1f);
+    EXPECT_LT(input->Tilt().x, -0.45f);
+    input->InjectKey(KeyCode::Q, false);
+    Frames(20, 0.1f);
+    EXPECT_NEAR(input->Tilt().x, 0.0f, 1e-6f);
+
+    // A real accelerometer: it feels the ground pushing up; the tilt is gravity, unit length.
+    input->InjectAcceleration({0, 0, 0});  // no reading
+    EXPECT_FALSE(input->HasTiltSensor());
+    input->InjectAcceleration({4.0f, 3.0f, 0.0f});
+    // Like every device reading, it is taken in at the next frame's snapshot.
+    EXPECT_FALSE(input->HasTiltSensor());
+    Frames(1, 0.1f);
+    EXPECT_TRUE(input->HasTiltSensor());
+    EXPECT_NEAR(input->Tilt().x, -0.8f, 1e-6f);
+    EXPECT_NEAR(input->Tilt().y, -0.6f, 1e-6f);
+    // From then on the keys leave the tilt alone.
+    input->InjectKey(KeyCode::E, true);
+    Frames(5, 0.1f);
+    EXPECT_NEAR(input->Tilt().x, -0.8f, 1e-6f);
 }
 
 }  // namespace

@@ -387,3 +387,75 @@ TEST_F(PhysicsTest, FastSmallBodiesDoNotPassThinWalls) {
 
 }  // namespace
 }  // namespace Testing
+
+// ---- centre of mass ------------------------------------------------------------------------
+
+namespace Testing {
+namespace {
+
+class CenterOfMassTest : public PhysicsTest {};
+
+TEST_F(CenterOfMassTest, BodyTurnsAboutItsCentreOfMassAndTheObjectFollows) {
+    Object* bar = Box("Bar", {0, 5, 0}, {4, 0.2f, 0.2f});
+    Rigidbody* rb = Body(bar, 10.0f, false);
+    rb->SetCenterOfMass({1.5f, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(Length(rb->WorldCenterOfMass() - Vec3(1.5f, 5, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Length(rb->Position() - Vec3(0, 5, 0)), 0.0f, 1e-5f);
+    // A quarter turn about Y: the centre stays, the object's origin swings around it.
+    rb->SetAngularVelocity({0, kPi / 2, 0});
+    rb->SetAngularDrag(0.0f);
+    Steps(50);
+    EXPECT_NEAR(Length(rb->WorldCenterOfMass() - Vec3(1.5f, 5, 0)), 0.0f, 1e-3f);
+    EXPECT_NEAR(Length(bar->GetTransform().Position() - Vec3(1.5f, 5, 1.5f)), 0.0f, 0.02f);
+    EXPECT_NEAR(Length(rb->Position() - bar->GetTransform().Position()), 0.0f, 1e-4f);
+}
+
+TEST_F(CenterOfMassTest, PushAtTheCentreMovesWithoutTurning) {
+    const struct {
+        Vec3 com;
+        Vec3 pushAt;  // in the object's space
+        bool turns;
+    } cases[] = {
+        {{1.5f, 0, 0}, {1.5f, 0, 0}, false},
+        {{1.5f, 0, 0}, {0, 0, 0}, true},
+        {{0, 0, 0}, {0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pushAt.x);
+        Object* bar = Box("Bar", {0, 5, 0}, {4, 0.2f, 0.2f});
+        Rigidbody* rb = Body(bar, 10.0f, false);
+        rb->SetCenterOfMass(c.com);
+        Steps(1);
+        rb->AddForceAtPosition({0, 0, 100}, bar->GetTransform().TransformPoint(c.pushAt),
+                               ForceMode::Impulse);
+        Steps(1);
+        EXPECT_GT(rb->Velocity().z, 5.0f);
+        EXPECT_EQ(Length(rb->AngularVelocity()) > 0.1f, c.turns);
+        world->Destroy(bar);
+        Steps(1);
+    }
+}
+
+TEST_F(CenterOfMassTest, ALowCentreKeepsATallBoxStanding) {
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    // A tall box on a slope of 20 degrees tips over with its centre in the middle and stands
+    // with the centre near its foot.
+    const float heights[2] = {0.0f, -0.95f};
+    bool standing[2];
+    for (int i = 0; i < 2; ++i) {
+        Object* ramp = Box("Ramp", {i * 6.0f, 0, 0}, {4, 0.2f, 4});
+        ramp->GetTransform().SetRotation(Euler(0, 0, 20));
+        Object* tall = Box("Tall", {i * 6.0f, 1.2f, 0}, {0.5f, 2, 0.5f});
+        tall->GetTransform().SetRotation(Euler(0, 0, 20));
+        Rigidbody* rb = Body(tall, 5.0f);
+        rb->centerOfMass = {0, heights[i], 0};  // a field write is taken in at the next step
+        Steps(150);
+        standing[i] = tall->GetTransform().Up().y > 0.85f;
+    }
+    EXPECT_FALSE(standing[0]);
+    EXPECT_TRUE(standing[1]);
+}
+
+}  // namespace
+}  // namespace Testing

@@ -254,3 +254,45 @@ TEST_F(PhysicsTest, BodiesAreDrawnBetweenStepsWhileLogicReadsThePhysicsPose) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// Moves its object 0.1 m along X in every physics step, as a camera rig following a body does.
+class StepMover : public Behaviour {
+    SW_COMPONENT(StepMover, Behaviour)
+public:
+    void OnPhysicsStep() override { GetTransform().Translate(Vec3(0.1f, 0, 0)); }
+};
+SW_REFLECT(StepMover) {}
+
+TEST_F(PhysicsTest, ObjectsPlacedInStepsCanBeDrawnBetweenThem) {
+    Object* rig = Make("Rig");
+    rig->AddComponent<StepMover>();
+    Object* cam = Make("Camera", rig);
+    cam->GetTransform().SetLocalPosition(Vec3(0, 0, -3));
+    physics->SetInterpolated(*rig, true);
+    physics->SetInterpolated(*rig, true);  // a second call changes nothing
+    const float dt = 1.0f / 60.0f;
+    float last = 0.0f;
+    for (int i = 1; i <= 30; ++i) {
+        Frames(1, dt);
+        const double time = world->GetTime().time;
+        EXPECT_NEAR(rig->GetTransform().Position().x,
+                    5.0f * static_cast<float>(world->GetTime().fixedTime), 1e-4f);
+        const float drawn = cam->GetTransform().DrawnPosition().x;
+        if (time > 0.02 + dt) {
+            EXPECT_NEAR(drawn - last, 5.0f * dt, 1e-3f) << i;
+        }
+        last = drawn;
+    }
+    physics->SetInterpolated(*rig, false);
+    EXPECT_EQ(cam->GetTransform().DrawnPosition(), cam->GetTransform().Position());
+    // Destroyed while interpolated: it leaves the list at the next step.
+    physics->SetInterpolated(*rig, true);
+    world->Destroy(rig);
+    Frames(3, dt);
+}
+
+}  // namespace
+}  // namespace Testing

@@ -365,3 +365,58 @@ TEST_F(PhysicsTest, FacadeForwardsAndIsSafeWithoutPhysics) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// Rays find statics wherever they are after every kind of change, before a step and after,
+// and whether the query tree has been rebuilt since or not.
+TEST_F(PhysicsTest, RaysFollowStaticsAddedMovedAndRemoved) {
+    std::vector<Object*> row;
+    for (int i = 0; i < 40; ++i)
+        row.push_back(Box("Row" + std::to_string(i), Vec3(i * 2.0f, 0, 0)));
+    auto topAt = [&](float x) {
+        RayHit hit;
+        return physics->Raycast(Vec3(x, 10, 0), Vec3(0, -1, 0), hit, 20.0f)
+                   ? hit.collider->GetObject().Name()
+                   : std::string("-");
+    };
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(topAt(i * 2.0f), "Row" + std::to_string(i));
+    row[5]->SetActive(false);
+    EXPECT_EQ(topAt(10.0f), "-");
+    Object* fresh = Box("Fresh", Vec3(-20, 0, 0));
+    EXPECT_EQ(topAt(-20.0f), "Fresh");  // before any step
+    row[7]->GetTransform().SetPosition(Vec3(100, 0, 0));
+    EXPECT_EQ(topAt(14.0f), "Row7");  // statics follow their transform at the step
+    Steps(1);
+    EXPECT_EQ(topAt(14.0f), "-");
+    EXPECT_EQ(topAt(100.0f), "Row7");
+    // Many more: the tree is rebuilt with them.
+    for (int i = 0; i < 60; ++i) Box("More" + std::to_string(i), Vec3(i * 2.0f, 0, 10));
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(-5, 0, 10), Vec3(1, 0, 0), hit));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "More0");
+    EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 10), Vec3(1, 0, 0)).size(), 60u);
+    row[5]->SetActive(true);
+    fresh->SetActive(false);
+    row[7]->GetTransform().SetPosition(Vec3(14, 0, 0));
+    Steps(1);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(topAt(i * 2.0f), "Row" + std::to_string(i));
+    EXPECT_EQ(topAt(-20.0f), "-");
+    EXPECT_EQ(topAt(100.0f), "-");
+    // A body moving among them is found too, and so are bodies when there are too many to
+    // test one by one.
+    Object* ball = Sphere("Ball", Vec3(41, 0, 0), 0.5f);
+    Body(ball, 1.0f, false);
+    EXPECT_EQ(topAt(41.0f), "Ball");
+    for (int i = 0; i < 80; ++i)
+        Body(Sphere("Crowd" + std::to_string(i), Vec3(i * 2.0f, 0, 20), 0.5f), 1.0f, false);
+    EXPECT_EQ(topAt(41.0f), "Ball");
+    ASSERT_TRUE(physics->Raycast(Vec3(-5, 0, 20), Vec3(1, 0, 0), hit));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "Crowd0");
+    EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 20), Vec3(1, 0, 0)).size(), 80u);
+    EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 10), Vec3(1, 0, 0)).size(), 60u);
+}
+
+}  // namespace
+}  // namespace Testing

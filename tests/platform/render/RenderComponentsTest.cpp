@@ -185,9 +185,14 @@ TEST_F(HeadlessRenderTest, ViewAndShadowListsAreCulledSeparately) {
             if (Distance(Vec3(m.model[3]), p) < 1e-4f) return true;
         return false;
     };
+    auto casts = [&](const std::vector<Mat4>& list, Vec3 p) {
+        for (const Mat4& m : list)
+            if (Distance(Vec3(m[3]), p) < 1e-4f) return true;
+        return false;
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(has(f.meshes[box], c.position), c.inView) << c.name;
-        EXPECT_EQ(has(f.casters[box], c.position), c.inShadow) << c.name;
+        EXPECT_EQ(casts(f.casters[box], c.position), c.inShadow) << c.name;
     }
     EXPECT_EQ(renderer->Stats().meshes, 3u);
     EXPECT_EQ(renderer->Stats().culled, 3u);
@@ -206,6 +211,66 @@ TEST_F(HeadlessRenderTest, MeshPlacementCombinesObjectAndShapeOffsets) {
     const Vec3 top = Vec3(inst.model * Vec4(0, 0.5f, 0, 1));
     EXPECT_NEAR(top.y, 2 + 2 * (0.5f + 1.5f), 1e-4f);
     EXPECT_NEAR(inst.scale.y, 6.0f, 1e-4f);
+}
+
+// Placements and looks are kept from frame to frame; every way of changing one shows in the
+// next frame: the object moved, an ancestor moved or re-parented, a field written directly.
+TEST_F(HeadlessRenderTest, KeptPlacementsFollowEveryChange) {
+    MakeCamera("Cam", 0)->GetTransform().SetPosition({0, 0, -20});
+    Object* base = Make("Base");
+    Object* other = Make("Other");
+    other->GetTransform().SetPosition({0, -3, 0});
+    Object* o = Make("O", base);
+    auto* m = o->AddComponent<MeshRenderer>();
+    auto centre = [&]() {
+        const RenderFrame& f = renderer->LastFrame();
+        for (const auto& list : f.meshes)
+            if (!list.empty()) return Vec3(list[0].model[3]);
+        return Vec3(-999.0f);
+    };
+    Frames(1);
+    EXPECT_EQ(centre(), Vec3(0.0f));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"object moved",
+         [&] {
+             o->GetTransform().SetLocalPosition({1, 0, 0});
+         }},
+        {"parent moved",
+         [&] {
+             base->GetTransform().SetPosition({0, 2, 0});
+         }},
+        {"parent turned", [&] { base->GetTransform().SetRotation(Euler(Vec3(0, 90, 0))); }},
+        {"re-parented", [&] { o->GetTransform().SetParent(&other->GetTransform(), false); }},
+        {"offset written",
+         [&] {
+             m->offset = {0, 1, 0};
+         }},
+    };
+    Vec3 before = centre();
+    for (const auto& [what, change] : changes) {
+        Frames(1);  // a still frame between changes
+        EXPECT_EQ(centre(), before) << what;
+        change();
+        Frames(1);
+        const Vec3 expected = Vec3(o->GetTransform().LocalToWorld() * Vec4(m->offset, 1.0f));
+        EXPECT_NEAR(Length(centre() - expected), 0.0f, 1e-5f) << what;
+        EXPECT_NE(centre(), before) << what;
+        before = centre();
+    }
+    // The drawn fields lie together, so that one comparison of their bytes sees every write.
+    const auto* first = reinterpret_cast<const unsigned char*>(&m->shape);
+    const auto* last = reinterpret_cast<const unsigned char*>(&m->unlit);
+    EXPECT_EQ(static_cast<size_t>(last + 1 - first), MeshRenderer::kLookBytes);
+    // Look fields written directly: colour, shape, shadow switch.
+    m->color = {1, 0, 0, 1};
+    m->shape = PrimitiveShape::Sphere;
+    m->castShadows = false;
+    Frames(1);
+    const RenderFrame& f = renderer->LastFrame();
+    ASSERT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Sphere)].size(), 1u);
+    EXPECT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Sphere)][0].color.r, 1.0f);
+    EXPECT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Box)].size(), 0u);
+    EXPECT_EQ(f.CasterCount(), 0u);
 }
 
 TEST_F(HeadlessRenderTest, LightSettingsReachTheFrameAndDefaultsApplyWithout) {

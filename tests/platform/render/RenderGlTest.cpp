@@ -23,8 +23,14 @@ class QuadDrawer : public Behaviour {
 public:
     PixelRect rect{10, 10, 40, 30};
     Color color{1, 0, 1, 1};
+    float rotation = 0.0f;  // degrees clockwise
     void OnGui() override {
-        if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Overlay().DrawQuad(rect, color);
+        Renderer* r = GetWorld().GetSubsystem<Renderer>();
+        if (!r) return;
+        if (rotation != 0.0f)
+            r->Overlay().DrawRotatedQuad(rect, rotation, color);
+        else
+            r->Overlay().DrawQuad(rect, color);
     }
 };
 SW_REFLECT(QuadDrawer) {}
@@ -137,6 +143,25 @@ TEST_F(GlRenderTest, LitBoxOnAPlaneWithShadowAndAnOverlayQuad) {
     const Rgb sky = At(img, {160, 2});
     EXPECT_GT(sky.b, sky.r);
     EXPECT_GT(renderer->Stats().drawCalls, 3);
+}
+
+TEST_F(GlRenderTest, RotatedOverlayQuadTurnsAboutItsCentre) {
+    MakeCamera("Cam", {0, 2, -5}, {0, 0, 0});
+    // A bar 120 × 12 px across the middle of the screen, turned a quarter, then an eighth,
+    // clockwise (y grows down the screen).
+    auto* bar = Make("Gui")->AddComponent<QuadDrawer>();
+    bar->rect = {100, 114, 120, 12};
+    bar->color = {0, 1, 0, 1};
+    bar->rotation = 90.0f;
+    const Image& upright = Draw();
+    EXPECT_EQ(At(upright, {160, 170}).g, 255);  // the bar now runs down the screen
+    EXPECT_EQ(At(upright, {160, 70}).g, 255);
+    EXPECT_NE(At(upright, {210, 120}).g, 255);  // and no longer across it
+    bar->rotation = 45.0f;
+    const Image& diagonal = Draw();
+    EXPECT_EQ(At(diagonal, {160 - 35, 120 - 35}).g, 255);  // top-left to bottom-right
+    EXPECT_EQ(At(diagonal, {160 + 35, 120 + 35}).g, 255);
+    EXPECT_NE(At(diagonal, {160 + 35, 120 - 35}).g, 255);
 }
 
 TEST_F(GlRenderTest, SwitchingACameraOffHandsDrawingToTheNextAndHidingRemovesAnObject) {

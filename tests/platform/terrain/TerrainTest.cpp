@@ -1,6 +1,7 @@
-// Terrain and the authored mesh and height-field colliders: scene files that hold them load,
-// copy and write back equal; bodies rest on the ground at its height; ClosestPoint is exact on
-// triangle surfaces; bad definitions are refused with the reason.
+// Terrain and the authored mesh and height-field colliders: scene files that hold them (with
+// records beside them) load, copy and write back equal; bodies rest on the ground at its
+// height; ClosestPoint is exact on triangle surfaces; bad definitions are refused with the
+// reason.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,12 +39,37 @@ std::string LogText(const LogCapture& log) {
     return all;
 }
 
+// A record, and a component holding one and a list of them, so that one file holds records
+// beside a terrain.
+struct SurveyMark {
+    SW_RECORD(SurveyMark)
+    std::string label;
+    Vec3 at{0.0f};
+    Ref<Object> target;
+};
+SW_REFLECT_RECORD(SurveyMark) {
+    type.Field("label", &SurveyMark::label);
+    type.Field("at", &SurveyMark::at);
+    type.Field("target", &SurveyMark::target);
+}
+class SiteSurvey : public Component {
+    SW_COMPONENT(SiteSurvey, Component)
+public:
+    SurveyMark origin;
+    std::vector<SurveyMark> marks;
+};
+SW_REFLECT(SiteSurvey) {
+    type.Field("origin", &SiteSurvey::origin);
+    type.Field("marks", &SiteSurvey::marks);
+}
+
 class TerrainTest : public Testing::EngineTest {
 protected:
     TerrainTest() : oldRoot(AssetRegistry::Root()) {
         RegisterRenderTypes();
         RegisterPhysicsTypes();
         RegisterTerrainTypes();
+        TypeRegistry::Register<SiteSurvey>();
         AssetRegistry::SetRoot(dir.Path());
         resources = &Resources::Install(*world);
         world->AddSubsystem(std::make_unique<PhysicsWorld>());
@@ -113,7 +139,10 @@ const char* const kScene = R"({"objects": [
       "baseHeight": -0.5, "seed": 7,
       "features": ["hill 5 -3 6 2.5", "noise 0.3 5", "pad -8 4 6 4 1.5 1.5",
                    "slope -15 0 0 15 0 1"],
-      "color": [0.5, 0.4, 0.3], "pattern": "Noise", "patternScale": 0.8}}]},
+      "color": [0.5, 0.4, 0.3], "pattern": "Noise", "patternScale": 0.8}},
+     {"type": "SiteSurvey", "fields": {
+      "origin": {"label": "datum", "at": [1, 2, 3], "target": {"path": "Ramp"}},
+      "marks": [{"label": "north"}, {"label": "slab", "at": [-40, 0, 0], "target": {"path": "Slab"}}]}}]},
   {"name": "Ramp", "transform": {"position": [40, 0, 0]},
    "components": [{"type": "HeightFieldCollider", "fields": {
       "columns": 3, "rows": 2, "cellSize": 2, "heights": [0, 1, 2, 0, 1, 2.5]}}]},
@@ -139,6 +168,14 @@ TEST_F(TerrainTest, SceneFileLoadsCopiesAndWritesBackEqual) {
     EXPECT_FLOAT_EQ(terrain->CellSize(), 1.0f);
     EXPECT_EQ(ramp->GetComponent<HeightFieldCollider>()->Columns(), 3);
     EXPECT_EQ(slab->GetComponent<MeshCollider>()->Indices().size(), 6u);
+    const auto* survey = ground->GetComponent<SiteSurvey>();
+    ASSERT_NE(survey, nullptr);
+    EXPECT_EQ(survey->origin.label, "datum");
+    EXPECT_EQ(survey->origin.target.Get(), ramp);
+    ASSERT_EQ(survey->marks.size(), 2u);
+    EXPECT_FALSE(survey->marks[0].target);
+    EXPECT_EQ(survey->marks[1].target.Get(), slab);
+    EXPECT_EQ(survey->marks[1].at, Vec3(-40, 0, 0));
 
     // Written, read back and built again: the same text, and the same ground.
     const std::vector<const Object*> roots{ground, ramp, slab};
@@ -152,6 +189,9 @@ TEST_F(TerrainTest, SceneFileLoadsCopiesAndWritesBackEqual) {
     ASSERT_EQ(built.size(), 3u);
     EXPECT_EQ(SceneFile::Write({built[0], built[1], built[2]}), text);
     EXPECT_EQ(built[0]->GetComponent<Terrain>()->Heights(), terrain->Heights());
+    // References inside the records point at the objects built with them.
+    EXPECT_EQ(built[0]->GetComponent<SiteSurvey>()->origin.target.Get(), built[1]);
+    EXPECT_EQ(built[0]->GetComponent<SiteSurvey>()->marks[1].target.Get(), built[2]);
 
     // Template copies keep every grid.
     for (Object* original : {ground, ramp, slab}) {
@@ -268,6 +308,10 @@ TEST_F(TerrainTest, ClosestPointIsExactOnTriangleSurfaces) {
         ASSERT_TRUE(rough->SurfaceHeight(p, below));
         ASSERT_TRUE(rough->SurfaceHeight(q, atQ));
         EXPECT_NEAR(q.y, atQ, 1e-3f) << "on the surface";
+        // A ray straight down meets the collider where the drawn surface is.
+        RayHit hit;
+        ASSERT_TRUE(Physics::Raycast(*world, p, Vec3(0, -1, 0), hit, 50.0f));
+        EXPECT_NEAR(hit.point.y, below, 1e-3f);
         EXPECT_LE(Length(q - p), p.y - below + 1e-4f) << "no farther than straight down";
         for (float dx = -2; dx <= 2; dx += 0.25f)
             for (float dz = -2; dz <= 2; dz += 0.25f) {
@@ -314,6 +358,24 @@ TEST_F(TerrainTest, BadDefinitionsLeaveNoGround) {
         ++k;
     }
     EXPECT_EQ(renderer->LastFrame().surfaces.size(), 0u);
+    log.Clear();
+
+    // A good terrain changed to a bad definition and rebuilt keeps no ground from before.
+    Terrain* changed = MakeTerrain("Changed", {"hill 0 0 5 2"}, {10, 10}, 11, {0, 0, -300});
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), 50.0f));
+    changed->features = {"hill 0 0"};
+    EXPECT_FALSE(changed->Rebuild());
+    Frames(1);
+    EXPECT_FALSE(changed->Built());
+    EXPECT_FALSE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), 50.0f));
+    changed->features = {"hill 0 0 5 3"};
+    EXPECT_TRUE(changed->Rebuild());
+    Frames(1);
+    RayHit top;
+    ASSERT_TRUE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), top, 50.0f));
+    EXPECT_NEAR(top.point.y, 3.0f, 1e-3f);
+    changed->GetObject().SetActive(false);
 
     // The grid fields belong to the definition on a terrain.
     log.Clear();

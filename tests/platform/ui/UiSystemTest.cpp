@@ -60,6 +60,30 @@ TEST_F(PointerTest, DownReachesTheButtonsComponentsAndUpClicks) {
     EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
 }
 
+TEST_F(PointerTest, PointerBlockEndsPressesAndKeepsPointersFromEveryElement) {
+    Object* o = Button("Play", nullptr, {100, 100});
+    Recorder* r = Bound(o, "1");
+    Frame();
+    Touch(1, PointerPhase::Down, {150, 150});
+    Frame();
+    ASSERT_TRUE(o->GetComponent<UiButton>()->IsPressed());
+    ui->SetPointerBlock(true);  // something covers the whole interface
+    Frame();
+    EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
+    Touch(1, PointerPhase::Up, {150, 150});
+    Touch(2, PointerPhase::Down, {150, 150});
+    Touch(2, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->downs, 1);
+    EXPECT_EQ(r->ups, 0);
+    EXPECT_EQ(r->clicks, 0);
+    ui->SetPointerBlock(false);
+    Touch(3, PointerPhase::Down, {150, 150});
+    Touch(3, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->clicks, 1);
+}
+
 TEST_F(PointerTest, SeveralButtonsBindOneOperationWithTheirOwnArgument) {
     Recorder* target = Make("LevelList")->AddComponent<Recorder>();
     for (int i = 0; i < 3; ++i) {
@@ -448,6 +472,23 @@ TEST_F(PointerTest, TouchButtonActsAsAKeyAndTouchPadFeedsTheLookAxes) {
     Frame();
     EXPECT_FALSE(input->GetKey(KeyCode::Space));
     EXPECT_TRUE(input->GetKeyUp(KeyCode::Space));
+}
+
+TEST_F(PointerTest, ImagesDrawTurnedByTheirRotation) {
+    Object* wheel = Element("Wheel", nullptr, {100, 100}, {200, 200});
+    auto* img = wheel->GetComponent<UiImage>();
+    img->rotation = 30.0f;
+    Frame();
+    ASSERT_EQ(overlay.quads.size(), 1u);
+    EXPECT_FLOAT_EQ(overlay.quads[0].rotation, 30.0f);
+    const PixelRect r = overlay.quads[0].rect;  // the rectangle itself stays put
+    const PixelRect laid = wheel->GetComponent<UiRect>()->ScreenRect();
+    EXPECT_FLOAT_EQ(r.x, laid.x);
+    EXPECT_FLOAT_EQ(r.w, laid.w);
+    img->rotation = 0.0f;
+    Frame();
+    ASSERT_EQ(overlay.quads.size(), 1u);
+    EXPECT_FLOAT_EQ(overlay.quads[0].rotation, 0.0f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/UiRect.h"
 #include "platform/vehicle/SteeringWheelControl.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -63,6 +64,29 @@ TEST_F(DrivingTest, TruckGainsSpeedShiftsUpAndDragTwentyStopsIt) {
     truck->Body()->SetDrag(20.0f);
     Seconds(1.0f);
     EXPECT_LT(truck->Body()->Speed(), 0.5f);
+}
+
+TEST_F(DrivingTest, EngineSoundFollowsRevsAndLoad) {
+    Ground();
+    VehicleController* parked = Vehicle("Vehicles/FlatbedTruck", {10, 0, 0});
+    VehicleController* truck = Vehicle("Vehicles/DumpTruck");
+    AudioSource* engine = truck->engineSound.Get();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->IsPlaying());
+    EXPECT_TRUE(engine->loop);
+    const float idlePitch = engine->pitch, idleVolume = engine->volume;
+    EXPECT_NEAR(idlePitch, truck->enginePitchIdle, 0.02f);
+    Key(KeyCode::W, true);
+    Seconds(1.0f);
+    EXPECT_GT(engine->pitch, idlePitch + 0.2f);
+    EXPECT_GT(engine->volume, idleVolume + 0.2f);
+    // The parked machine idles quietly.
+    EXPECT_LT(parked->engineSound->volume, idleVolume);
+    // Hidden, it falls silent; shown again, it starts.
+    truck->GetObject().SetActive(false);
+    EXPECT_FALSE(engine->IsPlaying());
+    truck->GetObject().SetActive(true);
+    EXPECT_TRUE(engine->IsPlaying());
 }
 
 TEST_F(DrivingTest, TopSpeedLimitsTheTruck) {
@@ -230,6 +254,12 @@ TEST_F(DrivingTest, TrackedBaseTurnsOnTheSpot) {
     Seconds(4.0f);
     EXPECT_GT(base->ForwardSpeed(), 1.0f);
     EXPECT_LT(base->SpeedKmh(), base->topSpeed + 1.0f);
+    // Steering while driving on slows one track: it curves, still going forward.
+    const float heading = Yaw(o);
+    Key(KeyCode::D, true);
+    Seconds(2.0f);
+    EXPECT_GT(DeltaAngle(heading, Yaw(o)), 10.0f);
+    EXPECT_GT(base->ForwardSpeed(), 0.5f);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ protected:
     Engine::VehicleController* Vehicle(const std::string& path, const Engine::Vec3& at = {0, 0, 0},
                                        float yaw = 0.0f);
 
+    Engine::Object* Make(const std::string& name) { return world->CreateObject(name); }
     void Seconds(float s) { world->RunSeconds(s, kFrame); }
     void Frames(int n, float dt = kFrame) { world->RunFrames(n, dt); }
     void Key(Engine::KeyCode key, bool down) { input->InjectKey(key, down); }

@@ -1,0 +1,105 @@
+#include "platform/physics/StaticTree.h"
+
+#include <algorithm>
+
+#include "platform/physics/PhysicsDetail.h"
+
+namespace Engine::PhysicsDetail {
+
+namespace {
+constexpr int32_t kLeafItems = 2;
+}  // namespace
+
+btDbvtAabbMm StaticTree::BoundsOf(const BodyRec& body) {
+    const btBroadphaseProxy* p = body.bt->getBroadphaseHandle();
+    return btDbvtAabbMm::FromMM(p->m_aabbMin, p->m_aabbMax);
+}
+
+void StaticTree::Add(BodyRec& body) {
+    body.treeSlot = -2 - static_cast<int32_t>(loose_.size());
+    loose_.push_back(&body);
+}
+
+void StaticTree::Remove(BodyRec& body) {
+    const int32_t slot = body.treeSlot;
+    body.treeSlot = -1;
+    if (slot >= 0) {
+        items_[static_cast<size_t>(slot)].body = nullptr;
+        ++blanks_;
+    } else if (slot <= -2) {
+        const size_t i = static_cast<size_t>(-2 - slot);
+        loose_[i] = loose_.back();
+        loose_[i]->treeSlot = -2 - static_cast<int32_t>(i);
+        loose_.pop_back();
+    }
+}
+
+void StaticTree::Moved(BodyRec& body) {
+    if (body.treeSlot <= -2) return;  // loose bodies are read where they are
+    Remove(body);
+    Add(body);
+}
+
+void StaticTree::Refresh() {
+    const size_t live = items_.size() - blanks_;
+    if (loose_.size() <= std::max<size_t>(16, live / 16) &&
+        blanks_ <= std::max<size_t>(16, live / 4))
+        return;
+    Build();
+}
+
+void StaticTree::Build() {
+    std::vector<Item> items;
+    items.reserve(items_.size() - blanks_ + loose_.size());
+    for (const Item& it : items_)
+        if (it.body) items.push_back(it);
+    for (BodyRec* b : loose_)
+        items.push_back({BoundsOf(*b), b, b->colliders[0], b->bt->getWorldTransform()});
+    items_.swap(items);
+    loose_.clear();
+    blanks_ = 0;
+    nodes_.clear();
+    if (!items_.empty()) {
+        nodes_.reserve(items_.size());
+        BuildRange(0, static_cast<int32_t>(items_.size()));
+    }
+    for (size_t i = 0; i < items_.size(); ++i) items_[i].body->treeSlot = static_cast<int32_t>(i);
+}
+
+// Top-down: the items of [first, last) split at the median of their centres along the axis
+// where the centres spread widest.
+int32_t StaticTree::BuildRange(int32_t first, int32_t last) {
+    const int32_t index = static_cast<int32_t>(nodes_.size());
+    nodes_.emplace_back();
+    btVector3 mn = items_[static_cast<size_t>(first)].box.Mins();
+    btVector3 mx = items_[static_cast<size_t>(first)].box.Maxs();
+    btVector3 cmn = items_[static_cast<size_t>(first)].box.Center(), cmx = cmn;
+    for (int32_t i = first + 1; i < last; ++i) {
+        const btDbvtAabbMm& b = items_[static_cast<size_t>(i)].box;
+        mn.setMin(b.Mins());
+        mx.setMax(b.Maxs());
+        cmn.setMin(b.Center());
+        cmx.setMax(b.Center());
+    }
+    nodes_[static_cast<size_t>(index)].box = btDbvtAabbMm::FromMM(mn, mx);
+    if (last - first <= kLeafItems) {
+        nodes_[static_cast<size_t>(index)].second = first;
+        nodes_[static_cast<size_t>(index)].count = last - first;
+        return index;
+    }
+    const btVector3 spread = cmx - cmn;
+    const int axis = spread.x() >= spread.y() && spread.x() >= spread.z() ? 0
+                     : spread.y() >= spread.z()                           ? 1
+                                                                          : 2;
+    const int32_t mid = first + (last - first) / 2;
+    std::nth_element(items_.begin() + first, items_.begin() + mid, items_.begin() + last,
+                     [axis](const Item& a, const Item& b) {
+                         return a.box.Center()[axis] < b.box.Center()[axis];
+                     });
+    BuildRange(first, mid);
+    const int32_t second = BuildRange(mid, last);
+    nodes_[static_cast<size_t>(index)].second = second;
+    return index;
+}
+
+}  // namespace Engine::PhysicsDetail

@@ -1,0 +1,100 @@
+// The walking test area played headless: the man walks where the camera looks when W is held,
+// and after the mouse turns the camera he walks the new way.
+#include "app/Facilities.h"
+#include "framework/camera/CameraCore.h"
+#include "framework/core/HumanoidCore.h"
+#include "framework/player/PlayerController.h"
+#include "framework/player/WalkBot.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Object.h"
+#include "platform/input/InputService.h"
+#include "platform/render/Camera.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+using Gaitwork::Camera::CameraCore;
+using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::PlayerController;
+
+namespace {
+
+Vec3 Flat(const Vec3& v) {
+    const Vec3 f(v.x, 0.0f, v.z);
+    return glm::length(f) > 0.0f ? glm::normalize(f) : f;
+}
+
+TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
+    LogCapture log;
+    Testing::TempDir dataDir;
+    RegisterEngineTypes();
+    World world(1);
+    AppOptions options;
+    options.headless = true;
+    Facilities facilities;
+    std::string error;
+    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+    ASSERT_TRUE(world.LoadSceneNow("PlayerTest"));
+    constexpr float kFrame = 1.0f / 30.0f;
+    world.RunFrames(30, kFrame);
+
+    PlayerController* controller = world.FindObjectOfType<PlayerController>();
+    ASSERT_NE(controller, nullptr);
+    CameraCore* camera = controller->cameraCore.Get();
+    ASSERT_EQ(camera, CameraCore::Instance(world));
+    HumanoidCore& core = *controller->humanoidCore;
+    InputService& input = *InputService::Find(world);
+    const Transform& model = core.playerAnimator->GetTransform();
+    const Transform& view = camera->cameraObject->GetTransform();
+
+    // Two legs: straight ahead, then with the view turned by the mouse (about 90 degrees).
+    for (int leg = 0; leg < 2; ++leg) {
+        SCOPED_TRACE(leg == 0 ? "ahead" : "after turning");
+        if (leg == 1) {
+            for (int i = 0; i < 10; ++i) {
+                input.InjectMouseMotion(Vec2(30, 0));
+                world.RunFrames(1, kFrame);
+            }
+            world.RunFrames(5, kFrame);
+        }
+        const Vec3 look = Flat(view.Forward());
+        const Vec3 start = model.Position();
+        input.InjectKey(KeyCode::W, true);
+        world.RunFrames(60, kFrame);
+        input.InjectKey(KeyCode::W, false);
+        world.RunFrames(10, kFrame);
+        const Vec3 moved = model.Position() - start;
+        EXPECT_GT(glm::dot(moved, look), 1.5f);
+        EXPECT_GT(glm::dot(Flat(moved), look), 0.95f);
+        // The rig followed him: the camera is behind and near him.
+        EXPECT_LT(glm::length(camera->GetTransform().Position() - model.Position()), 2.5f);
+    }
+    EXPECT_GT(camera->CameraXAxis(), 60.0f);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+// The scripted player of the area walks, turns and runs the man, and says so with exit code 0;
+// in a scene without a player it gives up with 1.
+TEST(PlayerTestScene, WalkBotWalksTheManOrGivesUp) {
+    for (const char* scene : {"PlayerTest", "ProvingGround"}) {
+        SCOPED_TRACE(scene);
+        LogCapture log;
+        Testing::TempDir dataDir;
+        RegisterEngineTypes();
+        World world(1);
+        AppOptions options;
+        options.headless = true;
+        Facilities facilities;
+        std::string error;
+        ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+        world.AddSubsystem(std::make_unique<Gaitwork::Player::WalkBot>());
+        ASSERT_TRUE(world.LoadSceneNow(scene));
+        for (int i = 0; i < 30 * 10 && !world.QuitRequested(); ++i)
+            world.RunFrames(1, 1.0f / 30.0f);
+        ASSERT_TRUE(world.QuitRequested());
+        const bool player = std::string(scene) == "PlayerTest";
+        EXPECT_EQ(world.ExitCode(), player ? 0 : 1);
+        EXPECT_EQ(log.ErrorCount(), player ? 0u : 1u);
+    }
+}
+
+}  // namespace
