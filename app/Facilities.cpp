@@ -4,9 +4,9 @@
 
 #include "app/GameModules.h"
 #include "app/sounds/GameSounds.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
-#include "platform/ads/MobileAds.h"
 #include "platform/assets/AppSettings.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioSystem.h"
@@ -15,6 +15,8 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputService.h"
 #include "platform/input/SdlInput.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/navigation/NavigationTypes.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
@@ -56,6 +58,7 @@ void RegisterEngineTypes() {
     RegisterAudioTypes();
     RegisterPhysicsTypes();
     RegisterTerrainTypes();
+    RegisterNavigationTypes();
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
     Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"
@@ -98,6 +101,10 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     world.AddSubsystem(Store::Open(Store::FileIn(dataDir)));
     // Scenes from assets/scenes/NAME.json, templates and data assets; layers by name.
     Resources::Install(world).SetLayerNames(&PhysicsLayers::NameToLayer);
+
+    // ---- navigation: meshes built (or read baked, next to the scene files) when a scene
+    // loads; agents move after the frame steps, before animation ----
+    world.AddSubsystem(std::make_unique<NavigationSystem>(AssetRegistry::FileFor("scenes")));
 
     // ---- audio ----
     // A device only with a window; headless runs keep the same playback state silently.

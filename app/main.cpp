@@ -16,6 +16,8 @@
 #include "platform/core/BotRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavMeshSettings.h"
+#include "platform/navigation/NavigationSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
 
@@ -159,17 +161,33 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!options.bakeNavigation.empty()) options.headless = true;
     World world(options.seed);
     Facilities facilities;
     if (!InstallFacilities(world, options, dataDir, facilities, error)) {
         Log::Error("[App] ", error);
         return 2;
     }
+    // ---- the navigation mesh of a scene baked next to it (--bake-navigation), then quit ----
+    if (!options.bakeNavigation.empty()) {
+        if (!world.LoadSceneNow(options.bakeNavigation)) return 2;
+        NavigationSystem* navigation = NavigationSystem::Of(world);
+        if (!navigation || !world.FindObjectOfType<NavMeshSettings>(true)) {
+            Log::Error("[App] \"", options.bakeNavigation,
+                       "\" has no navigation mesh to bake (it needs a NavMeshSettings and "
+                       "walkable static colliders)");
+            return 1;
+        }
+        if (navigation->BakeAll(world) > 0) return 1;  // the log says which and why
+        Log::Info("[App] the navigation meshes of \"", options.bakeNavigation, "\" are baked");
+        return 0;
+    }
     if (!options.screenshot.empty() && !facilities.window) {
         Log::Error("[App] --screenshot needs a display; none is available");
         return 1;
     }
 
+    if (options.debugOverlay && facilities.renderer) facilities.renderer->SetDebugOverlay(true);
     if (bot) {
         world.AddSubsystem(bot->create());
         Log::Info("[App] bot \"", bot->name, "\" plays");

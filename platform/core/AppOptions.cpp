@@ -67,6 +67,9 @@ const char* AppOptions::Usage() {
            "  --screenshot FILE     write a PNG of the frame at --at SECONDS, then quit\n"
            "  --at SECONDS          game time of the screenshot (default 0)\n"
            "  --export-sounds DIR   write the game's sounds as WAV files, then quit\n"
+           "  --debug-overlay       start with the debug overlay (F3) on\n"
+           "  --bake-navigation SCENE  build the navigation mesh of SCENE and keep it next to\n"
+           "                        the scene file, then quit\n"
            "  --bot NAME            let a scripted player drive the game (see --bot help)\n"
            "  --realtime            pace a headless run to the clock (runs with a bot or a\n"
            "                        fixed length otherwise run as fast as they can)\n"
@@ -146,6 +149,10 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             ok = seconds("a number of seconds", 0, 1e9, out.screenshotAt);
         } else if (flag == "--export-sounds") {
             ok = text("a folder", out.exportSounds);
+        } else if (flag == "--debug-overlay") {
+            out.debugOverlay = true;
+        } else if (flag == "--bake-navigation") {
+            ok = text("a scene name", out.bakeNavigation);
         } else if (flag == "--bot") {
             ok = text("a bot name", out.bot);
         } else if (flag == "--realtime") {

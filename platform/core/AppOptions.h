@@ -26,6 +26,11 @@ struct AppOptions {
     std::string record;         // file to write this play's inputs to
     std::string replay;         // file of recorded inputs to play back
 
+    /// Scene whose navigation mesh to bake next to its file, then quit.
+    std::string bakeNavigation;
+    /// Start with the debug overlay (F3) on.
+    bool debugOverlay = false;
+
     /// Frames of a run limited by `frames` or `seconds` (the seconds rounded to whole frames
     /// of `frameTime`); -1 when unlimited. Parse keeps it within 0..MaxFrames().
     int64_t FrameLimit() const;

@@ -17,7 +17,8 @@ TEST(AppOptions, GoodFlags) {
     AppOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--scene", "GamePlay", "--frames", "120", "--frame-time",
-                       "0.025", "--seed", "7", "--data-dir", "/tmp/x", "--settings", "s.json"},
+                       "0.025", "--seed", "7", "--data-dir", "/tmp/x", "--settings", "s.json",
+                       "--debug-overlay", "--bake-navigation", "Yard"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -27,6 +28,8 @@ TEST(AppOptions, GoodFlags) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.dataDir, "/tmp/x");
     EXPECT_EQ(o.settingsFile, "s.json");
+    EXPECT_TRUE(o.debugOverlay);
+    EXPECT_EQ(o.bakeNavigation, "Yard");
 }
 
 TEST(AppOptions, BadFlagsSayWhatIsWrong) {
@@ -37,6 +40,7 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
     const Case cases[] = {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--frames"}, "--frames needs a value"},
+        {{"--bake-navigation"}, "--bake-navigation needs a value"},
         {{"--frames", "ten"},
          "--frames needs a whole number of frames from 0 to 2147483647, not \"ten\""},
         {{"--frames", "3000000000"}, "from 0 to 2147483647, not \"3000000000\""},

@@ -1,0 +1,351 @@
+#include "platform/navigation/NavMesh.h"
+
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+constexpr int kQueryNodes = 4096;
+constexpr unsigned short kWalkFlag = 1;
+
+template <class T, void (*Free)(T*)>
+struct Owned {
+    T* p;
+    explicit Owned(T* q) : p(q) {}
+    ~Owned() { Free(p); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+};
+
+// The height of the walkable surface nearest to `p` in its voxel column (within `reach` up or
+// down), so that a link's end sits on the mesh even where the author put it a little off.
+float SurfaceY(const rcCompactHeightfield& chf, const Vec3& p, float reach) {
+    const int x = static_cast<int>(std::floor((p.x - chf.bmin[0]) / chf.cs));
+    const int z = static_cast<int>(std::floor((p.z - chf.bmin[2]) / chf.cs));
+    if (x < 0 || z < 0 || x >= chf.width || z >= chf.height) return p.y;
+    const rcCompactCell& cell = chf.cells[x + z * chf.width];
+    float best = p.y, bestGap = reach;
+    for (unsigned i = cell.index, n = cell.index + cell.count; i < n; ++i) {
+        if (chf.areas[i] == RC_NULL_AREA) continue;
+        const float y = chf.bmin[1] + static_cast<float>(chf.spans[i].y) * chf.ch;
+        if (std::abs(y - p.y) <= bestGap) {
+            bestGap = std::abs(y - p.y);
+            best = y;
+        }
+    }
+    return best;
+}
+
+// Only the surfaces of solid shapes are voxelised, so the ground inside a box or a rock (with
+// head room up to its top) would read as walkable: cut it out, keeping the shape's top.
+bool CutSolids(rcContext& ctx, const NavMeshInput& in, const rcConfig& cfg,
+               rcCompactHeightfield& chf) {
+    std::vector<float> verts;
+    for (const NavMeshInput::Solid& s : in.solids) {
+        verts.clear();
+        for (const Vec2& p : s.outline) verts.insert(verts.end(), {p.x, 0.0f, p.y});
+        rcMarkConvexPolyArea(&ctx, verts.data(), static_cast<int>(s.outline.size()),
+                             s.minY - cfg.ch, s.maxY - 1.5f * cfg.ch, RC_NULL_AREA, chf);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct NavMesh::Impl {
+    std::vector<uint8_t> data;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+
+    bool Init(std::string& error) {
+        // Detour takes the tile bytes over and frees them with its own allocator.
+        auto* copy =
+            static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+        if (!copy) {
+            error = "out of memory";
+            return false;
+        }
+        std::memcpy(copy, data.data(), data.size());
+        mesh = dtAllocNavMesh();
+        if (!mesh ||
+            dtStatusFailed(mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+            if (!mesh) dtFree(copy);
+            error = "the navigation mesh data is damaged";
+            return false;
+        }
+        query = dtAllocNavMeshQuery();
+        if (!query || dtStatusFailed(query->init(mesh, kQueryNodes))) {
+            error = "the navigation mesh query could not start";
+            return false;
+        }
+        filter.setIncludeFlags(0xffff);
+        filter.setExcludeFlags(0);
+        return true;
+    }
+};
+
+NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& in, std::string& error) {
+    if (in.triangles.empty()) {
+        error = "no static collider to build on";
+        return nullptr;
+    }
+    if (!(in.cellSize > 0.0f) || !(in.cellHeight > 0.0f) || !(in.agentHeight > 0.0f) ||
+        !(in.agentRadius >= 0.0f) || !(in.agentClimb >= 0.0f)) {
+        error = "cell sizes and agent height must be above 0, radius and climb not below 0";
+        return nullptr;
+    }
+    rcConfig cfg{};
+    cfg.cs = in.cellSize;
+    cfg.ch = in.cellHeight;
+    cfg.walkableSlopeAngle = std::clamp(in.maxSlope, 0.0f, 89.0f);
+    cfg.walkableHeight = static_cast<int>(std::ceil(in.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(in.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(in.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+    const int nv = static_cast<int>(in.vertices.size() / 3);
+    const int nt = static_cast<int>(in.TriangleCount());
+    rcCalcBounds(in.vertices.data(), nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += in.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0 ||
+        static_cast<int64_t>(cfg.width) * cfg.height > 4096ll * 4096ll) {
+        error = "the level is too large for the cell size (" + std::to_string(cfg.width) + " x " +
+                std::to_string(cfg.height) + " cells)";
+        return nullptr;
+    }
+
+    rcContext ctx(false);
+    Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
+                             cfg.ch)) {
+        error = "out of memory for the voxel grid";
+        return nullptr;
+    }
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.vertices.data(), nv,
+                            in.triangles.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, in.vertices.data(), nv, in.triangles.data(), areas.data(), nt,
+                              *solid, cfg.walkableClimb)) {
+        error = "the colliders could not be voxelised";
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+        !CutSolids(ctx, in, cfg, *chf) || !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        error = "the walkable regions could not be built";
+        return nullptr;
+    }
+    Owned<rcContourSet, rcFreeContourSet> contours(rcAllocContourSet());
+    if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        error = "the region outlines could not be built";
+        return nullptr;
+    }
+    Owned<rcPolyMesh, rcFreePolyMesh> poly(rcAllocPolyMesh());
+    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> detail(rcAllocPolyMeshDetail());
+    if (!rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) ||
+        !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                               *detail)) {
+        error = "the polygons could not be built";
+        return nullptr;
+    }
+    if (poly->npolys == 0) {
+        error = "nothing is walkable for the agent size and slope";
+        return nullptr;
+    }
+    for (int i = 0; i < poly->npolys; ++i) {
+        poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    }
+
+    std::vector<float> linkVerts;
+    std::vector<float> linkRadius;
+    std::vector<unsigned short> linkFlags;
+    std::vector<unsigned char> linkAreas, linkDir;
+    std::vector<unsigned int> linkIds;
+    const float reach = in.agentHeight;
+    for (const NavMeshInput::Link& l : in.links) {
+        linkVerts.insert(linkVerts.end(), {l.start.x, SurfaceY(*chf, l.start, reach), l.start.z,
+                                           l.end.x, SurfaceY(*chf, l.end, reach), l.end.z});
+        linkRadius.push_back(l.radius);
+        linkFlags.push_back(kWalkFlag);
+        linkAreas.push_back(RC_WALKABLE_AREA);
+        linkDir.push_back(l.bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
+        linkIds.push_back(static_cast<unsigned int>(linkIds.size()));
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = poly->verts;
+    params.vertCount = poly->nverts;
+    params.polys = poly->polys;
+    params.polyAreas = poly->areas;
+    params.polyFlags = poly->flags;
+    params.polyCount = poly->npolys;
+    params.nvp = poly->nvp;
+    params.detailMeshes = detail->meshes;
+    params.detailVerts = detail->verts;
+    params.detailVertsCount = detail->nverts;
+    params.detailTris = detail->tris;
+    params.detailTriCount = detail->ntris;
+    params.offMeshConVerts = linkVerts.data();
+    params.offMeshConRad = linkRadius.data();
+    params.offMeshConFlags = linkFlags.data();
+    params.offMeshConAreas = linkAreas.data();
+    params.offMeshConDir = linkDir.data();
+    params.offMeshConUserID = linkIds.data();
+    params.offMeshConCount = static_cast<int>(in.links.size());
+    params.walkableHeight = in.agentHeight;
+    params.walkableRadius = in.agentRadius;
+    params.walkableClimb = in.agentClimb;
+    // The polygons come out one voxel above the floor they were found on: lower them (and
+    // the height detail) by that voxel so that agents stand on the ground, not above it.
+    rcVcopy(params.bmin, poly->bmin);
+    rcVcopy(params.bmax, poly->bmax);
+    params.bmin[1] -= cfg.ch;
+    params.bmax[1] -= cfg.ch;
+    for (int i = 0; i < detail->nverts; ++i) detail->verts[i * 3 + 1] -= cfg.ch;
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* bytes = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &bytes, &size)) {
+        error =
+            "the mesh is too large for one tile (" + std::to_string(poly->nverts) + " vertices)";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->data.assign(bytes, bytes + size);
+    dtFree(bytes);
+    if (!impl->Init(error)) return nullptr;
+    return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<uint8_t>& data, std::string& error) {
+    if (data.size() < sizeof(dtMeshHeader)) {
+        error = "the navigation mesh data is too short";
+        return nullptr;
+    }
+    dtMeshHeader header;
+    std::memcpy(&header, data.data(), sizeof header);
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
+        error = "the navigation mesh data has the wrong format";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->data = data;
+    if (!impl->Init(error)) return nullptr;
+    return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+const std::vector<uint8_t>& NavMesh::Data() const {
+    return impl_->data;
+}
+
+int NavMesh::PolygonCount() const {
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl_->mesh)->getTile(0);
+    return tile && tile->header ? tile->header->polyCount : 0;
+}
+
+void* NavMesh::Native() const {
+    return impl_->mesh;
+}
+
+bool NavMesh::NearestPoint(const Vec3& p, const Vec3& extents, Vec3& out) const {
+    dtPolyRef ref = 0;
+    float nearest[3];
+    impl_->query->findNearestPoly(&p.x, &extents.x, &impl_->filter, &ref, nearest);
+    if (!ref) return false;
+    out = Vec3(nearest[0], nearest[1], nearest[2]);
+    return true;
+}
+
+void NavMesh::FindPath(const Vec3& from, const Vec3& to, const Vec3& extents,
+                       NavMeshPath& out) const {
+    out.Clear();
+    dtNavMeshQuery& q = *impl_->query;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    q.findNearestPoly(&from.x, &extents.x, &impl_->filter, &startRef, start);
+    if (!startRef) return;
+    q.findNearestPoly(&to.x, &extents.x, &impl_->filter, &endRef, end);
+    dtPolyRef polys[kMaxPathPolys];
+    int count = 0;
+    bool complete = endRef != 0;
+    if (endRef) {
+        const dtStatus s =
+            q.findPath(startRef, endRef, start, end, &impl_->filter, polys, &count, kMaxPathPolys);
+        if (dtStatusFailed(s) || count == 0) return;
+        if (dtStatusDetail(s, DT_PARTIAL_RESULT) || polys[count - 1] != endRef) complete = false;
+    } else {
+        // The end is off the mesh: head for the start's own polygon only when nothing else
+        // is known; a partial path then still starts where the agent stands.
+        polys[0] = startRef;
+        count = 1;
+    }
+    if (!complete) {
+        q.closestPointOnPoly(polys[count - 1], &to.x, end, nullptr);
+    }
+    float corners[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef refs[kMaxCorners];
+    int ncorners = 0;
+    q.findStraightPath(start, end, polys, count, corners, flags, refs, &ncorners, kMaxCorners);
+    out.corners.reserve(static_cast<size_t>(ncorners));
+    for (int i = 0; i < ncorners; ++i)
+        out.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    out.status = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+}
+
+void NavMesh::ForEachEdge(
+    const std::function<void(const Vec3&, const Vec3&, bool link)>& fn) const {
+    const dtNavMesh* mesh = impl_->mesh;
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            const bool link = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+            for (int j = 0; j < p.vertCount; ++j) {
+                if (link && j > 0) break;
+                const float* a = &tile->verts[p.verts[j] * 3];
+                const float* b = &tile->verts[p.verts[(j + 1) % p.vertCount] * 3];
+                fn(Vec3(a[0], a[1], a[2]), Vec3(b[0], b[1], b[2]), link);
+            }
+        }
+    }
+}
+
+}  // namespace Engine

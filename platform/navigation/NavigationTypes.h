@@ -1,0 +1,8 @@
+// Registers the navigation component types.
+#pragma once
+
+namespace Engine {
+
+void RegisterNavigationTypes();
+
+}  // namespace Engine
