@@ -63,7 +63,9 @@ uint64_t ReplaySession::ContentHash() {
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files.push_back(it->path());
+        // Baked navigation meshes are caches made from the content, not content.
+        if (it->is_regular_file() && it->path().extension() != ".navmesh")
+            files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         const std::string rel = fs::relative(f, root).generic_string();

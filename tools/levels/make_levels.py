@@ -306,8 +306,13 @@ class Site:
     # ---- the level root ----
 
     def root(self, name, position, light, goals, active):
+        # The level's goals, and the navigation mesh that walkers on the site find their way on.
         root = obj(name, components=[{"type": "LevelGoals",
-                                      "fields": {"goals": [ref(g) for g in goals]}}],
+                                      "fields": {"goals": [ref(g) for g in goals]}},
+                                     {"type": "NavMeshSettings", "fields": {
+                                         "agentRadius": 0.4, "agentHeight": 1.8,
+                                         "agentClimb": 0.4, "maxSlope": 40, "cellSize": 0.3,
+                                         "cellHeight": 0.2}}],
                    children=[obj("Sun", (0, 30, 0), light["rotation"], components=[
                        {"type": "Light", "fields": {
                            "color": light["color"], "intensity": light["intensity"],
