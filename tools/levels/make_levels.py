@@ -586,7 +586,8 @@ def level2():
     s.pallets(30, 4, 0)
     s.toilet(-30, 0, 90)
     goals = build_mission(s, {
-        "start": (-20, 2, 90), "truck": (-12, 10, 90), "route": [(14, 12, 90), (22, 30, 0)],
+        # The man starts facing the site, as the orbit camera does.
+        "start": (-20, 2, 0), "truck": (-12, 10, 90), "route": [(14, 12, 90), (22, 30, 0)],
         "bay": (22, 78, 0), "excavator": (15, 82, 90), "picks": [(9, 86), (10.5, 84.5)],
         "finish": (16, 118), "gate": (14, 106, 0)})
     return s, goals, {"rotation": [35, -40, 0], "color": [1.0, 0.88, 0.7], "intensity": 1.0,
