@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
@@ -38,6 +37,7 @@ constexpr KeyCode kArmKeys[6] = {KeyCode::I, KeyCode::K, KeyCode::O,
 constexpr KeyCode kSwingKeys[2] = {KeyCode::Q, KeyCode::E};
 constexpr double kArmHold = 0.25;  // seconds each arm key is held before the next choice
 
+// The first object of this name below root (root included), depth first.
 Object* FindDescendant(Object& root, std::string_view name) {
     if (root.Name() == name) return &root;
     for (Transform* child : root.GetTransform().Children())
@@ -45,19 +45,16 @@ Object* FindDescendant(Object& root, std::string_view name) {
     return nullptr;
 }
 
-float SignedAngleDeg(const Vec2& from, const Vec2& to) {
-    const float a = std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
-    return a * 57.29578f;
+// Angle from one horizontal direction (x, z) to another, degrees, positive from +X toward +Z.
+float TurnFromTo(const Vec2& from, const Vec2& to) {
+    return SignedAngle(Vec3(from.x, 0.0f, from.y), Vec3(to.x, 0.0f, to.y), -Axis::Up);
 }
 
-// Where a volume is, and half its size, from its box collider (the object's origin without).
-void VolumeOf(Object& place, Vec3& centre, Vec3& half) {
-    centre = place.GetTransform().Position();
-    half = Vec3(1.0f);
-    if (const BoxCollider* box = place.GetComponent<BoxCollider>()) {
-        centre = place.GetTransform().TransformPoint(box->center);
-        half = box->size * 0.5f;
-    }
+// Where a volume is: the centre of its box collider, or the object's origin without one.
+Vec3 VolumeCentre(const Object& place) {
+    if (const BoxCollider* box = place.GetComponent<BoxCollider>())
+        return place.GetTransform().TransformPoint(box->center);
+    return place.GetTransform().Position();
 }
 
 }  // namespace
@@ -69,6 +66,7 @@ LevelBot::LevelBot(std::vector<int> levels) : levels_(std::move(levels)) {
 void LevelBot::SceneLoaded(World& world) {
     ReleaseAll();
     stageSince_ = world.GetTime().time;
+    goals_ = nullptr;
     if (world.SceneName() == "GamePlay") {
         stage_ = Stage::Playing;
         step_ = -1;
@@ -90,7 +88,7 @@ void LevelBot::FrameBegin(World& world) {
 // ---- menus ----
 
 void LevelBot::Menus(World& world) {
-    const double now = world.GetTime().unscaledTime;
+    const double now = world.GetTime().time;
     if (now - lastPress_ < kPressEvery) return;
     if (now - stageSince_ > 60.0) return Stuck(world, "the menus of \"" + world.SceneName() + "\"");
     const std::string& scene = world.SceneName();
@@ -142,7 +140,6 @@ void LevelBot::Play(World& world) {
             return Stuck(world, "the completion of level " + std::to_string(level));
         if (ButtonTaps::CloseAd(world)) return;  // the interstitial of the completion
         if (!stored || !FindButton(world, "Next")) return;
-        std::printf("[LevelBot] level %d complete at %.1f s\n", level, now);
         Log::Info("[LevelBot] level ", level, " complete at ", now, " s");
         markerReached_ = false;
         step_ = -1;
@@ -154,11 +151,13 @@ void LevelBot::Play(World& world) {
         }
         Press(world, "Next");
         stage_ = Stage::LevelList;
-        stageSince_ = world.GetTime().unscaledTime;
-        lastPress_ = stageSince_;
+        stageSince_ = now;
+        lastPress_ = now;
         return;
     }
-    LevelGoals* goals = LevelGoals::Active(world);
+    // The level's goals are found once per scene; the level root stays for the whole play.
+    if (!goals_.Get()) goals_ = LevelGoals::Active(world);
+    LevelGoals* goals = goals_.Get();
     if (!goals) {
         if (now - stageSince_ > 10.0) Stuck(world, "the start of level " + std::to_string(level));
         return;
@@ -166,8 +165,8 @@ void LevelBot::Play(World& world) {
     const int index = goals->CurrentIndex();
     if (index != step_ && index >= 0) {
         if (step_ >= 0)
-            std::printf("[LevelBot] level %d step %d \"%s\" reached at %.1f s\n", level, step_ + 1,
-                        stepName_.c_str(), now);
+            Log::Info("[LevelBot] level ", level, " step ", step_ + 1, " \"", stepName_,
+                      "\" reached at ", now, " s");
         if (task_ == Task::Finish) {
             markerReached_ = true;
             stepSince_ = now;
@@ -181,15 +180,14 @@ void LevelBot::Play(World& world) {
     Object* goal = goals->Current();
     Object* place = goal ? LevelGoals::PlaceOf(*goal) : nullptr;
     if (!place) return;
-    Vec3 centre, half;
-    VolumeOf(*place, centre, half);
+    const Vec3 centre = VolumeCentre(*place);
     switch (task_) {
         case Task::Walk:
             Walk(world, centre);
             break;
         case Task::Drive:
         case Task::Finish:
-            Drive(world, centre, 0.0f);
+            Drive(world, centre);
             break;
         case Task::Pick:
             Dig(world, centre, true);
@@ -213,6 +211,7 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     lastProgress_ = stepSince_;
     reverseUntil_ = -1.0;
     armHeld_ = -1;
+    bucket_ = nullptr;
     Object* goal = goals.goals[static_cast<size_t>(index)].Get();
     Object* place = LevelGoals::PlaceOf(*goal);
     stepName_ = place->Name();
@@ -252,8 +251,9 @@ Vec3 LevelBot::NextPoint(const Vec3& at, const Vec3& goal, float reach) {
 
 void LevelBot::Walk(World& world, const Vec3& goalPoint) {
     // The man walks where the left stick points, taken relative to the camera's view.
-    const auto* controller = world.FindObjectOfType<Gaitwork::Player::PlayerController>();
-    const auto* camera = world.FindObjectOfType<Gaitwork::Camera::CameraCore>();
+    if (!walker_.Get()) walker_ = world.FindObjectOfType<Gaitwork::Player::PlayerController>();
+    const Gaitwork::Player::PlayerController* controller = walker_.Get();
+    const auto* camera = Gaitwork::Camera::CameraCore::Instance(world);
     const Gaitwork::Player::HumanoidCore* core =
         controller ? controller->humanoidCore.Get() : nullptr;
     const Object* body = core ? core->transformToRotate.Get() : nullptr;
@@ -287,7 +287,7 @@ void LevelBot::Stick(const Vec2& value) {
     input_->InjectGamepadAxis(kPad, GamepadAxis::LeftY, -value.y);  // the pad's y is downward
 }
 
-void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
+void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     VehicleController* vehicle = VehicleController::ActivePlayer(world);
     if (!vehicle) return ReleaseAll();
     const double now = world.GetTime().time;
@@ -297,7 +297,7 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
     const Vec2 to(target.x - pos.x, target.z - pos.z);
     const float distance = glm::length(to);
     const Vec3 f = t.Forward();
-    const float err = -SignedAngleDeg(Vec2(f.x, f.z), to);  // positive: target to the right
+    const float err = -TurnFromTo(Vec2(f.x, f.z), to);  // positive: target to the right
     // A jam: no progress for four seconds backs out for two, steering the other way.
     if (distance + 0.5f < glm::length(Vec2(lastPlace_.x - target.x, lastPlace_.z - target.z))) {
         lastPlace_ = pos;
@@ -319,7 +319,6 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
         Hold(KeyCode::S, true);
         return;
     }
-    (void)arrive;
     // A tracked machine turns on the spot before it sets off.
     if (vehicle->tracked && std::abs(err) > 10.0f) {
         Hold(KeyCode::W, false);
@@ -333,7 +332,9 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint, float arrive) {
 void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     VehicleController* vehicle = VehicleController::ActivePlayer(world);
     if (!vehicle) return ReleaseAll();
-    Object* bucket = FindDescendant(vehicle->GetObject(), "bucket");
+    // The bucket is looked up once per step: the machine does not change during one.
+    if (!bucket_.Get()) bucket_ = FindDescendant(vehicle->GetObject(), "bucket");
+    Object* bucket = bucket_.Get();
     if (!bucket) return Stuck(world, "an excavator without a bucket");
     const double now = world.GetTime().time;
     const Vec3 axis = vehicle->GetTransform().Position();
@@ -350,8 +351,8 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     // turns which way is learnt first, by holding one of them for a moment.
     const Vec2 fromAxis(tip.x - axis.x, tip.z - axis.z);
     const Vec2 toAxis(target.x - axis.x, target.z - axis.z);
-    const float bearing = std::atan2(fromAxis.x, fromAxis.y) * 57.29578f;
-    const float swingError = SignedAngleDeg(fromAxis, toAxis);
+    const float bearing = std::atan2(fromAxis.x, fromAxis.y) * kRad2Deg;
+    const float swingError = TurnFromTo(fromAxis, toAxis);
     if (swingRate_ == 0.0f) {
         if (swingProbeSince_ < 0.0) {
             swingProbeSince_ = now;

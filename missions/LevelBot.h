@@ -25,6 +25,9 @@ class UiButton;
 }  // namespace Engine
 
 class LevelGoals;
+namespace Gaitwork::Player {
+class PlayerController;
+}
 
 class LevelBot : public Engine::Subsystem {
 public:
@@ -49,7 +52,7 @@ private:
     void Play(Engine::World& world);
     void BeginStep(Engine::World& world, LevelGoals& goals, int index);
     void Walk(Engine::World& world, const Engine::Vec3& target);
-    void Drive(Engine::World& world, const Engine::Vec3& target, float arrive);
+    void Drive(Engine::World& world, const Engine::Vec3& target);
     void Dig(Engine::World& world, const Engine::Vec3& target, bool leaveAfter);
     Engine::Vec3 NextPoint(const Engine::Vec3& at, const Engine::Vec3& goal, float reach);
     void Stick(const Engine::Vec2& value);
@@ -81,6 +84,10 @@ private:
     double reverseUntil_ = -1.0;
     size_t routeIndex_ = 0;
     std::vector<Engine::Ref<Engine::Object>> route_;
+    // Found once and kept while they live: the level's goals, the man's controller, the bucket.
+    Engine::Ref<LevelGoals> goals_;
+    Engine::Ref<Gaitwork::Player::PlayerController> walker_;
+    Engine::Ref<Engine::Object> bucket_;
     // Arm: the observed effect of each arm key on the bucket, in (radial, height) metres per
     // second, updated while the key is held alone.
     struct ArmKey {
