@@ -77,13 +77,12 @@ void PlayerController::OnFrame() {
         camera->SetCameraZ(-(in->GetAxisRaw("Mouse Y") * mouseSensitivity));
     }
     HandleCameraTarget();
-    HandleKeyPress();
+    HandleKeyPress(*in);
     PlayerMovement();
     // The debug lines along the aim need a weapon, which the character cannot hold yet.
 }
 
-void PlayerController::HandleKeyPress() {
-    InputService& in = *InputService::Find(GetWorld());
+void PlayerController::HandleKeyPress(InputService& in) {
     HumanoidCore& core = *humanoidCore.Get();
     Camera::CameraCore& camera = *cameraCore.Get();
     if (in.GetKeyDown(switchAimSideKey) && canSwitchAimSide) SwitchCameraSide();

@@ -12,6 +12,10 @@
 #include "platform/input/KeyCode.h"
 #include "platform/math/Math.h"
 
+namespace Engine {
+class InputService;
+}
+
 namespace Gaitwork::Camera {
 class CameraCore;
 }
@@ -65,7 +69,7 @@ public:
     void OnFrame() override;
 
 private:
-    void HandleKeyPress();
+    void HandleKeyPress(Engine::InputService& in);
     void PlayerMovement();
     // The camera's target, height, distance and shoulder (the aiming part of the framework).
     void HandleCameraTarget() {}
