@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/Facilities.h"
+#include "app/ReplaySession.h"
 #include "app/sandbox/Sandbox.h"
 #include "platform/assets/Settings.h"
 #include "platform/assets/SettingsSchema.h"
@@ -23,11 +24,6 @@ struct RunResult {
     float lowestCrate = 0;  // how far the highest-starting crate fell
     size_t errors = 0;
 };
-
-void Mix(uint64_t& h, const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-}
 
 RunResult RunSandbox(uint64_t seed, int frames) {
     LogCapture log;
@@ -52,14 +48,7 @@ RunResult RunSandbox(uint64_t seed, int frames) {
                 highest = o.get();
             }
         world.RunFrames(frames, 1.0f / 60.0f);
-        result.hash = 1469598103934665603ull;
-        for (const auto& o : world.Objects()) {
-            const Transform& t = o->GetTransform();
-            const Vec3 p = t.Position();
-            const Quat q = t.Rotation();
-            Mix(result.hash, &p, sizeof p);
-            Mix(result.hash, &q, sizeof q);
-        }
+        result.hash = ReplaySession::PlacementHash(world);
         result.lowestCrate = highest ? startY - highest->GetTransform().Position().y : 0.0f;
     }
     result.errors = log.ErrorCount();
