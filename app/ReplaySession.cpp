@@ -10,6 +10,7 @@
 
 #include "platform/core/AppOptions.h"
 #include "platform/core/AssetRegistry.h"
+#include "platform/core/Fnv1a.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -19,46 +20,27 @@ using namespace Engine;
 
 namespace {
 
-// FNV-1a over 64-bit words (and the tail bytes): quick enough for the executable's size.
-class Hasher {
-public:
-    void Add(const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            Mix(word);
-        }
-        for (; i < n; ++i) Mix(p[i]);
-        Mix(n);
+// A file's bytes and length into the hash.
+void HashFile(Fnv1a& h, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> buffer(1 << 16);
+    uint64_t length = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        h.Bytes(buffer.data(), static_cast<size_t>(in.gcount()));
+        length += static_cast<uint64_t>(in.gcount());
     }
-    void AddFile(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> buffer(1 << 16);
-        while (in) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            Add(buffer.data(), static_cast<size_t>(in.gcount()));
-        }
-    }
-    uint64_t Value() const { return h_; }
-
-private:
-    void Mix(uint64_t v) {
-        h_ ^= v;
-        h_ *= 1099511628211ull;
-    }
-    uint64_t h_ = 1469598103934665603ull;
-};
+    h.Value(length);
+}
 
 }  // namespace
 
 uint64_t ReplaySession::ContentHash() {
     namespace fs = std::filesystem;
-    Hasher h;
+    Fnv1a h;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) h.AddFile(exe);
+    if (!ec) HashFile(h, exe);
     const fs::path root = AssetRegistry::Root();
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(root, ec);
@@ -69,24 +51,24 @@ uint64_t ReplaySession::ContentHash() {
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         const std::string rel = fs::relative(f, root).generic_string();
-        h.Add(rel.data(), rel.size());
-        h.AddFile(f);
+        h.Text(rel);
+        HashFile(h, f);
     }
-    return h.Value();
+    return h.Result();
 }
 
 uint64_t ReplaySession::PlacementHash(const World& world) {
-    Hasher h;
+    Fnv1a h;
     for (const auto& o : world.Objects()) {
         if (o->Dormant()) continue;
         const Vec3 p = o->GetTransform().Position();
         const Quat q = o->GetTransform().Rotation();
         const float values[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
-        h.Add(values, sizeof(values));
+        h.Bytes(values, sizeof(values));
         const bool active = o->ActiveInHierarchy();
-        h.Add(&active, 1);
+        h.Value(active);
     }
-    return h.Value();
+    return h.Result();
 }
 
 bool ReplaySession::Prepare(AppOptions& options, std::string& error) {

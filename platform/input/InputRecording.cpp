@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/Fnv1a.h"
+
 namespace Engine {
 
 namespace {
@@ -17,15 +19,6 @@ constexpr uint32_t kVersion = 1;
 constexpr uint64_t kMaxFrames = 100'000'000;
 constexpr uint64_t kMaxEvents = 100'000'000;
 constexpr uint32_t kMaxName = 256;
-
-uint64_t Fnv(const std::string& bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 class Writer {
 public:
@@ -86,7 +79,7 @@ bool InputRecording::Save(const std::string& path, std::string& error) const {
         w.Put(e.v.z);
     }
     w.Put(placementHash);
-    w.Put(Fnv(w.bytes));
+    w.Put(Fnv1a::Of(w.bytes));
 
     const std::string temporary = path + ".part";
     {
@@ -124,7 +117,7 @@ bool InputRecording::Load(const std::string& path, std::string& error) {
     }
     uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + bytes.size() - sizeof(stored), sizeof(stored));
-    if (Fnv(bytes.substr(0, bytes.size() - sizeof(stored))) != stored)
+    if (Fnv1a::Of(std::string_view(bytes).substr(0, bytes.size() - sizeof(stored))) != stored)
         return damaged("its checksum does not match");
 
     Reader r(bytes);

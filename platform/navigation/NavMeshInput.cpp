@@ -3,27 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/Fnv1a.h"
+
 namespace Engine {
 
 namespace {
 
 // Version of the build recipe; bumping it makes every baked mesh stale.
 constexpr uint64_t kRecipeVersion = 2;
-
-struct Fnv {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void Value(const T& v) {
-        Bytes(&v, sizeof v);
-    }
-};
 
 }  // namespace
 
@@ -70,7 +57,7 @@ void NavMeshInput::AddSolid(size_t firstVertex) {
 }
 
 uint64_t NavMeshInput::Hash() const {
-    Fnv f;
+    Fnv1a f;
     f.Value(kRecipeVersion);
     for (float v : {agentRadius, agentHeight, agentClimb, maxSlope, cellSize, cellHeight})
         f.Value(v);
@@ -93,7 +80,7 @@ uint64_t NavMeshInput::Hash() const {
         f.Value(s.minY);
         f.Value(s.maxY);
     }
-    return f.h;
+    return f.Result();
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/Fnv1a.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
@@ -41,9 +42,7 @@ SW_REFLECT(ParticleSystem) {
 namespace {
 
 uint64_t HashName(const std::string& s) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h;
+    return Fnv1a::Of(s);
 }
 
 // Every particle system on the object and below it, switched on or not.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Facilities.h"
+#include "app/ReplaySession.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/LocomotionTestDriver.h"
 #include "platform/animation/Animator.h"
@@ -73,18 +74,7 @@ uint64_t PlayHash(int frames) {
     EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
     EXPECT_TRUE(world.LoadSceneNow("ProvingGround"));
     world.RunFrames(frames, 1.0f / 30.0f);
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    for (const auto& o : world.Objects()) {
-        const Vec3 p = o->GetTransform().Position();
-        const Quat q = o->GetTransform().Rotation();
-        mix(&p, sizeof p);
-        mix(&q, sizeof q);
-    }
-    return h;
+    return ReplaySession::PlacementHash(world);
 }
 
 TEST(ProvingGround, TwoRunsAreEqual) {
