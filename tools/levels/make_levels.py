@@ -40,6 +40,9 @@ WOOD = [0.6, 0.45, 0.25]
 
 def mesh(shape, size, color, offset=None, rotation=None, pattern=None, pattern_color=None,
          pattern_scale=None, unlit=False, shadows=True):
+    if shape == "Cylinder":
+        # The unit cylinder is two metres tall; the sizes here give the height itself.
+        size = [size[0], size[1] / 2, size[2]]
     fields = {"shape": shape, "size": size, "color": color}
     if offset:
         fields["offset"] = offset
@@ -280,19 +283,20 @@ class Site:
                 mesh("Box", [2.0, 2.0, 2.0], [0.9, 0.9, 0.85], offset=[0, 26.5, 0.5]),
                 box_collider([4, 28, 4], [0, 14, 0])]
         # The hoist hangs from the jib; its clip lowers the hook four metres and lifts it
-        # back, the cable stretching with it.
+        # back. The hook carries its own stretch of cable, which ends on top of the hook and
+        # runs up into the cable from the jib however far the hook is down.
         hoist = obj("Hoist", (0, 6.5, 12), active=False, oid=hoist_id, components=[
             {"type": "Animator", "enabled": False,
              "fields": {"controller": "animations/Hoist.controller.json"}}],
             children=[
                 obj("TopCable", components=[
-                    mesh("Cylinder", [0.05, 21.5, 0.05], DARK, offset=[0, 10.75, 0])]),
-                obj("Cable", components=[
-                    mesh("Cylinder", [0.06, 1.0, 0.06], DARK, offset=[0, -0.5, 0])]),
+                    mesh("Cylinder", [0.06, 21.5, 0.06], DARK, offset=[0, 10.75, 0])]),
                 obj("Hook", components=[
                     mesh("Box", [0.8, 0.4, 0.8], ORANGE, offset=[0, -1.2, 0]),
                     mesh("Sphere", [1.6, 1.2, 1.4], ROCK, offset=[0, -2.2, 0],
-                         pattern="Noise", pattern_color=DARK, pattern_scale=2.0)])])
+                         pattern="Noise", pattern_color=DARK, pattern_scale=2.0)],
+                    children=[obj("Cable", components=[
+                        mesh("Cylinder", [0.06, 6.0, 0.06], DARK, offset=[0, 2.0, 0])])])])
         self.props.append(obj(self.uid("TowerCrane"), (x, 0, z), (0, yaw, 0),
                               components=mast, children=[hoist]))
         # The rock it lifts, lying under the hook until the hoist takes it.
@@ -353,13 +357,31 @@ def arrow(name, oid, target, route=(), active=True, color=GREEN, height=5.0):
                                           "height": height}}])
 
 
-def waypoint(site, x, z, yaw):
-    """A way point of a route, marked by a flat chevron on the road."""
+def waypoint(site, x, z, yaw, ground=0.0, into=None):
+    """A way point of a route, marked by a flat chevron on the road at the ground's height;
+    `into` is the list of objects it joins (the site's props unless given)."""
     oid = site.uid("Way")
-    site.props.append(obj(oid, (x, 0.03, z), (0, yaw, 0), oid=oid, components=[
+    (site.props if into is None else into).append(obj(oid, (x, ground + 0.03, z), (0, yaw, 0),
+                                                      oid=oid,
+                                                      components=[
         mesh("Wedge", [1.6, 0.03, 1.4], GREEN, rotation=[0, 180, 0], unlit=True,
              shadows=False)]))
     return oid
+
+
+def direction_near(points, place):
+    """The direction (x, z) of the segment of a polyline that passes nearest to a place."""
+    best, direction = None, (0.0, 1.0)
+    for (ax, az), (bx, bz) in zip(points, points[1:]):
+        dx, dz = bx - ax, bz - az
+        length2 = dx * dx + dz * dz
+        if length2 == 0:
+            continue
+        t = max(0.0, min(1.0, ((place[0] - ax) * dx + (place[1] - az) * dz) / length2))
+        d = math.hypot(ax + t * dx - place[0], az + t * dz - place[1])
+        if best is None or d < best:
+            best, direction = d, (dx / math.sqrt(length2), dz / math.sqrt(length2))
+    return direction
 
 
 def build_mission(site, m):
@@ -389,15 +411,23 @@ def build_mission(site, m):
                             "ManControl", {
         "manControl": None, "UI": None, "TouchControlPanel": None, "VehicleCamera": None,
         "Vehicle1": ref("DumpTruck"), "Vehicle2": ref("ParkedTruck"),
-        "Arrow": ref("ArrowToTruck"), "NextArrow": ref("ArrowToBay")}))
+        "Arrow": ref("ArrowToTruck"), "NextArrow": ref("TruckStage")}))
     # The man's way to the cab door: along the truck's left side from behind it.
     behind = waypoint(site, hx - 8.7 * math.sin(ry), hz - 8.7 * math.cos(ry), tyaw)
     L.append(arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", [behind], height=3.5))
 
     y0 = m.get("floor", 0.0)  # height of the work area's ground
     bx, bz, byaw = m["bay"]
-    route = [waypoint(site, x, z, yaw) for (x, z, yaw) in m["route"]]
-    L.append(arrow("ArrowToBay", "ArrowToBay", "LoadingBayTrigger", route, active=False))
+    # What only the truck may meet comes with the hand-over to it: the route's chevrons, the
+    # arrow to the bay, the bay itself and the volumes along the way. The man on foot never
+    # finds them switched on, so walking ahead cannot start a step meant for a machine.
+    S = []
+    stage = obj("TruckStage", oid="TruckStage", active=False)
+    stage["children"] = S
+    L.append(stage)
+    # A way point is (x, z, yaw), with the ground's height after them where it is not 0.
+    route = [waypoint(site, *p, into=S) for p in m["route"]]
+    S.append(arrow("ArrowToBay", "ArrowToBay", "LoadingBayTrigger", route))
     # The standing truck that takes the driven one's place in the bay, with the rocks it
     # will carry (one per pick), each dropping in with the rock-drop clip when shown.
     L.append({"template": TRUCK, "id": "LoadingTruck", "name": "LoadingTruck", "active": False,
@@ -416,7 +446,7 @@ def build_mission(site, m):
                  "fields": {"controller": "animations/RockDrop.controller.json"}},
                 mesh("Sphere", [1.2, 0.8, 1.0], ROCK, pattern="Noise", pattern_color=DARK,
                      pattern_scale=2.0)])]))
-    L.append(trigger_volume("LoadingBayTrigger", "LoadingBayTrigger", (bx, y0 + 1.5, bz),
+    S.append(trigger_volume("LoadingBayTrigger", "LoadingBayTrigger", (bx, y0 + 1.5, bz),
                             [4.0, 3.0, 6.0], "L2Trigger", {
         "UI": None, "CraneControlPanel": None, "TransitionPanel": None,
         "VehicleActivePlayer": ref("Excavator"), "VehicleInactivePlayer": ref("DumpTruck"),
@@ -499,15 +529,16 @@ def build_mission(site, m):
         cx, cz, cyaw = m["crane"]
         hx, hz = site.crane(cx, cz, cyaw, "Hoist", "CraneRock", "HoistStart")
         # Driving under the hook slows the truck while the hoist takes the rock, and a little
-        # further on the hoist starts to lift it.
-        L.append(trigger_volume("HoistTrigger", "HoistTrigger", (hx, 1.5, hz), [7, 3, 4],
+        # further on along the truck's way the hoist starts to lift it.
+        drive = [(tx, tz)] + [(p[0], p[1]) for p in m["route"]] + [(bx, bz)]
+        dx, dz = direction_near(drive, (hx, hz))
+        along = math.degrees(math.atan2(dx, dz))
+        S.append(trigger_volume("HoistTrigger", "HoistTrigger", (hx, 1.5, hz), [7, 3, 4],
                                 "L4", {"palan1": ref("Hoist"), "Rock": ref("CraneRock")},
-                                marker=False, yaw=cyaw + 90))
-        lx = hx + 6 * math.sin(math.radians(cyaw + 90))
-        lz = hz + 6 * math.cos(math.radians(cyaw + 90))
-        L.append(trigger_volume("HoistStartTrigger", "HoistStartTrigger", (lx, 1.5, lz),
-                                [7, 3, 3], "AnimationEnable", {"ObJect": ref("Hoist")},
-                                marker=False, yaw=cyaw + 90))
+                                marker=False, yaw=along))
+        S.append(trigger_volume("HoistStartTrigger", "HoistStartTrigger",
+                                (hx + 6 * dx, 1.5, hz + 6 * dz), [7, 3, 3], "AnimationEnable",
+                                {"ObJect": ref("Hoist")}, marker=False, yaw=along))
     return goals
 
 
@@ -642,7 +673,7 @@ def level4():
     s.pipes(22, 28, 90)
     s.light_tower(-20, 60)
     goals = build_mission(s, {
-        "start": (-4, 0, 0), "truck": (4, 14, 0), "route": [(4, 38, 0), (4, 62, 0)],
+        "start": (-4, 0, 0), "truck": (4, 14, 0), "route": [(4, 38, 0), (4, 62, 0, 2.0)],
         "bay": (4, 84, 0), "excavator": (-3, 88, 90), "picks": [(-9, 92), (-7.5, 93.5)],
         "finish": (2, 124), "gate": (-1, 114, 0), "floor": 2.0})
     return s, goals, {"rotation": [42, 200, 0], "color": [1.0, 0.9, 0.78], "intensity": 1.05,
