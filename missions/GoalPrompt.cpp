@@ -19,5 +19,5 @@ bool GoalPrompt::Showing() const {
 }
 
 void GoalPrompt::OnGui() {
-    if (Showing()) HintText::Draw(text, 0.62f, Color(1.0f, 0.9f, 0.3f, 1.0f));
+    if (Showing()) HintText::Draw(text, 0.55f, Color(1.0f, 0.9f, 0.3f, 1.0f));
 }

@@ -17,7 +17,7 @@ void Draw(std::string_view text, float heightShare, const Color& color) {
     style.alignment = TextAlignment::MiddleCenter;
     style.color = color;
     style.wordWrap = true;
-    const float stripW = std::min(w * 0.9f, unit * 1.3f), stripH = unit * 0.09f;
+    const float stripW = std::min(w * 0.9f, unit * 1.1f), stripH = unit * 0.09f;
     const PixelRect strip{(w - stripW) / 2, h * heightShare - stripH / 2, stripW, stripH};
     Gui::Box(strip, Color(0.05f, 0.06f, 0.08f, 0.72f));
     Gui::Label(strip, text, style);

@@ -5,10 +5,12 @@
 
 #include "missions/AnimationEnable.h"
 #include "missions/DropRock.h"
+#include "missions/GoalPrompt.h"
 #include "missions/GuideArrow.h"
 #include "missions/L2Trigger.h"
 #include "missions/L4.h"
 #include "missions/ManControl.h"
+#include "missions/MarkerRing.h"
 #include "missions/RockDropAnimation.h"
 #include "missions/RockPick.h"
 #include "platform/animation/Animator.h"
@@ -16,6 +18,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
@@ -221,6 +224,58 @@ TEST_F(LevelContentTest, TheCraneCableEndsAtItsHook) {
     }
     // The hook went down to the rock and came back.
     EXPECT_LT(lowest, Vec3(hook->LocalToWorld() * Vec4(0, 0.5f, 0, 1)).y - 3.0f);
+}
+
+// The prompt by the cab shows while the man stands near the ring, and not once he has
+// boarded.
+TEST_F(LevelContentTest, ThePromptByTheCabShowsWhileTheManIsNear) {
+    Load(1);
+    Object* ring = Part("HandOverTrigger");
+    const GoalPrompt* prompt = ring->GetComponent<GoalPrompt>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(prompt->Showing());
+    PutMan(Centre(*ring) + Vec3(4, 0, 0));
+    EXPECT_TRUE(prompt->Showing());
+    PutMan(Centre(*ring));
+    Run(0.5);
+    EXPECT_FALSE(game->ManPlayer->ActiveSelf());
+    EXPECT_FALSE(prompt->Showing());
+}
+
+// After the last drop the pick volume comes back, as the drop's steps say, but nothing marks
+// the empty pile any more; the finish and its arrow show.
+TEST_F(LevelContentTest, AfterTheLastDropOnlyTheFinishIsMarked) {
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        Load(level);
+        Object* drop = Part("FinalDropTrigger");
+        ASSERT_NE(drop, nullptr);
+        drop->SetActive(true);  // as the last rock's drop leaves it
+        Object* probe = world->CreateObject("Probe");
+        probe->AddComponent<SphereCollider>()->radius = 0.3f;
+        probe->AddComponent<Rigidbody>()->isKinematic = true;
+        probe->GetTransform().SetPosition(Centre(*drop) + Vec3(0, 10, 0));
+        Run(0.1);
+        probe->GetTransform().SetPosition(Centre(*drop));
+        Run(3.0);
+        const int last = level == 0 ? 1 : 2;
+        EXPECT_TRUE(Part("PickTrigger" + std::to_string(last))->ActiveSelf());
+        EXPECT_TRUE(Part("CompleteMarker")->ActiveSelf());
+        // Every ring and arrow at the pile (the pick places lie within a few metres of it).
+        const Vec3 pile = Part("RockPile")->GetTransform().Position();
+        for (Object* o : Everything()) {
+            const Vec3 d = o->GetTransform().Position() - pile;
+            if (d.x * d.x + d.z * d.z > 8.0f * 8.0f) continue;
+            if (const GuideArrow* arrow = o->GetComponent<GuideArrow>()) {
+                EXPECT_FALSE(arrow->Shown() && o->ActiveInHierarchy()) << o->Name();
+            }
+            if (o->GetComponent<MarkerRing>()) {
+                for (const MeshRenderer* mesh : o->GetComponents<MeshRenderer>())
+                    EXPECT_FALSE(mesh->Enabled() && o->ActiveInHierarchy()) << o->Name();
+            }
+        }
+        EXPECT_TRUE(Part("ArrowToFinish")->GetComponent<GuideArrow>()->Shown());
+    }
 }
 
 }  // namespace
