@@ -13,6 +13,7 @@
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
+#include "shell/Player.h"
 #include "tests/shell/ShellFixture.h"
 
 using namespace Engine;
@@ -138,6 +139,26 @@ TEST_F(LevelFlowTest, CompletingLevelTwoStoresItsKeyTogetherWithThePanelFiveSeco
     EXPECT_FALSE(Shown("AdvertisementPanel"));
     EXPECT_EQ(GetStore().GetInt("Level2"), 1);
     EXPECT_FALSE(GetStore().HasKey("Level3"));
+}
+
+TEST_F(LevelFlowTest, TheCompletionRunsOnTheWatcherNotOnTheControllerWhoseCodeItIs) {
+    // Switched off a second after the marker is touched: the controller's object does not
+    // stop the completion; the watcher's object, which runs it, does.
+    for (const bool watcherOff : {true, false}) {  // one data folder: the stopped one first
+        Start();
+        world->LoadScene("GamePlay");
+        Run(0.5);
+        RevealMarkerAtPlayer();
+        Run(1.0);
+        GamePlay* game = world->FindObjectOfType<GamePlay>();
+        ASSERT_NE(game, nullptr);
+        Object& watcher = game->Levels[0]->GetComponentInChildren<Player>(true)->GetObject();
+        (watcherOff ? watcher : game->GetObject()).SetActive(false);
+        Run(4.5);
+        if (ButtonTaps::AdClosable(*world)) CloseAd();
+        EXPECT_EQ(Shown("CompletePanel"), !watcherOff) << watcherOff;
+        EXPECT_EQ(GetStore().GetInt("Level0"), watcherOff ? 0 : 1) << watcherOff;
+    }
 }
 
 TEST_F(LevelFlowTest, NextLeadsToTheListOrAfterTheLastLevelToTheMenu) {
