@@ -38,6 +38,9 @@ struct UiSettings {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     /// Screen size in pixels when there is no overlay to ask.
     Vec2 screenSize{1920, 1080};
+    /// Pixels at the left, top, right and bottom edges that a notch, rounded corners or a
+    /// system bar cover: elements with `UiRect::safeArea` keep out of them.
+    Vec4 safeInsets{0, 0, 0, 0};
 };
 
 class UiSystem final : public Subsystem {
@@ -59,6 +62,25 @@ public:
     const std::shared_ptr<Font>& DefaultFont() const { return defaultFont_; }
     /// Screen size in pixels.
     Vec2 ScreenSize() const;
+    /// Sets the screen size used when there is no overlay to ask (headless layouts).
+    void SetScreenSize(const Vec2& pixels) { settings_.screenSize = pixels; }
+    /// The covered edges of the screen (left, top, right, bottom pixels), from the device.
+    void SetSafeInsets(const Vec4& insets) { settings_.safeInsets = insets; }
+    /// The part of the screen no notch, corner or bar covers, in pixels.
+    PixelRect SafeRect() const;
+
+    /// One laid-out element of the last layout.
+    struct Element {
+        UiRect* rect;
+        UiImage* image;
+        UiText* text;
+        UiButton* button;
+        Object* object;
+        bool handler;  // has pointer handlers or a button
+    };
+    /// Every element laid out now, in drawing order (later ones on top), for tools and tests
+    /// that look at the layout; laid out anew if the frame has ended since.
+    const std::vector<Element>& LaidOut();
 
     /// The object whose handlers receive a pointer at a screen point (null: none or blocked).
     Object* TargetAt(const Vec2& screenPoint);
@@ -86,14 +108,6 @@ public:
     void ElementDisabled(const Object& object);
 
 private:
-    struct Element {
-        UiRect* rect;
-        UiImage* image;
-        UiText* text;
-        UiButton* button;
-        Object* object;
-        bool handler;  // has pointer handlers or a button
-    };
     struct Press {
         Ref<Object> target;
         Ref<UiButton> button;
@@ -120,8 +134,10 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::vector<Ref<UiCanvas>> canvases_;
     std::vector<Element> elements_;  // this frame's layout, in drawing order
-    World* staleLayout_ = nullptr;   // set once the frame has ended: lay out before use
-    std::vector<Press> presses_;     // by pointer id
+    std::vector<Vec2> flowSizes_;    // scratch of the row layouts, kept to reuse
+    std::vector<PixelRect> flowRects_;
+    World* staleLayout_ = nullptr;  // set once the frame has ended: lay out before use
+    std::vector<Press> presses_;    // by pointer id
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
         const Sprite* key;
