@@ -1,5 +1,6 @@
 // Places the children of its element in rows, like words in a paragraph: each child keeps the
-// size its UiRect gives (its anchors, pivot and offset are not used), children follow one
+// size its UiRect gives (its anchors and pivot are not used; its offset nudges it from its
+// place, for a shake or a bounce), children follow one
 // another left to right in sibling order, a child that would pass the right edge starts a new
 // row, every row is centred, and the block of rows is centred in the element. When the rows
 // do not fit the element's height (or one child is wider than it), the children and the gaps

@@ -227,6 +227,9 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
         if (r && flow) {
             rect = flowRects_[next++];
             childScale = scale * shrink;
+            // The offset nudges a child from its place in the row (a shake, a bounce).
+            rect.x += r->offset.x * childScale.x;
+            rect.y += r->offset.y * childScale.y;
             r->screen_ = rect;
             r->scale_ = childScale;
         } else if (r) {

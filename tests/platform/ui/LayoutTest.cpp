@@ -95,7 +95,7 @@ TEST_F(LayoutTest, RowsWrapCentredAndShrinkWhenTheyDoNotFit) {
     auto* flow = row->AddComponent<UiFlowLayout>();
     flow->spacing = {20, 20};
     std::vector<Object*> items;
-    for (int i = 0; i < 5; ++i) items.push_back(Element("Item", row, {999, 999}, {300, 200}));
+    for (int i = 0; i < 5; ++i) items.push_back(Element("Item", row, {0, 0}, {300, 200}));
     Object* lock = Element("Lock", items[0], {10, 10}, {50, 50});  // inside a placed child
     Frame();
     // 300 + 20 + 300 + 20 + 300 = 940 fits a row of 1000: rows of 3 and 2, 420 high in 600.
@@ -104,11 +104,15 @@ TEST_F(LayoutTest, RowsWrapCentredAndShrinkWhenTheyDoNotFit) {
     ExpectRect(items[3], {190, 310, 300, 200});
     ExpectRect(items[4], {510, 310, 300, 200});
     ExpectRect(lock, {40, 100, 50, 50});
-    // A hidden child takes no room: 4 children, two rows of 3 and 1.
+    // A hidden child takes no room: 4 children, two rows of 3 and 1; an offset nudges a child
+    // from its place without moving the others.
     items[1]->SetActive(false);
+    items[2]->GetComponent<UiRect>()->offset = {-15, 5};
     Frame();
+    ExpectRect(items[2], {350 - 15, 90 + 5, 300, 200});
     ExpectRect(items[4], {350, 310, 300, 200});
     items[1]->SetActive(true);
+    items[2]->GetComponent<UiRect>()->offset = {0, 0};
     // Too little height for two rows: the children shrink until they fit, never below the floor.
     row->GetComponent<UiRect>()->size = {1000, 300};
     Frame();
