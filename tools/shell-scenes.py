@@ -32,8 +32,10 @@ PANEL = "ui/panel.png"
 # 1080 units span some 68 mm).
 THUMB = 110
 DIALOG_AREA = (620, 282, 20, 20)  # left, top, right, bottom margins of the room for dialogs
-# On screens narrower than this for their height the game asks to turn the phone sideways.
-PORTRAIT_ASPECT = 1.3
+# On screens narrower than this for their height the game asks to turn the phone sideways;
+# from here on (1372 units wide) a dialog of DIALOG_WIDTH fits right of the rectangle banner.
+DIALOG_WIDTH = 740
+PORTRAIT_ASPECT = 1.27
 
 
 def rect(x, y, w, h):
@@ -155,13 +157,13 @@ def marker(name, x, y):
 
 def control_panel(target):
     """The settings panel with the three control-mode choices and their markers."""
-    return dialog("Setting", 780, 550, [
-        label("Vehicle controls", 52, "#FFFFFF", 110, 24, 540, 90, "Title"),
-        button("TouchButton", 150, 140, 440, THUMB, "Touch buttons", "touch", target),
-        button("GyroButton", 150, 270, 440, THUMB, "Tilt", "gyro", target),
-        button("SteeringButton", 150, 400, 440, THUMB, "Steering wheel", "steering", target),
-        marker("Touch", 610, 165), marker("Gyro", 610, 295), marker("Steering", 610, 425),
-        button("SettingBackButton", 656, 14, THUMB, THUMB, "X", "SettingBack", target,
+    return dialog("Setting", DIALOG_WIDTH, 550, [
+        label("Vehicle controls", 52, "#FFFFFF", 100, 24, 500, 90, "Title"),
+        button("TouchButton", 130, 140, 440, THUMB, "Touch buttons", "touch", target),
+        button("GyroButton", 130, 270, 440, THUMB, "Tilt", "gyro", target),
+        button("SteeringButton", 130, 400, 440, THUMB, "Steering wheel", "steering", target),
+        marker("Touch", 590, 165), marker("Gyro", 590, 295), marker("Steering", 590, 425),
+        button("SettingBackButton", 616, 14, THUMB, THUMB, "X", "SettingBack", target,
                sprite=RED),
     ])
 
@@ -273,15 +275,15 @@ def main_menu():
         button("BackToMaineButton", 0, 0, 0, 0, "Back", "BackToMaine", m, sprite=RED,
                place=at(0.5, 0, 0, 700, 400, THUMB)),
     ], color="#1B2A38E8")
-    soon = dialog("CommingSoonPanal", 780, 420, [
-        label("Coming soon", 64, "#FFFFFF", 0, 50, 780, 110, "Title"),
-        label("This site is still being built.", 38, "#D0D8E0", 0, 170, 780, 80, "Text"),
-        button("ComingSoonBackButton", 240, 280, 300, THUMB, "Back", "ComingSoonBack", m),
+    soon = dialog("CommingSoonPanal", DIALOG_WIDTH, 420, [
+        label("Coming soon", 64, "#FFFFFF", 0, 50, DIALOG_WIDTH, 110, "Title"),
+        label("This site is still being built.", 38, "#D0D8E0", 0, 170, DIALOG_WIDTH, 80, "Text"),
+        button("ComingSoonBackButton", 220, 280, 300, THUMB, "Back", "ComingSoonBack", m),
     ])
-    quit_dialog = dialog("Exit", 780, 400, [
-        label("Quit the game?", 60, "#FFFFFF", 0, 50, 780, 120, "Title"),
-        button("YesButton", 100, 240, 260, THUMB, "Yes", "Yes", m, sprite=RED),
-        button("NoButton", 420, 240, 260, THUMB, "No", "No", m, sprite=GREEN),
+    quit_dialog = dialog("Exit", DIALOG_WIDTH, 400, [
+        label("Quit the game?", 60, "#FFFFFF", 0, 50, DIALOG_WIDTH, 120, "Title"),
+        button("YesButton", 90, 240, 260, THUMB, "Yes", "Yes", m, sprite=RED),
+        button("NoButton", 390, 240, 260, THUMB, "No", "No", m, sprite=GREEN),
     ])
     loading = cover("Loading", [centred("Label", "Loading...", 72, 0, 900, 120)])
     loading_ad = cover("LoadingAdviesrment", [
@@ -466,19 +468,19 @@ def gameplay():
     # Righting a machine on its side is GamePlay's; until it offers the operation the button
     # shows switched off rather than bound to nothing.
     right = has_op("shell/GamePlay.cpp", "RightVehicle")
-    pause_panel = dialog("PausePanel", 780, 440, [
-        label("Paused", 72, "#FFFFFF", 0, 30, 780, 100, "Title"),
-        button("ResumeButton", 40, 150, 340, THUMB, "Resume", "Resume", g, sprite=GREEN),
-        button("RightVehicleButton", 400, 150, 340, THUMB, "Right the vehicle",
+    pause_panel = dialog("PausePanel", DIALOG_WIDTH, 440, [
+        label("Paused", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
+        button("ResumeButton", 30, 150, 330, THUMB, "Resume", "Resume", g, sprite=GREEN),
+        button("RightVehicleButton", 380, 150, 330, THUMB, "Right the vehicle",
                "RightVehicle" if right else "", g, size=34, interactable=right),
-        button("ReStartButton", 40, 290, 340, THUMB, "Restart", "ReStart", g),
-        button("HomeButton", 400, 290, 340, THUMB, "Home", "Home", g, sprite=RED),
+        button("ReStartButton", 30, 290, 330, THUMB, "Restart", "ReStart", g),
+        button("HomeButton", 380, 290, 330, THUMB, "Home", "Home", g, sprite=RED),
     ])
-    complete_panel = dialog("CompletePanel", 780, 440, [
-        label("Level complete!", 72, "#FFFFFF", 0, 30, 780, 100, "Title"),
-        button("NextButton", 40, 150, 700, THUMB, "Next", "Next", g, sprite=GREEN),
-        button("CompleteReStartButton", 40, 290, 340, THUMB, "Restart", "ReStart", g),
-        button("CompleteHomeButton", 400, 290, 340, THUMB, "Home", "Home", g, sprite=RED),
+    complete_panel = dialog("CompletePanel", DIALOG_WIDTH, 440, [
+        label("Level complete!", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
+        button("NextButton", 30, 150, 680, THUMB, "Next", "Next", g, sprite=GREEN),
+        button("CompleteReStartButton", 30, 290, 330, THUMB, "Restart", "ReStart", g),
+        button("CompleteHomeButton", 380, 290, 330, THUMB, "Home", "Home", g, sprite=RED),
     ])
     ad_panel = cover("AdvertisementPanel", [
         centred("Label", "Advertisement", 60, -70, 900, 100),
