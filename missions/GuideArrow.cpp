@@ -47,16 +47,18 @@ void GuideArrow::OnLateFrame() {
     const Vec3 base = marked->GetTransform().Position();
     float lift = height + bob;
 
-    const Camera* camera = Camera::Current(GetWorld());
+    // Only a drawn screen needs the arrow kept in view (headless, nothing is drawn).
     const UiSystem* ui = UiSystem::Find(GetWorld());
-    if (camera && ui) {
+    const Camera* camera = ui && ui->GetOverlay() ? Camera::Current(GetWorld()) : nullptr;
+    if (camera) {
         const Vec2 screen = ui->ScreenSize();
         const float band = topBand * screen.y;
         const Vec3 tip = camera->WorldToScreenPoint(base, screen);
         const auto topAt = [&](float h) {
             return camera->WorldToScreenPoint(base + Vec3(0, h + length, 0), screen);
         };
-        if (tip.z > 0.0f && topAt(lift).y < band && topAt(lift).z > 0.0f) {
+        if (tip.z > 0.0f && tip.x >= 0.0f && tip.x <= screen.x && topAt(lift).y < band &&
+            topAt(lift).z > 0.0f) {
             // Float lower until the top clears the banners (the screen's y grows downward,
             // and a lower arrow stands lower on the screen).
             float lo = 0.0f, hi = lift;
