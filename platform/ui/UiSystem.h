@@ -38,6 +38,9 @@ struct UiSettings {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     /// Screen size in pixels when there is no overlay to ask.
     Vec2 screenSize{1920, 1080};
+    /// Shown at the bottom of the screen while a mouse's cursor is locked (empty: never), so
+    /// that a desktop player knows why the buttons do not take clicks.
+    std::string cursorLockHint = "The mouse turns the view - press Esc to free it for the buttons";
     /// Pixels at the left, top, right and bottom edges that a notch, rounded corners or a
     /// system bar cover: elements with `UiRect::safeArea` keep out of them.
     Vec4 safeInsets{0, 0, 0, 0};
@@ -87,6 +90,9 @@ public:
     /// The object a pointer is pressing, or null.
     Object* PressedBy(int pointerId) const;
 
+    /// The cursor-lock hint is on screen (a mouse is in use and the cursor is locked).
+    bool CursorHintShown() const;
+
     /// Draws a label now (the GUI pass uses it).
     void DrawLabel(const PixelRect& rect, std::string_view text, const TextStyle& style);
     void DrawBox(const PixelRect& rect, const Color& color);
@@ -100,17 +106,22 @@ public:
     // ---- used by the UI components ----
     void AddCanvas(UiCanvas& canvas);
     void RemoveCanvas(UiCanvas& canvas);
-    /// While on, pointers reach no element and presses under way end without a pointer-up:
+    /// While on, pointers reach no element (they are claimed from the world's readers too),
+    /// the cursor is free, and presses under way end at once with a cancelled pointer-up:
     /// for something drawn over the whole interface outside it, such as a full-screen ad.
-    void SetPointerBlock(bool on) { pointerBlock_ = on; }
+    void SetPointerBlock(bool on);
     bool PointerBlock() const { return pointerBlock_; }
-    /// An element was switched off: presses on it end without a pointer-up.
+    /// An element was switched off: presses on it end with a cancelled pointer-up.
     void ElementDisabled(const Object& object);
+    /// Ends every press under way with a cancelled pointer-up (no click).
+    void EndAllPresses();
 
 private:
     struct Press {
         Ref<Object> target;
         Ref<UiButton> button;
+        Vec2 downAt{0, 0};  // where the pointer went down, screen pixels
+        Vec2 at{0, 0};      // where it is now
         bool active = false;
     };
 
@@ -119,9 +130,17 @@ private:
     Object* EventTarget(Object& hit) const;
     // TargetAt, also telling whether any element that takes pointers lies under the point.
     Object* HitAt(const Vec2& point, bool& hit);
+    static bool TakesPointers(const Element& e);
+    // An element that takes pointers, drawn after the press's element and not part of it,
+    // lies over the point where the press went down.
+    bool Covered(const Press& press) const;
+    // An element that takes pointers covers the whole screen.
+    bool ScreenCovered() const;
     void Dispatch(World& world, const PointerEvent& event);
-    void EndPress(Press& press);
+    // Ends the press of this pointer; its handlers hear a cancelled pointer-up.
+    void EndPress(int pointerId);
     void Draw(World& world);
+    void DrawCursorHint();
     void DrawImage(const Element& e);
     void DrawSprite(const PixelRect& rect, const Sprite& sprite, const Color& color,
                     bool keepAspect);
