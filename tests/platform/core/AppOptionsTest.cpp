@@ -30,6 +30,11 @@ TEST(AppOptions, GoodFlags) {
     EXPECT_EQ(o.settingsFile, "s.json");
     EXPECT_TRUE(o.debugOverlay);
     EXPECT_EQ(o.bakeNavigation, "Yard");
+    ASSERT_TRUE(Parse({"--bot", "levels", "--input", "touch", "--mode", "wheel"}, o, error))
+        << error;
+    EXPECT_EQ(o.bot, "levels");
+    EXPECT_EQ(o.botInput, "touch");
+    EXPECT_EQ(o.botMode, "wheel");
 }
 
 TEST(AppOptions, BadFlagsSayWhatIsWrong) {
@@ -60,6 +65,12 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
          "--at needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
         {{"--seed", "1.5"}, "--seed needs a whole number"},
         {{"--frames", "3", "--seconds", "2"}, "cannot be used together"},
+        {{"--bot", "levels", "--input", "mouse"}, "--input needs keys or touch, not \"mouse\""},
+        {{"--bot", "levels", "--mode", "joystick"},
+         "--mode needs buttons, wheel or tilt, not \"joystick\""},
+        // How a bot plays means nothing without a bot.
+        {{"--input", "touch"}, "they need --bot"},
+        {{"--mode", "tilt"}, "they need --bot"},
     };
     for (const Case& c : cases) {
         AppOptions o;
