@@ -19,6 +19,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/store/Store.h"
@@ -112,8 +114,8 @@ Vec3 VolumeCentre(const Object& place) {
 
 }  // namespace
 
-LevelBot::LevelBot(std::vector<int> levels, BotPlay play)
-    : levels_(std::move(levels)), play_(std::move(play)) {
+LevelBot::LevelBot(std::vector<int> levels, BotPlay play, bool wrongOrders)
+    : levels_(std::move(levels)), play_(std::move(play)), wrongOrders_(wrongOrders) {
     for (size_t i = 0; i < arm_.size(); ++i)
         arm_[i].button = static_cast<int>(ButtonType::arm1up) + static_cast<int>(i);
     modeChosen_ = play_.mode.empty();
@@ -258,6 +260,16 @@ void LevelBot::Play(World& world) {
     }
     const int index = goals->CurrentIndex();
     if (index != step_ && index >= 0) {
+        // On foot on his way to the bay, the man may take the truck; any later step would
+        // have started without it.
+        if (task_ == Task::Walk && !detours_.empty()) {
+            Object* next = goals->Current();
+            Object* place = next ? LevelGoals::PlaceOf(*next) : nullptr;
+            if (!place || !place->GetComponent<L2Trigger>())
+                return Stuck(world,
+                             "the loading bay: it went on with the man on foot, before "
+                             "the truck came");
+        }
         if (step_ >= 0)
             Log::Info("[LevelBot] level ", seen, " step ", step_ + 1, " \"", stepName_,
                       "\" reached at ", now, " s");
@@ -305,6 +317,7 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     route_.clear();
     lastProgress_ = stepSince_;
     reverseUntil_ = -1.0;
+    jams_ = 0;
     armHeld_ = -1;
     bucket_ = nullptr;
     Object* goal = goals.goals[static_cast<size_t>(index)].Get();
@@ -324,6 +337,71 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     else
         task_ = Task::Drive;
     Log::Info("[LevelBot] heading for \"", stepName_, "\"");
+    detours_.clear();
+    detourSince_ = -1.0;
+    if (wrongOrders_) PlanDetours(world, goals);
+}
+
+void LevelBot::PlanDetours(World& world, LevelGoals& goals) {
+    // The loading bay and the place after it (where the excavator works).
+    const Object* bay = nullptr;
+    const Object* after = nullptr;
+    for (const Ref<Object>& g : goals.goals) {
+        Object* place = g.Get() ? LevelGoals::PlaceOf(*g.Get()) : nullptr;
+        if (!place) continue;
+        if (bay && !after) after = place;
+        if (!bay && place->GetComponent<L2Trigger>()) bay = place;
+    }
+    if (!bay) return;
+    const Vec3 b = VolumeCentre(*bay);
+    if (task_ == Task::Walk) {
+        // On foot round what stands in the way, along the navigation mesh when there is one.
+        const auto* controller = world.FindObjectOfType<Gaitwork::Player::PlayerController>();
+        const auto* core = controller ? controller->humanoidCore.Get() : nullptr;
+        const Object* body = core ? core->transformToRotate.Get() : nullptr;
+        const NavigationSystem* navigation = NavigationSystem::Of(world);
+        const NavMesh* mesh = navigation ? navigation->Mesh() : nullptr;
+        if (body && mesh) {
+            NavMeshPath path;
+            mesh->FindPath(body->GetTransform().Position(), b, Vec3(2.0f, 4.0f, 2.0f), path);
+            for (size_t i = 1; i + 1 < path.corners.size(); ++i)
+                detours_.push_back({path.corners[i], 0.0, {}});
+        }
+        detours_.push_back({b, 3.0, "the man stood in the loading bay"});
+    } else if (task_ == Task::Drive && bay->Name() == stepName_) {
+        // Past the bay, beside it on the side away from the excavator's work, straight across
+        // from where the truck stands instead of along the road.
+        const VehicleController* truck = VehicleController::ActivePlayer(world);
+        const Vec3 from = truck ? truck->GetTransform().Position() : b;
+        Vec3 along(b.x - from.x, 0.0f, b.z - from.z);
+        if (glm::length(along) < 1.0f) return;
+        along = glm::normalize(along);
+        Vec3 side(along.z, 0.0f, -along.x);
+        if (after) {
+            const Vec3 a = VolumeCentre(*after);
+            if (glm::dot(side, Vec3(a.x - b.x, 0.0f, a.z - b.z)) > 0.0f) side = -side;
+        }
+        detours_.push_back({b + along * 14.0f + side * 8.0f, 0.0,
+                            "the truck left its route and drove past the loading bay"});
+    }
+}
+
+Vec3 LevelBot::Heading(World& world, const Vec3& at, const Vec3& goal, float reach) {
+    const double now = world.GetTime().time;
+    while (!detours_.empty()) {
+        const Detour& d = detours_.front();
+        if (glm::length(Vec2(d.place.x - at.x, d.place.z - at.z)) > reach && detourSince_ < 0.0)
+            return d.place;
+        if (detourSince_ < 0.0) detourSince_ = now;
+        if (now - detourSince_ < d.stay) return at;  // stays
+        if (!d.what.empty()) Log::Info("[LevelBot] wrong order: ", d.what, " at ", now, " s");
+        detours_.erase(detours_.begin());
+        // Off the route, the way back to the goal goes straight to it.
+        if (detours_.empty() && task_ == Task::Drive) routeIndex_ = route_.size();
+        detourSince_ = -1.0;
+        lastProgress_ = now;
+    }
+    return NextPoint(at, goal, reach);
 }
 
 Vec3 LevelBot::NextPoint(const Vec3& at, const Vec3& goal, float reach) {
@@ -355,7 +433,7 @@ void LevelBot::Walk(World& world, const Vec3& goalPoint) {
     const Engine::Camera* view = camera ? camera->cameraObject.Get() : nullptr;
     if (!body || !view) return Stick(world, Vec2(0.0f));
     const Vec3 at = body->GetTransform().Position();
-    const Vec3 target = NextPoint(at, goalPoint, 1.0f);
+    const Vec3 target = Heading(world, at, goalPoint, 1.0f);
     Vec2 d(target.x - at.x, target.z - at.z);
     if (glm::length(d) < 0.05f) return Stick(world, Vec2(0.0f));
     d = glm::normalize(d);
@@ -376,12 +454,13 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     const double now = world.GetTime().time;
     Transform& t = vehicle->GetTransform();
     const Vec3 pos = t.Position();
-    const Vec3 target = NextPoint(pos, goalPoint, 5.0f);
+    const Vec3 target = Heading(world, pos, goalPoint, 5.0f);
     const Vec2 to(target.x - pos.x, target.z - pos.z);
     const float distance = glm::length(to);
     const Vec3 f = t.Forward();
     const float err = -TurnFromTo(Vec2(f.x, f.z), to);  // positive: target to the right
-    // A jam: no progress for four seconds backs out for two, steering the other way.
+    // A jam: no progress for four seconds backs out for two, steering the other way, or
+    // (when heading straight at what holds it) to either side in turn.
     if (distance + 0.5f < glm::length(Vec2(lastPlace_.x - target.x, lastPlace_.z - target.z))) {
         lastPlace_ = pos;
         lastProgress_ = now;
@@ -389,6 +468,7 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
         reverseUntil_ = now + 2.0;
         lastProgress_ = now + 2.0;
         lastPlace_ = pos;
+        ++jams_;
     }
     const bool reversing = now < reverseUntil_;
     const float speed = vehicle->ForwardSpeed();
@@ -396,7 +476,8 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
                          (std::abs(err) > 45.0f ? 0.5f : 1.0f);
     // Steering: full lock from 25 degrees off, nothing within 4.
     const float steer = std::abs(err) > 4.0f ? std::clamp(err / 25.0f, -1.0f, 1.0f) : 0.0f;
-    Steer(world, reversing ? -steer : steer);
+    const float away = std::abs(steer) > 0.3f ? -steer : jams_ % 2 == 1 ? 1.0f : -1.0f;
+    Steer(world, reversing ? away : steer);
     bool pedal = true;
     if (reversing)
         pedal = Pedals(world, false, true);

@@ -45,8 +45,11 @@ class PlayerController;
 
 class LevelBot : public Engine::Subsystem {
 public:
-    /// Plays the levels with these indexes in order, the way `play` asks.
-    LevelBot(std::vector<int> levels, Engine::BotPlay play);
+    /// Plays the levels with these indexes in order, the way `play` asks. With `wrongOrders`
+    /// it first tries what a player may do out of order: the man walks into the loading bay
+    /// before he takes the truck, and the truck leaves its route and drives past the bay
+    /// before it comes back to it.
+    LevelBot(std::vector<int> levels, Engine::BotPlay play, bool wrongOrders = false);
 
     void FrameBegin(Engine::World& world) override;
     void SceneLoaded(Engine::World& world) override;
@@ -75,6 +78,10 @@ private:
     void Drive(Engine::World& world, const Engine::Vec3& target);
     void Dig(Engine::World& world, const Engine::Vec3& target, bool leaveAfter);
     Engine::Vec3 NextPoint(const Engine::Vec3& at, const Engine::Vec3& goal, float reach);
+    void PlanDetours(Engine::World& world, LevelGoals& goals);
+    // The place to head for now: the first detour while any is left, else `goal`.
+    Engine::Vec3 Heading(Engine::World& world, const Engine::Vec3& at, const Engine::Vec3& goal,
+                         float reach);
     void Stuck(Engine::World& world, const std::string& why);
 
     // What the bot asks of the controls, given by keys or by fingers.
@@ -103,7 +110,16 @@ private:
 
     std::vector<int> levels_;
     Engine::BotPlay play_;
-    size_t current_ = 0;  // index into levels_
+    bool wrongOrders_ = false;
+    // Wrong orders: places to visit before the goal of the step, with how long to stay there.
+    struct Detour {
+        Engine::Vec3 place;
+        double stay;  // game seconds
+        std::string what;
+    };
+    std::vector<Detour> detours_;
+    double detourSince_ = -1.0;  // arrived at the first detour at this game time
+    size_t current_ = 0;         // index into levels_
     Stage stage_ = Stage::MainMenu;
     double stageSince_ = 0.0;
     double lastPress_ = -1.0;
@@ -153,6 +169,7 @@ private:
     Engine::Vec3 lastPlace_{0.0f};
     double lastProgress_ = 0.0;
     double reverseUntil_ = -1.0;
+    int jams_ = 0;  // jams met in this step
     size_t routeIndex_ = 0;
     std::vector<Engine::Ref<Engine::Object>> route_;
     // Found once and kept while they live: the level's goals, the man's controller, the bucket.

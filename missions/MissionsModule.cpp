@@ -54,4 +54,12 @@ void RegisterMissionsModule() {
                           for (int level = 0; level < kLevelCount; ++level) all.push_back(level);
                           return std::make_unique<LevelBot>(all, play);
                       }});
+    BotRegistry::Add({"wrong-orders",
+                      "plays level 1 trying the wrong orders first: the man walks into the "
+                      "loading bay, the truck leaves its route and drives past the bay",
+                      nullptr,
+                      {},
+                      [](const BotPlay& play) {
+                          return std::make_unique<LevelBot>(std::vector<int>{0}, play, true);
+                      }});
 }
