@@ -540,8 +540,24 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
         const bool right = (way > 0) == (swingRate_ < 0.0f);
         ArmButton(world, static_cast<int>(ButtonType::baseRight), right);
         ArmButton(world, static_cast<int>(ButtonType::baseLeft), !right);
+        // The buttons may turn the other way as the view changes (they turn as seen from the
+        // camera): a held swing that turns the wrong way turns the learnt rate round.
+        const int pressed = right ? 1 : -1;
+        if (pressed != swingPressed_) {
+            swingPressed_ = pressed;
+            swingCheckSince_ = now;
+            swingCheckBearing_ = bearing;
+        } else if (now - swingCheckSince_ > 0.3) {
+            float turned = bearing - swingCheckBearing_;
+            turned -= 360.0f * std::round(turned / 360.0f);
+            if (std::abs(turned) > 0.5f && turned * static_cast<float>(pressed) * swingRate_ < 0.0f)
+                swingRate_ = -swingRate_;
+            swingCheckSince_ = now;
+            swingCheckBearing_ = bearing;
+        }
     } else {
         swingWay_ = 0;
+        swingPressed_ = 0;
         ArmButton(world, static_cast<int>(ButtonType::baseLeft), false);
         ArmButton(world, static_cast<int>(ButtonType::baseRight), false);
     }

@@ -191,5 +191,8 @@ private:
     float swingRate_ = 0.0f;
     double swingProbeSince_ = -1.0;
     float swingProbeStart_ = 0.0f;
-    int swingWay_ = 0;  // the way being turned, kept near half a turn
+    int swingWay_ = 0;      // the way being turned, kept near half a turn
+    int swingPressed_ = 0;  // the swing held: 1 right, -1 left, 0 none
+    double swingCheckSince_ = 0.0;
+    float swingCheckBearing_ = 0.0f;
 };
