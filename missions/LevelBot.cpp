@@ -481,8 +481,8 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     bool pedal = true;
     if (reversing)
         pedal = Pedals(world, false, true);
-    else if (vehicle->tracked && std::abs(err) > 10.0f)  // turns on the spot before it sets off
-        pedal = Pedals(world, false, speed > 0.5f);
+    else if (vehicle->tracked && std::abs(err) > 10.0f && !TiltSteers(world))
+        pedal = Pedals(world, false, speed > 0.5f);  // turns on the spot before it sets off
     else
         pedal = Pedals(world, speed<wanted, speed> wanted + 2.5f);
     if (!pedal && !noPedalTold_) {
@@ -676,6 +676,11 @@ void LevelBot::Steer(World& world, float amount) {
                       (kTiltDeadZone + 0.5f + std::abs(amount) * (kTiltFullLock - kTiltDeadZone));
         Tilt(roll);
     }
+}
+
+bool LevelBot::TiltSteers(World& world) const {
+    // Tilt steers a tracked machine only while a pedal is held, so it turns as it drives.
+    return play_.touch && VehicleSettings::Mode(world) == MobileControllerMode::Gyro;
 }
 
 void LevelBot::ArmButton(World& world, int button, bool down) {

@@ -88,7 +88,8 @@ private:
     void Stick(Engine::World& world, const Engine::Vec2& value);  // x right, y ahead
     /// False when a pedal is wanted and none shows.
     bool Pedals(Engine::World& world, bool gas, bool brake);
-    void Steer(Engine::World& world, float amount);               // -1 full left .. 1 full right
+    void Steer(Engine::World& world, float amount);  // -1 full left .. 1 full right
+    bool TiltSteers(Engine::World& world) const;
     void ArmButton(Engine::World& world, int button, bool down);  // a ButtonType value
     void ReleaseAll();
 
