@@ -16,7 +16,6 @@ void RegisterExcavatorModule() {
     TypeRegistry::Register<ButtonsControll>();
     TypeRegistry::Register<ArmKeyControls>();
     BotRegistry::Add({"ArmLimits",
-                      "works the excavator's arm to the ends of its travel with keys and fingers "
-                      "(scene ExcavatorYard)",
-                      [] { return std::make_unique<ArmLimitsBot>(); }});
+                      "works the excavator's arm to the ends of its travel with keys and fingers",
+                      [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
 }
