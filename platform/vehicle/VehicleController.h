@@ -83,6 +83,25 @@ public:
     /// Makes this the active player vehicle as if its object had just been switched on.
     void TakeControl();
 
+    // ---- righting ----
+    /// Tilt of the vehicle's up axis from the vertical beyond which it counts as tipped (on
+    /// its side or upside down), degrees.
+    static constexpr float kTippedAngle = 60.0f;
+    /// Speed below which a tipped vehicle counts as lying still, m/s.
+    static constexpr float kRestingSpeed = 1.0f;
+    /// Time a tipped vehicle lies still before it rights itself, seconds.
+    static constexpr float kSelfRightDelay = 3.0f;
+    /// Steepest ground a righted vehicle is put down on, degrees.
+    static constexpr float kRightingMaxSlope = 20.0f;
+    /// Whether the vehicle lies tipped (on its side or upside down) at the moment.
+    bool IsTipped() const;
+    /// Sets the vehicle back on its wheels or tracks: at the nearest clear, level enough spot
+    /// around where it is (the spot itself first), heading as it was, at rest. A vehicle
+    /// that lies tipped and still for kSelfRightDelay does this by itself.
+    void Upright();
+    /// Seconds the vehicle has lain tipped and still so far (0 while it is not).
+    float TippedTime() const { return tippedTime_; }
+
     // ---- state ----
     /// Signed speed along the vehicle's forward axis, m/s.
     float ForwardSpeed() const { return forwardSpeed_; }
@@ -117,6 +136,9 @@ private:
     void ReleaseInput();
     float EngineTorqueAt(float rpm) const;
     void UpdateSound();
+    void WatchTipping(float dt);
+    bool SpotIsClear(const Vec3& origin, const Quat& rotation) const;
+    float GroundClearance() const;
 
     std::vector<Ref<WheelCollider>> wheels_;
     uint64_t activation_ = 0;  // order of the last switch-on, for ActivePlayer
@@ -135,6 +157,7 @@ private:
     // Tilt steering: the neutral taken when driving starts.
     bool tiltNeutralSet_ = false;
     float tiltNeutral_ = 0;
+    float tippedTime_ = 0;
 };
 
 }  // namespace Engine
