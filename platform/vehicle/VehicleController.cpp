@@ -42,6 +42,10 @@ SW_REFLECT(VehicleController) {
     type.Field("cabEye", &VehicleController::cabEye);
     type.Field("chaseDistance", &VehicleController::chaseDistance);
     type.Field("chaseHeight", &VehicleController::chaseHeight);
+    type.Field("workPart", &VehicleController::workPart);
+    type.Field("workTool", &VehicleController::workTool);
+    type.Field("workDistance", &VehicleController::workDistance);
+    type.Field("workHeight", &VehicleController::workHeight);
     type.Field("engineSound", &VehicleController::engineSound);
     type.Field("enginePitchIdle", &VehicleController::enginePitchIdle);
     type.Field("enginePitchMax", &VehicleController::enginePitchMax);
@@ -96,6 +100,7 @@ bool VehicleController::IsActivePlayer() {
 
 void VehicleController::TakeControl() {
     activation_ = ++g_activations;
+    working_ = true;
 }
 
 float VehicleController::SpeedKmh() const {
@@ -118,6 +123,7 @@ void VehicleController::ClearScriptedInput() {
 
 void VehicleController::OnEnable() {
     activation_ = ++g_activations;
+    working_ = true;
     EnabledControllers().push_back(this);
     tiltNeutralSet_ = false;
     FindWheels();
@@ -207,11 +213,16 @@ void VehicleController::ReadInput() {
             std::fabs(d) <= tiltDeadZone
                 ? 0.0f
                 : Clamp01((std::fabs(d) - tiltDeadZone) / (tiltFullLock - tiltDeadZone));
-        inSteer_ = Strongest(inSteer_, Sign(d) * mag);
+        // A tracked machine would turn on the spot under a phone held a little aslant while
+        // its arm is worked: it steers by tilt only while a pedal is pressed.
+        if (!tracked || inThrottle_ > 0.0f || inBrake_ > 0.0f)
+            inSteer_ = Strongest(inSteer_, Sign(d) * mag);
         // Without gas the machine brakes, so that a player holding the phone can stop.
         if (inThrottle_ <= 0.0f && inBrake_ <= 0.0f) inCoastBrake_ = 1.0f;
     }
     inSteer_ = Clamp(inSteer_, -1.0f, 1.0f);
+    // Driving leaves the work view.
+    if (inThrottle_ > 0.0f || inBrake_ > 0.0f || std::fabs(inSteer_) > 0.1f) working_ = false;
 }
 
 float VehicleController::EngineTorqueAt(float rpm) const {
