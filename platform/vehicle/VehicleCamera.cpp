@@ -54,7 +54,7 @@ void VehicleCamera::OnEnable() {
     snap_ = true;
 }
 
-void VehicleCamera::ReadDrag() {
+void VehicleCamera::ReadDrag(bool turn) {
     const InputService* in = InputService::Find(GetWorld());
     if (!in) return;
     const UiSystem* ui = UiSystem::Find(GetWorld());
@@ -64,13 +64,15 @@ void VehicleCamera::ReadDrag() {
         int* slot = std::find(std::begin(dragging_), std::end(dragging_), e.pointerId);
         const bool mine = slot != std::end(dragging_);
         if (e.phase == PointerPhase::Down) {
-            // Only a press on no control drags the view.
-            if (mine || in->PointerClaimed(e.pointerId)) continue;
+            // Only a press on no control drags the view (a pointer number is used again
+            // for a later press, which decides afresh).
+            if (mine) *slot = -1;
+            if (in->PointerClaimed(e.pointerId)) continue;
             if (int* free = std::find(std::begin(dragging_), std::end(dragging_), -1);
                 free != std::end(dragging_))
                 *free = e.pointerId;
         } else if (mine && e.phase == PointerPhase::Move) {
-            workTurn_ += e.delta.x * perPixel;
+            if (turn) workTurn_ += e.delta.x * perPixel;
         } else if (mine) {
             *slot = -1;
         }
@@ -144,11 +146,11 @@ void VehicleCamera::OnLateFrame() {
     const bool work = v->Working();
     if (work != workView_) workTurn_ = 0.0f;
     workView_ = work;
+    ReadDrag(work);
     Vec3 pivot, desired;
     float targetYaw = yaw_;
     if (work) {
         // Over the turning part, toward the tool, led toward the place it works next.
-        ReadDrag();
         const Transform& part = v->workPart->GetTransform();
         const Vec3 base = part.DrawnPosition();
         const Object* toolObject = v->workTool.Get();

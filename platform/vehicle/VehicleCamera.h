@@ -60,7 +60,8 @@ public:
     void OnLateFrame() override;
 
 private:
-    void ReadDrag();
+    /// Follows the pointers dragging the view; `turn`: their moves turn the work view.
+    void ReadDrag(bool turn);
     Vec3 KeepClear(const VehicleController& v, const Vec3& from, const Vec3& to) const;
 
     Ref<VehicleController> target_;

@@ -7,6 +7,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "tests/platform/vehicle/VehicleFixture.h"
@@ -100,7 +103,25 @@ TEST_F(CameraTest, AFingerOnTheFreeScreenTurnsTheWorkViewAndDrivingResetsIt) {
     ASSERT_TRUE(cam->InWorkView());
     const float before = Yaw(*camObj);
 
-    // A drag of 270 pixels to the right.
+    // A drag that starts on a panel of the interface is the panel's.
+    Object* canvas = Make("Canvas");
+    canvas->AddComponent<UiCanvas>();
+    Object* panel = Make("Panel");
+    panel->GetTransform().SetParent(&canvas->GetTransform(), false);
+    panel->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, {600, 600});
+    panel->AddComponent<UiImage>();
+    Frames(1);
+    input->InjectTouch(3, PointerPhase::Down, {50, 50});
+    Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        input->InjectTouch(3, PointerPhase::Move, {50.0f + 27.0f * i, 50});
+        Frames(1);
+    }
+    input->InjectTouch(3, PointerPhase::Up, {320, 50});
+    Frames(1);
+    EXPECT_EQ(cam->WorkTurn(), 0.0f);
+
+    // A drag of 270 pixels to the right across the free screen.
     input->InjectTouch(7, PointerPhase::Down, {900, 500});
     Frames(1);
     for (int i = 1; i <= 10; ++i) {
