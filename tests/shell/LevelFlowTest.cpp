@@ -331,7 +331,8 @@ TEST_F(LevelFlowTest, RightVehicleSetsTheTippedTruckBackOnItsWheelsAndClosesTheP
     Run(1.0);
     ASSERT_TRUE(vehicle->IsTipped());
     game->PausePanel->SetActive(true);
-    ASSERT_TRUE(InvokeOp(game, "RightVehicle"));  // the pause panel's button
+    Run(0.1);
+    Tap("RightVehicleButton");
     EXPECT_FALSE(vehicle->IsTipped());
     EXPECT_FALSE(Shown("PausePanel"));
     Run(1.5);
