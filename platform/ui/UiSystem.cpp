@@ -434,7 +434,7 @@ bool UiSystem::CursorHintShown() const {
 void UiSystem::DrawCursorHint() {
     if (!overlay_ || !defaultFont_ || !CursorHintShown()) return;
     const Vec2 screen = ScreenSize();
-    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.026f)));
+    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.022f)));
     const Vec2 size = text_->Measure(*defaultFont_, settings_.cursorLockHint, px);
     const float pad = px * 0.6f;
     const float w = std::min(screen.x, size.x + 2 * pad), h = size.y + pad;

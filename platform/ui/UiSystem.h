@@ -40,7 +40,7 @@ struct UiSettings {
     Vec2 screenSize{1920, 1080};
     /// Shown at the bottom of the screen while a mouse's cursor is locked (empty: never), so
     /// that a desktop player knows why the buttons do not take clicks.
-    std::string cursorLockHint = "The mouse turns the view - press Esc to free it for the buttons";
+    std::string cursorLockHint = "The mouse turns the view. Esc frees it for the buttons";
 };
 
 class UiSystem final : public Subsystem {
