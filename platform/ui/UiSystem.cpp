@@ -272,7 +272,9 @@ bool UiSystem::Covered(const Press& press) const {
 bool UiSystem::ScreenCovered() const {
     const Vec2 screen = ScreenSize();
     for (const Element& e : elements_) {
-        if (!e.rect || !TakesPointers(e)) continue;
+        // A panel one sees: an invisible drag area over the screen is for looking around.
+        if (!e.rect || !Usable(e.image) || !e.image->takesPointers || e.image->color.a <= 0)
+            continue;
         const PixelRect& r = e.rect->ScreenRect();
         if (r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.x - 0.5f &&
             r.y + r.h >= screen.y - 0.5f)

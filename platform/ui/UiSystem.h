@@ -120,7 +120,7 @@ private:
     // An element that takes pointers, drawn after the press's element and not part of it,
     // lies over the point where the press went down.
     bool Covered(const Press& press) const;
-    // An element that takes pointers covers the whole screen.
+    // A visible image that takes pointers covers the whole screen (a modal panel).
     bool ScreenCovered() const;
     void Dispatch(World& world, const PointerEvent& event);
     // Ends the press of this pointer; its handlers hear a cancelled pointer-up.
