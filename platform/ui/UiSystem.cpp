@@ -13,6 +13,7 @@
 #include "platform/ui/TextRenderer.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiFlowLayout.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
@@ -142,6 +143,19 @@ Vec2 UiSystem::ScreenSize() const {
     return settings_.screenSize;
 }
 
+PixelRect UiSystem::SafeRect() const {
+    const Vec2 screen = ScreenSize();
+    const Vec4& in = settings_.safeInsets;
+    const float l = std::max(0.0f, in.x), t = std::max(0.0f, in.y);
+    return {l, t, std::max(0.0f, screen.x - l - std::max(0.0f, in.z)),
+            std::max(0.0f, screen.y - t - std::max(0.0f, in.w))};
+}
+
+const std::vector<UiSystem::Element>& UiSystem::LaidOut() {
+    if (staleLayout_) LayOut(*staleLayout_);
+    return elements_;
+}
+
 // ---- canvases and layout ------------------------------------------------------------------
 
 void UiSystem::AddCanvas(UiCanvas& canvas) {
@@ -179,7 +193,38 @@ void UiSystem::LayOut(World&) {
     }
 }
 
+namespace {
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
 void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& scale) {
+    const Vec2 screen = ScreenSize();
+    // A row layout places the children itself: their rectangles come from it, in order.
+    // The scratch lists work as a stack, so rows inside rows keep their own entries.
+    const UiFlowLayout* flow = parent.GetComponent<UiFlowLayout>();
+    if (!Usable(flow)) flow = nullptr;
+    const size_t flowFirst = flowSizes_.size();
+    float shrink = 1.0f;
+    if (flow) {
+        for (Transform* t : parent.GetTransform().Children()) {
+            const Object& o = t->GetObject();
+            if (!o.ActiveInHierarchy() || o.DestroyPending() || o.GetComponent<UiCanvas>())
+                continue;
+            const UiRect* r = o.GetComponent<UiRect>();
+            if (r && r->ShownOn(screen)) flowSizes_.push_back(r->size);
+        }
+        const size_t n = flowSizes_.size() - flowFirst;
+        flowRects_.resize(flowSizes_.size());
+        flow->Arrange(p, scale.y, {flowSizes_.data() + flowFirst, n},
+                      {flowRects_.data() + flowFirst, n}, shrink);
+    }
+    size_t next = flowFirst;
     for (Transform* t : parent.GetTransform().Children()) {
         Object& o = t->GetObject();
         if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
@@ -187,12 +232,22 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
         // A nested canvas lays out its own tree.
         if (parts.canvas) continue;
         UiRect* r = parts.rect;
+        if (r && !r->ShownOn(screen)) continue;
         PixelRect rect = p;
         Vec2 childScale = scale;
-        if (r) {
+        if (r && flow) {
+            rect = flowRects_[next++];
+            childScale = scale * shrink;
+            // The offset nudges a child from its place in the row (a shake, a bounce).
+            rect.x += r->offset.x * childScale.x;
+            rect.y += r->offset.y * childScale.y;
+            r->screen_ = rect;
+            r->scale_ = childScale;
+        } else if (r) {
+            const PixelRect in = r->safeArea ? Intersect(p, SafeRect()) : p;
             const Vec3 ls = o.GetTransform().LocalScale();
-            const Vec2 anchorLo(p.x + p.w * r->anchorMin.x, p.y + p.h * r->anchorMin.y);
-            const Vec2 anchorHi(p.x + p.w * r->anchorMax.x, p.y + p.h * r->anchorMax.y);
+            const Vec2 anchorLo(in.x + in.w * r->anchorMin.x, in.y + in.h * r->anchorMin.y);
+            const Vec2 anchorHi(in.x + in.w * r->anchorMax.x, in.y + in.h * r->anchorMax.y);
             const Vec2 size = (anchorHi - anchorLo) + r->size * scale;
             const Vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * r->pivot + r->offset * scale;
             const Vec2 drawn(size.x * ls.x, size.y * ls.y);
@@ -206,6 +261,10 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
         }
         elements_.push_back({r, parts.image, parts.text, parts.button, &o, parts.handler});
         LayOutChildren(o, rect, childScale);
+    }
+    if (flow) {
+        flowSizes_.resize(flowFirst);
+        flowRects_.resize(flowFirst);
     }
 }
 

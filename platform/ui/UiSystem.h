@@ -41,6 +41,9 @@ struct UiSettings {
     /// Shown at the bottom of the screen while a mouse's cursor is locked (empty: never), so
     /// that a desktop player knows why the buttons do not take clicks.
     std::string cursorLockHint = "The mouse turns the view. Esc frees it for the buttons";
+    /// Pixels at the left, top, right and bottom edges that a notch, rounded corners or a
+    /// system bar cover: elements with `UiRect::safeArea` keep out of them.
+    Vec4 safeInsets{0, 0, 0, 0};
 };
 
 class UiSystem final : public Subsystem {
@@ -62,6 +65,25 @@ public:
     const std::shared_ptr<Font>& DefaultFont() const { return defaultFont_; }
     /// Screen size in pixels.
     Vec2 ScreenSize() const;
+    /// Sets the screen size used when there is no overlay to ask (headless layouts).
+    void SetScreenSize(const Vec2& pixels) { settings_.screenSize = pixels; }
+    /// The covered edges of the screen (left, top, right, bottom pixels), from the device.
+    void SetSafeInsets(const Vec4& insets) { settings_.safeInsets = insets; }
+    /// The part of the screen no notch, corner or bar covers, in pixels.
+    PixelRect SafeRect() const;
+
+    /// One laid-out element of the last layout.
+    struct Element {
+        UiRect* rect;
+        UiImage* image;
+        UiText* text;
+        UiButton* button;
+        Object* object;
+        bool handler;  // has pointer handlers or a button
+    };
+    /// Every element laid out now, in drawing order (later ones on top), for tools and tests
+    /// that look at the layout; laid out anew if the frame has ended since.
+    const std::vector<Element>& LaidOut();
 
     /// The object whose handlers receive a pointer at a screen point (null: none or blocked).
     Object* TargetAt(const Vec2& screenPoint);
@@ -95,14 +117,6 @@ public:
     void EndAllPresses();
 
 private:
-    struct Element {
-        UiRect* rect;
-        UiImage* image;
-        UiText* text;
-        UiButton* button;
-        Object* object;
-        bool handler;  // has pointer handlers or a button
-    };
     struct Press {
         Ref<Object> target;
         Ref<UiButton> button;
@@ -139,8 +153,10 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::vector<Ref<UiCanvas>> canvases_;
     std::vector<Element> elements_;  // this frame's layout, in drawing order
-    World* staleLayout_ = nullptr;   // set once the frame has ended: lay out before use
-    std::vector<Press> presses_;     // by pointer id
+    std::vector<Vec2> flowSizes_;    // scratch of the row layouts, kept to reuse
+    std::vector<PixelRect> flowRects_;
+    World* staleLayout_ = nullptr;  // set once the frame has ended: lay out before use
+    std::vector<Press> presses_;    // by pointer id
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
         const Sprite* key;
