@@ -9,11 +9,14 @@
 #include "platform/ads/BannerView.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Object.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputService.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
@@ -310,6 +313,35 @@ TEST_F(LevelFlowTest, OnlyAMarkerTaggedCompleteStartsTheCompletion) {
     EXPECT_FALSE(Shown("AdvertisementPanel"));
     EXPECT_NE(world->Find("CompleteMarker"), nullptr);  // ignored, not destroyed
     EXPECT_FALSE(GetStore().HasKey("Level0"));
+}
+
+TEST_F(LevelFlowTest, RightVehicleSetsTheTippedTruckBackOnItsWheelsAndClosesThePause) {
+    Start();
+    world->LoadScene("GamePlay");
+    Run(0.5);
+    GamePlay* game = world->FindObjectOfType<GamePlay>();
+    Transform* truck = game->Levels[0]->GetTransform().Find("DumpTruck");
+    ASSERT_NE(truck, nullptr);
+    truck->GetObject().SetActive(true);  // as the hand-over does
+    Run(1.0);
+    auto* vehicle = truck->GetObject().GetComponent<VehicleController>();
+    ASSERT_EQ(VehicleController::ActivePlayer(*world), vehicle);
+    Rigidbody* rb = vehicle->Body();
+    rb->SetRotation(rb->Rotation() * Euler(0, 0, 100));
+    Run(1.0);
+    ASSERT_TRUE(vehicle->IsTipped());
+    game->PausePanel->SetActive(true);
+    Run(0.1);
+    Tap("RightVehicleButton");
+    EXPECT_FALSE(vehicle->IsTipped());
+    EXPECT_FALSE(Shown("PausePanel"));
+    Run(1.5);
+    EXPECT_GT((truck->Rotation() * Axis::Up).y, 0.97f);
+    // Without an active vehicle it only closes the panel.
+    truck->GetObject().SetActive(false);
+    game->PausePanel->SetActive(true);
+    game->RightVehicle();
+    EXPECT_FALSE(Shown("PausePanel"));
 }
 
 TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
