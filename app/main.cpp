@@ -152,12 +152,21 @@ int main(int argc, char** argv) {
     }
 
     RegisterEngineTypes();
+    if (options.bot == "help") {
+        std::printf("the bots (sitework --bot NAME):\n%s", BotRegistry::Listing().c_str());
+        return 0;
+    }
     const BotInfo* bot = nullptr;
     if (!options.bot.empty()) {
         bot = BotRegistry::Find(options.bot);
         if (!bot) {
             std::fprintf(stderr, "sitework: no bot is named \"%s\"; the bots are:\n%s",
                          options.bot.c_str(), BotRegistry::Listing().c_str());
+            return 2;
+        }
+        if (!bot->createPlaying && (!options.botInput.empty() || !options.botMode.empty())) {
+            std::fprintf(stderr, "sitework: the bot \"%s\" takes no --input or --mode\n",
+                         options.bot.c_str());
             return 2;
         }
     }
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
 
     if (options.debugOverlay && facilities.renderer) facilities.renderer->SetDebugOverlay(true);
     if (bot) {
-        world.AddSubsystem(bot->create());
+        world.AddSubsystem(bot->Make({options.botInput == "touch", options.botMode}));
         Log::Info("[App] bot \"", bot->name, "\" plays");
     }
 

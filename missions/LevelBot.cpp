@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "excavator/ArmKeyControls.h"
+#include "excavator/ButtonType.h"
+#include "excavator/ButtonsControll.h"
 #include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/player/PlayerController.h"
@@ -16,11 +19,18 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/store/Store.h"
+#include "platform/ui/TouchButton.h"
+#include "platform/ui/TouchJoystick.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiRect.h"
+#include "platform/vehicle/SteeringWheelControl.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleSettings.h"
 #include "shell/ButtonTaps.h"
 
 using namespace Engine;
@@ -29,13 +39,58 @@ namespace {
 
 constexpr double kPressEvery = 1.0;  // game seconds between two menu presses
 constexpr int kPad = 90;             // the bot's game controller, numbered clear of real ones
+constexpr double kArmHold = 0.25;    // seconds each arm control is held before the next choice
+constexpr double kLookEvery = 0.25;  // game seconds between two searches for missing controls
 
-// Arm keys in pairs: boom up/down, stick out/in, bucket up/down. Their effect is learnt, so
-// the bot needs no knowledge of which way each key turns its joint.
-constexpr KeyCode kArmKeys[6] = {KeyCode::I, KeyCode::K, KeyCode::O,
-                                 KeyCode::L, KeyCode::U, KeyCode::J};
-constexpr KeyCode kSwingKeys[2] = {KeyCode::Q, KeyCode::E};
-constexpr double kArmHold = 0.25;  // seconds each arm key is held before the next choice
+// The pedal and arrow keys of the vehicles' on-screen buttons, in the order of keyButtons_.
+constexpr KeyCode kDriveKeys[4] = {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
+                                   KeyCode::RightArrow};
+constexpr int kGas = 0, kBrake = 1, kLeft = 2, kRight = 3;
+
+// The driving keys, in the same order, for the keyboard.
+constexpr KeyCode kKeys[4] = {KeyCode::W, KeyCode::S, KeyCode::A, KeyCode::D};
+
+// The control modes a bot can choose: its --mode word, the settings operation that chooses
+// it, and the vehicle package's mode.
+struct ModeChoice {
+    const char* word;
+    const char* op;
+    MobileControllerMode mode;
+};
+constexpr ModeChoice kModes[] = {
+    {"buttons", "touch", MobileControllerMode::TouchScreen},
+    {"tilt", "gyro", MobileControllerMode::Gyro},
+    {"wheel", "steering", MobileControllerMode::SteeringWheel},
+};
+const ModeChoice* ChoiceOf(const std::string& word) {
+    for (const ModeChoice& c : kModes)
+        if (word == c.word) return &c;
+    return nullptr;
+}
+
+// Tilt steering: no steering within this roll, full lock at this one (degrees).
+constexpr float kTiltDeadZone = 3.0f, kTiltFullLock = 25.0f;
+
+// A widget lets go of a press it had: a control that reports it is no longer held.
+bool StillHeld(const Object& widget) {
+    if (const auto* b = widget.GetComponent<TouchButton>()) return b->IsHeld();
+    if (const auto* j = widget.GetComponent<TouchJoystick>()) return j->IsHeld();
+    if (const auto* w = widget.GetComponent<SteeringWheelControl>()) return w->IsHeld();
+    if (const auto* a = widget.GetComponent<ButtonsControll>()) return a->pressing;
+    return true;
+}
+
+// The centre of a control's screen rectangle, where a finger presses it.
+Vec2 CentreOf(const Component& control) {
+    const UiRect* rect = control.GetComponent<UiRect>();
+    return rect ? rect->ScreenCenter() : Vec2(0.0f);
+}
+
+// A shown control a finger can press at its centre.
+bool Pressable(World& world, const Behaviour& control) {
+    return control.IsActiveAndEnabled() && control.GetComponent<UiRect>() &&
+           ButtonTaps::Reaches(world, control.GetObject(), CentreOf(control));
+}
 
 // The first object of this name below root (root included), depth first.
 Object* FindDescendant(Object& root, std::string_view name) {
@@ -59,8 +114,11 @@ Vec3 VolumeCentre(const Object& place) {
 
 }  // namespace
 
-LevelBot::LevelBot(std::vector<int> levels) : levels_(std::move(levels)) {
-    for (size_t i = 0; i < arm_.size(); ++i) arm_[i].key = kArmKeys[i];
+LevelBot::LevelBot(std::vector<int> levels, BotPlay play, bool wrongOrders)
+    : levels_(std::move(levels)), play_(std::move(play)), wrongOrders_(wrongOrders) {
+    for (size_t i = 0; i < arm_.size(); ++i)
+        arm_[i].button = static_cast<int>(ButtonType::arm1up) + static_cast<int>(i);
+    modeChosen_ = play_.mode.empty();
 }
 
 void LevelBot::SceneLoaded(World& world) {
@@ -78,6 +136,7 @@ void LevelBot::SceneLoaded(World& world) {
 
 void LevelBot::FrameBegin(World& world) {
     input_ = InputService::Find(world);
+    ++frame_;
     if (!input_ || stage_ == Stage::Finished || current_ >= levels_.size()) return;
     if (stage_ == Stage::Playing)
         Play(world);
@@ -93,21 +152,58 @@ void LevelBot::Menus(World& world) {
     if (now - stageSince_ > 60.0) return Stuck(world, "the menus of \"" + world.SceneName() + "\"");
     const std::string& scene = world.SceneName();
     if (scene == "LevelSelection") {
-        if (Press(world, "Button", levels_[current_])) lastPress_ = now + 5.0;  // loads
+        if (Press(world, "Button", levels_[current_])) {
+            lastPress_ = now + 5.0;  // loads
+        } else if (UiButton* button = FindButton(world, "Button", levels_[current_], false);
+                   button && !button->Interactable() && now - stageSince_ > 1.0) {
+            Refuse(world);
+        }
         return;
     }
     if (scene == "MainMenu") {
+        if (!modeChosen_) {
+            if (ChooseMode(world)) lastPress_ = now;
+            return;
+        }
         // Play shows the mode choice after its loading panel; the railway mode loads the
         // level list after its advertisement pause. Each press waits for what it started.
         if (Press(world, "Reilway") || Press(world, "Play")) lastPress_ = now + 5.0;
     }
 }
 
-UiButton* LevelBot::FindButton(World& world, const char* op, int arg) {
+bool LevelBot::ChooseMode(World& world) {
+    // As a player does: open the settings, tap the mode, see it taken, close the settings.
+    const ModeChoice* choice = ChoiceOf(play_.mode);
+    if (!choice) {
+        modeChosen_ = true;
+        return false;
+    }
+    if (VehicleSettings::Mode(world) == choice->mode && FindButton(world, choice->op)) {
+        if (!Press(world, "SettingBack")) return false;
+        Log::Info("[LevelBot] chose the control mode \"", play_.mode, "\"");
+        modeChosen_ = true;
+        return true;
+    }
+    return Press(world, choice->op) || Press(world, "setting");
+}
+
+void LevelBot::Refuse(World& world) {
+    const int level = levels_[current_];
+    std::string earlier;
+    for (int i = 0; i < level; ++i)
+        earlier += (i == 0 ? "" : i + 1 == level ? " and " : ", ") + std::to_string(i + 1);
+    Log::Error("[LevelBot] level ", level + 1, " is locked on this store: finish level",
+               level > 1 ? "s " : " ", earlier, " first (--bot levels plays every level in order)");
+    ReleaseAll();
+    stage_ = Stage::Finished;
+    world.Quit(2);
+}
+
+UiButton* LevelBot::FindButton(World& world, const char* op, int arg, bool tappable) {
     const std::string wanted = arg < 0 ? std::string() : std::to_string(arg);
     for (UiButton* button : world.FindObjectsOfType<UiButton>()) {
         if (button->onClick != op || (arg >= 0 && button->onClickArg != wanted)) continue;
-        if (ButtonTaps::Tappable(world, button->GetObject().Name())) return button;
+        if (!tappable || ButtonTaps::Tappable(world, *button)) return button;
     }
     return nullptr;
 }
@@ -119,7 +215,7 @@ bool LevelBot::Press(World& world, const char* op, int arg) {
         return true;
     }
     UiButton* button = FindButton(world, op, arg);
-    if (!button || !ButtonTaps::Tap(world, button->GetObject().Name())) return false;
+    if (!button || !ButtonTaps::Tap(world, *button)) return false;
     Log::Info("[LevelBot] pressed \"", op, arg < 0 ? "" : " " + std::to_string(arg), "\" at ",
               world.GetTime().time, " s");
     return true;
@@ -130,17 +226,17 @@ bool LevelBot::Press(World& world, const char* op, int arg) {
 void LevelBot::Play(World& world) {
     const double now = world.GetTime().time;
     const int level = levels_[current_];
+    const int seen = level + 1;  // the level's number as the player sees it
     if (markerReached_) {
         // The completion sequence runs; the level is done once its progress is stored and the
         // completion panel offers the way on.
         ReleaseAll();
         const Store* store = world.GetSubsystem<Store>();
         const bool stored = store && store->GetInt("Level" + std::to_string(level)) == 1;
-        if (now - stepSince_ > kStepTimeout)
-            return Stuck(world, "the completion of level " + std::to_string(level));
+        if (now - stepSince_ > kStepTimeout) return Stuck(world, "the completion");
         if (ButtonTaps::CloseAd(world)) return;  // the interstitial of the completion
         if (!stored || !FindButton(world, "Next")) return;
-        Log::Info("[LevelBot] level ", level, " complete at ", now, " s");
+        Log::Info("[LevelBot] level ", seen, " complete at ", now, " s");
         markerReached_ = false;
         step_ = -1;
         task_ = Task::None;
@@ -159,13 +255,23 @@ void LevelBot::Play(World& world) {
     if (!goals_.Get()) goals_ = LevelGoals::Active(world);
     LevelGoals* goals = goals_.Get();
     if (!goals) {
-        if (now - stageSince_ > 10.0) Stuck(world, "the start of level " + std::to_string(level));
+        if (now - stageSince_ > 10.0) Stuck(world, "the start of the level");
         return;
     }
     const int index = goals->CurrentIndex();
     if (index != step_ && index >= 0) {
+        // On foot on his way to the bay, the man may take the truck; any later step would
+        // have started without it.
+        if (task_ == Task::Walk && !detours_.empty()) {
+            Object* next = goals->Current();
+            Object* place = next ? LevelGoals::PlaceOf(*next) : nullptr;
+            if (!place || !place->GetComponent<L2Trigger>())
+                return Stuck(world,
+                             "the loading bay: it went on with the man on foot, before "
+                             "the truck came");
+        }
         if (step_ >= 0)
-            Log::Info("[LevelBot] level ", level, " step ", step_ + 1, " \"", stepName_,
+            Log::Info("[LevelBot] level ", seen, " step ", step_ + 1, " \"", stepName_,
                       "\" reached at ", now, " s");
         if (task_ == Task::Finish) {
             markerReached_ = true;
@@ -206,10 +312,12 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     step_ = index;
     stepSince_ = world.GetTime().time;
     inside_ = false;
+    noPedalTold_ = false;
     routeIndex_ = 0;
     route_.clear();
     lastProgress_ = stepSince_;
     reverseUntil_ = -1.0;
+    jams_ = 0;
     armHeld_ = -1;
     bucket_ = nullptr;
     Object* goal = goals.goals[static_cast<size_t>(index)].Get();
@@ -229,6 +337,71 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     else
         task_ = Task::Drive;
     Log::Info("[LevelBot] heading for \"", stepName_, "\"");
+    detours_.clear();
+    detourSince_ = -1.0;
+    if (wrongOrders_) PlanDetours(world, goals);
+}
+
+void LevelBot::PlanDetours(World& world, LevelGoals& goals) {
+    // The loading bay and the place after it (where the excavator works).
+    const Object* bay = nullptr;
+    const Object* after = nullptr;
+    for (const Ref<Object>& g : goals.goals) {
+        Object* place = g.Get() ? LevelGoals::PlaceOf(*g.Get()) : nullptr;
+        if (!place) continue;
+        if (bay && !after) after = place;
+        if (!bay && place->GetComponent<L2Trigger>()) bay = place;
+    }
+    if (!bay) return;
+    const Vec3 b = VolumeCentre(*bay);
+    if (task_ == Task::Walk) {
+        // On foot round what stands in the way, along the navigation mesh when there is one.
+        const auto* controller = world.FindObjectOfType<Gaitwork::Player::PlayerController>();
+        const auto* core = controller ? controller->humanoidCore.Get() : nullptr;
+        const Object* body = core ? core->transformToRotate.Get() : nullptr;
+        const NavigationSystem* navigation = NavigationSystem::Of(world);
+        const NavMesh* mesh = navigation ? navigation->Mesh() : nullptr;
+        if (body && mesh) {
+            NavMeshPath path;
+            mesh->FindPath(body->GetTransform().Position(), b, Vec3(2.0f, 4.0f, 2.0f), path);
+            for (size_t i = 1; i + 1 < path.corners.size(); ++i)
+                detours_.push_back({path.corners[i], 0.0, {}});
+        }
+        detours_.push_back({b, 3.0, "the man stood in the loading bay"});
+    } else if (task_ == Task::Drive && bay->Name() == stepName_) {
+        // Past the bay, beside it on the side away from the excavator's work, straight across
+        // from where the truck stands instead of along the road.
+        const VehicleController* truck = VehicleController::ActivePlayer(world);
+        const Vec3 from = truck ? truck->GetTransform().Position() : b;
+        Vec3 along(b.x - from.x, 0.0f, b.z - from.z);
+        if (glm::length(along) < 1.0f) return;
+        along = glm::normalize(along);
+        Vec3 side(along.z, 0.0f, -along.x);
+        if (after) {
+            const Vec3 a = VolumeCentre(*after);
+            if (glm::dot(side, Vec3(a.x - b.x, 0.0f, a.z - b.z)) > 0.0f) side = -side;
+        }
+        detours_.push_back({b + along * 14.0f + side * 8.0f, 0.0,
+                            "the truck left its route and drove past the loading bay"});
+    }
+}
+
+Vec3 LevelBot::Heading(World& world, const Vec3& at, const Vec3& goal, float reach) {
+    const double now = world.GetTime().time;
+    while (!detours_.empty()) {
+        const Detour& d = detours_.front();
+        if (glm::length(Vec2(d.place.x - at.x, d.place.z - at.z)) > reach && detourSince_ < 0.0)
+            return d.place;
+        if (detourSince_ < 0.0) detourSince_ = now;
+        if (now - detourSince_ < d.stay) return at;  // stays
+        if (!d.what.empty()) Log::Info("[LevelBot] wrong order: ", d.what, " at ", now, " s");
+        detours_.erase(detours_.begin());
+        // Off the route, the way back to the goal goes straight to it.
+        if (detours_.empty() && task_ == Task::Drive) routeIndex_ = route_.size();
+        detourSince_ = -1.0;
+        lastProgress_ = now;
+    }
+    return NextPoint(at, goal, reach);
 }
 
 Vec3 LevelBot::NextPoint(const Vec3& at, const Vec3& goal, float reach) {
@@ -258,33 +431,21 @@ void LevelBot::Walk(World& world, const Vec3& goalPoint) {
         controller ? controller->humanoidCore.Get() : nullptr;
     const Object* body = core ? core->transformToRotate.Get() : nullptr;
     const Engine::Camera* view = camera ? camera->cameraObject.Get() : nullptr;
-    if (!body || !view) return Stick(Vec2(0.0f));
+    if (!body || !view) return Stick(world, Vec2(0.0f));
     const Vec3 at = body->GetTransform().Position();
-    const Vec3 target = NextPoint(at, goalPoint, 1.0f);
+    const Vec3 target = Heading(world, at, goalPoint, 1.0f);
     Vec2 d(target.x - at.x, target.z - at.z);
-    if (glm::length(d) < 0.05f) return Stick(Vec2(0.0f));
+    if (glm::length(d) < 0.05f) return Stick(world, Vec2(0.0f));
     d = glm::normalize(d);
     const Vec3 f3 = view->GetTransform().Forward();
     const Vec3 r3 = view->GetTransform().Right();
     Vec2 f(f3.x, f3.z), r(r3.x, r3.z);
-    if (glm::length(f) < 1e-3f || glm::length(r) < 1e-3f) return Stick(Vec2(0.0f));
+    if (glm::length(f) < 1e-3f || glm::length(r) < 1e-3f) return Stick(world, Vec2(0.0f));
     f = glm::normalize(f);
     r = glm::normalize(r);
     Vec2 stick(glm::dot(d, r), glm::dot(d, f));
     stick /= std::max(glm::length(stick), 1e-3f);
-    Stick(stick);
-}
-
-void LevelBot::Stick(const Vec2& value) {
-    if (!input_) return;
-    if (!padConnected_) {
-        input_->InjectGamepadConnected(kPad, true);
-        padConnected_ = true;
-    }
-    if (value == stick_) return;
-    stick_ = value;
-    input_->InjectGamepadAxis(kPad, GamepadAxis::LeftX, value.x);
-    input_->InjectGamepadAxis(kPad, GamepadAxis::LeftY, -value.y);  // the pad's y is downward
+    Stick(world, stick);
 }
 
 void LevelBot::Drive(World& world, const Vec3& goalPoint) {
@@ -293,12 +454,13 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     const double now = world.GetTime().time;
     Transform& t = vehicle->GetTransform();
     const Vec3 pos = t.Position();
-    const Vec3 target = NextPoint(pos, goalPoint, 5.0f);
+    const Vec3 target = Heading(world, pos, goalPoint, 5.0f);
     const Vec2 to(target.x - pos.x, target.z - pos.z);
     const float distance = glm::length(to);
     const Vec3 f = t.Forward();
     const float err = -TurnFromTo(Vec2(f.x, f.z), to);  // positive: target to the right
-    // A jam: no progress for four seconds backs out for two, steering the other way.
+    // A jam: no progress for four seconds backs out for two, steering the other way, or
+    // (when heading straight at what holds it) to either side in turn.
     if (distance + 0.5f < glm::length(Vec2(lastPlace_.x - target.x, lastPlace_.z - target.z))) {
         lastPlace_ = pos;
         lastProgress_ = now;
@@ -306,27 +468,28 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
         reverseUntil_ = now + 2.0;
         lastProgress_ = now + 2.0;
         lastPlace_ = pos;
+        ++jams_;
     }
     const bool reversing = now < reverseUntil_;
     const float speed = vehicle->ForwardSpeed();
     const float wanted = std::clamp(distance * 0.5f, 2.5f, vehicle->tracked ? 4.0f : 9.0f) *
                          (std::abs(err) > 45.0f ? 0.5f : 1.0f);
-    const bool steerRight = reversing ? err < 0.0f : err > 0.0f;
-    Hold(KeyCode::D, std::abs(err) > 4.0f && steerRight);
-    Hold(KeyCode::A, std::abs(err) > 4.0f && !steerRight);
-    if (reversing) {
-        Hold(KeyCode::W, false);
-        Hold(KeyCode::S, true);
-        return;
+    // Steering: full lock from 25 degrees off, nothing within 4.
+    const float steer = std::abs(err) > 4.0f ? std::clamp(err / 25.0f, -1.0f, 1.0f) : 0.0f;
+    const float away = std::abs(steer) > 0.3f ? -steer : jams_ % 2 == 1 ? 1.0f : -1.0f;
+    Steer(world, reversing ? away : steer);
+    bool pedal = true;
+    if (reversing)
+        pedal = Pedals(world, false, true);
+    else if (vehicle->tracked && std::abs(err) > 10.0f && !TiltSteers(world))
+        pedal = Pedals(world, false, speed > 0.5f);  // turns on the spot before it sets off
+    else
+        pedal = Pedals(world, speed<wanted, speed> wanted + 2.5f);
+    if (!pedal && !noPedalTold_) {
+        noPedalTold_ = true;
+        Log::Warning("[LevelBot] no on-screen pedal for \"", vehicle->GetObject().Name(),
+                     "\" that a finger can reach");
     }
-    // A tracked machine turns on the spot before it sets off.
-    if (vehicle->tracked && std::abs(err) > 10.0f) {
-        Hold(KeyCode::W, false);
-        Hold(KeyCode::S, speed > 0.5f);
-        return;
-    }
-    Hold(KeyCode::W, speed < wanted);
-    Hold(KeyCode::S, speed > wanted + 2.5f);
 }
 
 void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
@@ -357,7 +520,7 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
         if (swingProbeSince_ < 0.0) {
             swingProbeSince_ = now;
             swingProbeStart_ = bearing;
-            Hold(kSwingKeys[1], true);
+            ArmButton(world, static_cast<int>(ButtonType::baseRight), true);
             return;
         }
         if (now - swingProbeSince_ < 0.5) return;
@@ -365,7 +528,7 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
         turned -= 360.0f * std::round(turned / 360.0f);
         swingRate_ = turned / static_cast<float>(now - swingProbeSince_);
         if (std::abs(swingRate_) < 0.5f) swingRate_ = 0.0f, swingProbeSince_ = -1.0;
-        Hold(kSwingKeys[1], false);
+        ArmButton(world, static_cast<int>(ButtonType::baseRight), false);
         return;
     }
     if (std::abs(swingError) > 1.5f) {
@@ -374,29 +537,45 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
         if (std::abs(swingError) > 150.0f && swingWay_ != 0) way = swingWay_;
         swingWay_ = way;
         // Bearings grow clockwise seen from above, angles between vectors the other way.
-        const bool useE = (way > 0) == (swingRate_ < 0.0f);
-        Hold(kSwingKeys[1], useE);
-        Hold(kSwingKeys[0], !useE);
+        const bool right = (way > 0) == (swingRate_ < 0.0f);
+        ArmButton(world, static_cast<int>(ButtonType::baseRight), right);
+        ArmButton(world, static_cast<int>(ButtonType::baseLeft), !right);
+        // The buttons may turn the other way as the view changes (they turn as seen from the
+        // camera): a held swing that turns the wrong way turns the learnt rate round.
+        const int pressed = right ? 1 : -1;
+        if (pressed != swingPressed_) {
+            swingPressed_ = pressed;
+            swingCheckSince_ = now;
+            swingCheckBearing_ = bearing;
+        } else if (now - swingCheckSince_ > 0.3) {
+            float turned = bearing - swingCheckBearing_;
+            turned -= 360.0f * std::round(turned / 360.0f);
+            if (std::abs(turned) > 0.5f && turned * static_cast<float>(pressed) * swingRate_ < 0.0f)
+                swingRate_ = -swingRate_;
+            swingCheckSince_ = now;
+            swingCheckBearing_ = bearing;
+        }
     } else {
         swingWay_ = 0;
-        Hold(kSwingKeys[0], false);
-        Hold(kSwingKeys[1], false);
+        swingPressed_ = 0;
+        ArmButton(world, static_cast<int>(ButtonType::baseLeft), false);
+        ArmButton(world, static_cast<int>(ButtonType::baseRight), false);
     }
 
     // Reach: radial distance and height in the swing plane.
     const Vec2 now2(glm::length(fromAxis), tip.y);
     const Vec2 error(glm::length(toAxis) - now2.x, target.y - now2.y);
     if (armHeld_ >= 0) {
-        ArmKey& k = arm_[static_cast<size_t>(armHeld_)];
+        ArmControl& k = arm_[static_cast<size_t>(armHeld_)];
         if (now - armSince_ < kArmHold) return;
         const float held = static_cast<float>(now - armSince_);
         k.effect = (now2 - armStart_) / held;
-        Hold(k.key, false);
+        ArmButton(world, k.button, false);
         armHeld_ = -1;
     }
     if (glm::length(error) < 0.25f) return;
-    // The key whose last seen effect brings the bucket closest, or, when none helps, the
-    // key tried longest ago.
+    // The control whose last seen effect brings the bucket closest, or, when none helps, the
+    // control tried longest ago.
     int best = -1;
     float bestGain = 0.02f * glm::length(error);
     for (size_t i = 0; i < arm_.size(); ++i) {
@@ -415,12 +594,122 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
                 best = static_cast<int>(i);
             }
     }
-    ArmKey& k = arm_[static_cast<size_t>(best)];
+    ArmControl& k = arm_[static_cast<size_t>(best)];
     k.lastTried = now;
     armHeld_ = best;
     armSince_ = now;
     armStart_ = now2;
-    Hold(k.key, true);
+    ArmButton(world, k.button, true);
+}
+
+// ---- the controls: keys and the game controller, or fingers ----
+
+void LevelBot::Stick(World& world, const Vec2& value) {
+    if (!play_.touch) return PadStick(value);
+    TouchJoystick* stick = Joystick(world);
+    if (!stick || value == Vec2(0.0f)) return Lift(kStickFinger);
+    // The finger goes down on the middle of the stick and is dragged out to its edge in the
+    // way to go; the screen's y grows downward.
+    const UiRect* rect = stick->GetComponent<UiRect>();
+    const PixelRect& r = rect->ScreenRect();
+    const float reach =
+        stick->range > 0.0f ? stick->range * rect->ScreenScale().x : std::min(r.w, r.h) * 0.5f;
+    const Vec2 centre = rect->ScreenCenter();
+    Touch(world, kStickFinger, &stick->GetObject(), centre,
+          centre + Vec2(value.x, -value.y) * (0.9f * reach));
+}
+
+bool LevelBot::Pedals(World& world, bool gas, bool brake) {
+    if (!play_.touch) {
+        Hold(kKeys[kGas], gas);
+        Hold(kKeys[kBrake], brake && !gas);
+        return true;
+    }
+    // One thumb on the pedals: gas or brake.
+    TouchButton* pedal = gas     ? KeyButton(world, kDriveKeys[kGas])
+                         : brake ? KeyButton(world, kDriveKeys[kBrake])
+                                 : nullptr;
+    const Vec2 at = pedal ? CentreOf(*pedal) : Vec2(0.0f);
+    Touch(world, kGasFinger, pedal ? &pedal->GetObject() : nullptr, at, at);
+    return pedal || (!gas && !brake);
+}
+
+void LevelBot::Steer(World& world, float amount) {
+    if (!play_.touch) {
+        Hold(kKeys[kLeft], amount < 0.0f);
+        Hold(kKeys[kRight], amount > 0.0f);
+        return;
+    }
+    // The arrow buttons when they show, else the steering wheel, else the device's tilt.
+    if (TouchButton* left = KeyButton(world, kDriveKeys[kLeft])) {
+        TouchButton* right = KeyButton(world, kDriveKeys[kRight]);
+        TouchButton* arrow = amount < 0.0f ? left : amount > 0.0f ? right : nullptr;
+        const Vec2 at = arrow ? CentreOf(*arrow) : Vec2(0.0f);
+        Touch(world, kSteerFinger, arrow ? &arrow->GetObject() : nullptr, at, at);
+        return;
+    }
+    if (SteeringWheelControl* wheel = Wheel(world)) {
+        // A finger on the rim, dragged round the centre (clockwise steers right) until the
+        // wheel stands at the turn wanted, at most a sixth of a turn per frame.
+        const UiRect* rect = wheel->GetComponent<UiRect>();
+        const Vec2 centre = rect->ScreenCenter();
+        const float radius = rect->ScreenRect().h * 0.35f;
+        FingerState& f = fingers_[kSteerFinger];
+        if (f.id == 0 || f.widget.Get() != &wheel->GetObject()) {
+            const Vec2 top = centre + Vec2(0.0f, -radius);
+            if (Touch(world, kSteerFinger, &wheel->GetObject(), top, top)) f.angle = -90.0f;
+            return;
+        }
+        const float wanted = amount * 0.9f * wheel->maxAngle;
+        f.angle += std::clamp(wanted - wheel->Angle(), -60.0f, 60.0f);
+        const float a = f.angle * kDeg2Rad;
+        Touch(world, kSteerFinger, &wheel->GetObject(), f.at,
+              centre + Vec2(std::cos(a), std::sin(a)) * radius);
+        return;
+    }
+    Lift(kSteerFinger);
+    if (VehicleSettings::Mode(world) == MobileControllerMode::Gyro) {
+        const float roll =
+            amount == 0.0f
+                ? 0.0f
+                : (amount < 0.0f ? -1.0f : 1.0f) *
+                      (kTiltDeadZone + 0.5f + std::abs(amount) * (kTiltFullLock - kTiltDeadZone));
+        Tilt(roll);
+    }
+}
+
+bool LevelBot::TiltSteers(World& world) const {
+    // Tilt steers a tracked machine only while a pedal is held, so it turns as it drives.
+    return play_.touch && VehicleSettings::Mode(world) == MobileControllerMode::Gyro;
+}
+
+void LevelBot::ArmButton(World& world, int button, bool down) {
+    if (button < 0 || button >= kButtonTypeCount) return;
+    if (!play_.touch)
+        return Hold(ArmKeyControls::Bindings()[static_cast<size_t>(button)].keys[0], down);
+    // One thumb swings the upper body, the other works the boom, stick and bucket.
+    const bool swing = button == static_cast<int>(ButtonType::baseLeft) ||
+                       button == static_cast<int>(ButtonType::baseRight);
+    const Finger finger = swing ? kSwingFinger : kReachFinger;
+    const FingerState& f = fingers_[finger];
+    ButtonsControll* control = ArmPanelButton(world, button);
+    Object* widget = control ? &control->GetObject() : nullptr;
+    if (down) {
+        const Vec2 at = control ? CentreOf(*control) : Vec2(0.0f);
+        Touch(world, finger, widget, at, at);
+    } else if (f.id != 0 && (!widget || f.widget.Get() == widget)) {
+        Lift(finger);
+    }
+}
+
+void LevelBot::ReleaseAll() {
+    if (input_)
+        for (KeyCode key : held_) input_->InjectKey(key, false);
+    held_.clear();
+    armHeld_ = -1;
+    if (padConnected_) PadStick(Vec2(0.0f));
+    for (int f = 0; f < kFingers; ++f) Lift(static_cast<Finger>(f));
+    if (tiltSent_) Tilt(0.0f);
 }
 
 void LevelBot::Hold(KeyCode key, bool down) {
@@ -434,17 +723,110 @@ void LevelBot::Hold(KeyCode key, bool down) {
         held_.erase(it);
 }
 
-void LevelBot::ReleaseAll() {
-    if (input_)
-        for (KeyCode key : held_) input_->InjectKey(key, false);
-    held_.clear();
-    armHeld_ = -1;
-    if (padConnected_) Stick(Vec2(0.0f));
+void LevelBot::PadStick(const Vec2& value) {
+    if (!input_) return;
+    if (!padConnected_) {
+        input_->InjectGamepadConnected(kPad, true);
+        padConnected_ = true;
+    }
+    if (value == padStick_) return;
+    padStick_ = value;
+    input_->InjectGamepadAxis(kPad, GamepadAxis::LeftX, value.x);
+    input_->InjectGamepadAxis(kPad, GamepadAxis::LeftY, -value.y);  // the pad's y is downward
+}
+
+bool LevelBot::Touch(World& world, Finger finger, Object* widget, const Vec2& press,
+                     const Vec2& at) {
+    FingerState& f = fingers_[finger];
+    if (!widget || !input_) {
+        Lift(finger);
+        return false;
+    }
+    if (f.id != 0) {
+        // Another control: lift the finger now, put it down there in the next frame. The
+        // same control, which let go of the press (something came over it): lift and press
+        // again, as a thumb does.
+        if (f.widget.Get() != widget || (frame_ > f.downFrame + 1 && !StillHeld(*widget))) {
+            Lift(finger);
+            return false;
+        }
+        if (at != f.at) {
+            input_->InjectTouch(f.id, PointerPhase::Move, at);
+            f.at = at;
+        }
+        return true;
+    }
+    if (!ButtonTaps::Reaches(world, *widget, press)) return false;
+    f.id = nextFinger_++;
+    f.widget = widget;
+    f.at = press;
+    f.downFrame = frame_;
+    input_->InjectTouch(f.id, PointerPhase::Down, press);
+    return true;
+}
+
+void LevelBot::Lift(Finger finger) {
+    FingerState& f = fingers_[finger];
+    if (f.id != 0 && input_) input_->InjectTouch(f.id, PointerPhase::Up, f.at);
+    f = FingerState{};
+}
+
+void LevelBot::Tilt(float rollDegrees) {
+    // Gravity in the screen's axes for a device rolled right by this angle (0: upright).
+    if (tiltSent_ && rollDegrees == roll_) return;
+    roll_ = rollDegrees;
+    tiltSent_ = true;
+    const float a = rollDegrees * kDeg2Rad;
+    if (input_) input_->InjectTilt(Vec3(std::sin(a), -std::cos(a), 0.0f));
+}
+
+template <class T, class Fits>
+T* LevelBot::Look(World& world, Found<T>& found, Fits fits) {
+    if (T* c = found.ref.Get(); c && fits(*c)) return c;
+    found.ref = nullptr;
+    const double now = world.GetTime().time;
+    if (now < found.nextLook) return nullptr;
+    for (T* c : world.FindObjectsOfType<T>())
+        if (fits(*c)) return (found.ref = c).Get();
+    found.nextLook = now + kLookEvery;
+    return nullptr;
+}
+
+TouchButton* LevelBot::KeyButton(World& world, KeyCode key) {
+    const auto slot = static_cast<size_t>(
+        std::find(std::begin(kDriveKeys), std::end(kDriveKeys), key) - std::begin(kDriveKeys));
+    return Look(world, keyButtons_[slot],
+                [&](TouchButton& b) { return b.key == key && Pressable(world, b); });
+}
+
+SteeringWheelControl* LevelBot::Wheel(World& world) {
+    // Pressed on its rim, not in the middle: the finger's angle round the centre turns it.
+    return Look(world, wheel_, [&](SteeringWheelControl& w) {
+        const UiRect* rect = w.GetComponent<UiRect>();
+        return w.IsActiveAndEnabled() && rect &&
+               ButtonTaps::Reaches(
+                   world, w.GetObject(),
+                   rect->ScreenCenter() + Vec2(0.0f, -0.35f * rect->ScreenRect().h));
+    });
+}
+
+TouchJoystick* LevelBot::Joystick(World& world) {
+    // The stick that walks: the one feeding the movement axes.
+    return Look(world, joystick_, [&](TouchJoystick& j) {
+        return j.horizontalAxis == "Horizontal" && j.verticalAxis == "Vertical" &&
+               Pressable(world, j);
+    });
+}
+
+ButtonsControll* LevelBot::ArmPanelButton(World& world, int button) {
+    return Look(world, armButtons_[static_cast<size_t>(button)], [&](ButtonsControll& b) {
+        return static_cast<int>(b.currentBtn) == button && Pressable(world, b);
+    });
 }
 
 void LevelBot::Stuck(World& world, const std::string& why) {
     ReleaseAll();
-    const int level = current_ < levels_.size() ? levels_[current_] : -1;
+    const int level = current_ < levels_.size() ? levels_[current_] + 1 : 0;
     Log::Error("[LevelBot] level ", level, " stuck at ", why, " after ",
                world.GetTime().time - stepSince_, " s");
     stage_ = Stage::Finished;

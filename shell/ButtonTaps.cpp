@@ -24,24 +24,33 @@ void TapAt(InputService& input, const Vec2& at) {
 }
 }  // namespace
 
-UiButton* ButtonTaps::Tappable(World& world, std::string_view name) {
+bool ButtonTaps::Reaches(World& world, const Object& widget, const Vec2& at) {
     UiSystem* ui = UiSystem::Find(world);
+    return ui && !ui->PointerBlock() && widget.ActiveInHierarchy() && ui->TargetAt(at) == &widget;
+}
+
+bool ButtonTaps::Tappable(World& world, const UiButton& button) {
+    const auto* rect = button.GetComponent<UiRect>();
+    return rect && button.IsActiveAndEnabled() && button.Interactable() &&
+           Reaches(world, button.GetObject(), rect->ScreenCenter());
+}
+
+UiButton* ButtonTaps::Tappable(World& world, std::string_view name) {
     Object* o = world.Find(name);
-    if (!ui || !o || ui->PointerBlock()) return nullptr;
-    auto* button = o->GetComponent<UiButton>();
-    const auto* rect = o->GetComponent<UiRect>();
-    if (!button || !rect || !button->IsActiveAndEnabled() || !button->Interactable())
-        return nullptr;
-    const PixelRect r = rect->ScreenRect();
-    return ui->TargetAt({r.x + r.w / 2, r.y + r.h / 2}) == o ? button : nullptr;
+    auto* button = o ? o->GetComponent<UiButton>() : nullptr;
+    return button && Tappable(world, *button) ? button : nullptr;
+}
+
+bool ButtonTaps::Tap(World& world, const UiButton& button) {
+    InputService* input = InputService::Find(world);
+    if (!input || !Tappable(world, button)) return false;
+    TapAt(*input, button.GetComponent<UiRect>()->ScreenCenter());
+    return true;
 }
 
 bool ButtonTaps::Tap(World& world, std::string_view name) {
-    InputService* input = InputService::Find(world);
-    if (!input || !Tappable(world, name)) return false;
-    const PixelRect r = world.Find(name)->GetComponent<UiRect>()->ScreenRect();
-    TapAt(*input, {r.x + r.w / 2, r.y + r.h / 2});
-    return true;
+    const UiButton* button = Tappable(world, name);
+    return button && Tap(world, *button);
 }
 
 bool ButtonTaps::AdClosable(World& world) {

@@ -6,17 +6,26 @@
 
 #include <string_view>
 
+#include "platform/math/Math.h"
+
 namespace Engine {
+class Object;
 class UiButton;
 class World;
 }  // namespace Engine
 
 class ButtonTaps {
 public:
+    /// A finger put down at this screen point now would press `widget`: it shows, nothing
+    /// that takes pointers lies over it there, and no full-screen ad covers the screen.
+    static bool Reaches(Engine::World& world, const Engine::Object& widget, const Engine::Vec2& at);
     /// The button a finger could tap now under this object name, or null.
     static Engine::UiButton* Tappable(Engine::World& world, std::string_view name);
     /// Taps it; false (and nothing injected) when it cannot be tapped now.
     static bool Tap(Engine::World& world, std::string_view name);
+    /// The same for a button already found.
+    static bool Tappable(Engine::World& world, const Engine::UiButton& button);
+    static bool Tap(Engine::World& world, const Engine::UiButton& button);
     /// A full-screen ad can be closed now.
     static bool AdClosable(Engine::World& world);
     /// Taps the close button of the full-screen ad; false when there is none to close.

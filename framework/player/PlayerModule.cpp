@@ -9,5 +9,6 @@
 void RegisterPlayerModule() {
     Engine::TypeRegistry::Register<Gaitwork::Player::PlayerController>();
     Engine::BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
-                              [] { return std::make_unique<Gaitwork::Player::WalkBot>(); }});
+                              [] { return std::make_unique<Gaitwork::Player::WalkBot>(); },
+                              "PlayerTest"});
 }

@@ -87,7 +87,12 @@ const char* AppOptions::Usage() {
            "                        screenshot is that size\n"
            "  --bake-navigation SCENE  build the navigation mesh of SCENE and keep it next to\n"
            "                        the scene file, then quit\n"
-           "  --bot NAME            let a scripted player drive the game (see --bot help)\n"
+           "  --bot NAME            let a scripted player drive the game (--bot help lists\n"
+           "                        the bots)\n"
+           "  --input keys|touch    how a level bot plays: keyboard and game controller\n"
+           "                        (default), or fingers on the on-screen controls only\n"
+           "  --mode buttons|wheel|tilt  the vehicle control mode a level bot chooses in the\n"
+           "                        settings before it plays\n"
            "  --realtime            pace a headless run to the clock (runs with a bot or a\n"
            "                        fixed length otherwise run as fast as they can)\n"
            "  --record FILE         write the inputs of this play to FILE\n"
@@ -179,6 +184,14 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             ok = text("a scene name", out.bakeNavigation);
         } else if (flag == "--bot") {
             ok = text("a bot name", out.bot);
+        } else if (flag == "--input") {
+            ok = text("keys or touch", out.botInput);
+            if (ok && out.botInput != "keys" && out.botInput != "touch")
+                ok = fail("--input needs keys or touch, not \"" + out.botInput + "\"");
+        } else if (flag == "--mode") {
+            ok = text("buttons, wheel or tilt", out.botMode);
+            if (ok && out.botMode != "buttons" && out.botMode != "wheel" && out.botMode != "tilt")
+                ok = fail("--mode needs buttons, wheel or tilt, not \"" + out.botMode + "\"");
         } else if (flag == "--realtime") {
             out.realtime = true;
         } else if (flag == "--record") {
@@ -204,6 +217,10 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
     };
     if (out.seconds && *out.seconds > most) return tooLong("--seconds", *out.seconds);
     if (out.screenshotAt > most) return tooLong("--at", out.screenshotAt);
+    if ((!out.botInput.empty() || !out.botMode.empty()) && out.bot.empty()) {
+        error = "--input and --mode say how a bot plays: they need --bot";
+        return false;
+    }
     if (!out.replay.empty() && (!out.record.empty() || !out.bot.empty() || out.frames ||
                                 out.seconds || !out.scene.empty())) {
         error =

@@ -36,6 +36,13 @@ struct AppOptions {
     /// The smallest and largest window side `--window` takes, in pixels.
     static constexpr int kMinWindowSide = 64;
     static constexpr int kMaxWindowSide = 8192;
+    /// How a bot that plays as a player does gives its input: "keys" (keyboard and game
+    /// controller) or "touch" (fingers on the on-screen controls, device tilt); empty: the
+    /// bot's default.
+    std::string botInput;
+    /// The vehicle control mode such a bot chooses in the settings first: "buttons", "wheel"
+    /// or "tilt"; empty: the stored mode stays.
+    std::string botMode;
 
     /// Frames of a run limited by `frames` or `seconds` (the seconds rounded to whole frames
     /// of `frameTime`); -1 when unlimited. Parse keeps it within 0..MaxFrames().

@@ -15,10 +15,14 @@ std::map<std::string, BotInfo, std::less<>>& Bots() {
 
 }  // namespace
 
+std::unique_ptr<Subsystem> BotInfo::Make(const BotPlay& play) const {
+    return createPlaying ? createPlaying(play) : create();
+}
+
 namespace BotRegistry {
 
 bool Add(BotInfo bot) {
-    if (bot.name.empty() || !bot.create) {
+    if (bot.name.empty() || (!bot.create && !bot.createPlaying)) {
         Log::Error("[Bots] a bot needs a name and a way to make it");
         return false;
     }
@@ -44,7 +48,12 @@ std::vector<const BotInfo*> All() {
 
 std::string Listing() {
     std::string out;
-    for (const BotInfo* b : All()) out += "  " + b->name + ": " + b->summary + "\n";
+    for (const BotInfo* b : All()) {
+        out += "  " + b->name + ": " + b->summary;
+        if (!b->scene.empty()) out += " (needs --scene " + b->scene + ")";
+        if (b->createPlaying) out += " (takes --input and --mode)";
+        out += "\n";
+    }
     return out.empty() ? std::string("  (none)\n") : out;
 }
 

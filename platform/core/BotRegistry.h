@@ -13,6 +13,12 @@
 
 namespace Engine {
 
+/// How a bot that plays as a player does gives its input (`--input`, `--mode`).
+struct BotPlay {
+    bool touch = false;  // fingers on the on-screen controls (and device tilt) only
+    std::string mode;    // "buttons", "wheel", "tilt", or empty to keep the stored mode
+};
+
 /// One registered bot.
 struct BotInfo {
     std::string name;     // the --bot value
@@ -20,6 +26,15 @@ struct BotInfo {
     /// Makes the bot for a run; it is added to the world as its last subsystem, after the
     /// facilities, before the first scene loads.
     std::function<std::unique_ptr<Subsystem>()> create;
+    /// The scene the bot plays in, given with --scene; empty: the game's first scene.
+    std::string scene;
+    /// Set for a bot that plays as a player does, by keys or by touch, in a chosen control
+    /// mode: makes it for the way asked for (`create` may then be left empty). A bot without
+    /// it refuses --input and --mode.
+    std::function<std::unique_ptr<Subsystem>(const BotPlay&)> createPlaying;
+
+    /// Makes the bot, the way asked for when it takes one.
+    std::unique_ptr<Subsystem> Make(const BotPlay& play) const;
 };
 
 namespace BotRegistry {
@@ -30,7 +45,8 @@ bool Add(BotInfo bot);
 const BotInfo* Find(std::string_view name);
 /// Every registered bot, by name.
 std::vector<const BotInfo*> All();
-/// "name: summary" lines of every bot, for messages that list them.
+/// "name: summary" lines of every bot with the scene it needs and whether it takes --input
+/// and --mode, for messages that list them.
 std::string Listing();
 }  // namespace BotRegistry
 

@@ -21,7 +21,7 @@ void RegisterVehicleModule() {
     TypeRegistry::Register<VehicleSwitcher>();
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",
-                      [] { return std::make_unique<VehicleTourBot>(); }});
+                      [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});
 }
 
 }  // namespace Engine

@@ -94,6 +94,9 @@ TEST(HeadlessRun, ExecutableExitCodes) {
     EXPECT_EQ(
         RunExe("--headless --frames 3 --scene Broken" + data, "SW_ASSETS_DIR=" + assets.Path()), 2);
     EXPECT_EQ(RunExe("--headless --bot nobody" + data), 2);
+    EXPECT_EQ(RunExe("--bot help"), 0);
+    // Only the bots that play as a player does take the way to play.
+    EXPECT_EQ(RunExe("--headless --bot menu --input touch" + data), 2);
     EXPECT_EQ(RunExe("--headless --frames 30 --scene Sandbox" + data), 0);
 }
 

@@ -48,15 +48,15 @@ TEST_P(LevelRun, BotCompletesTheLevelAndItsReplayEndsTheSame) {
     SeedStore(played.Path(), level);
     SeedStore(replayed.Path(), level);
     const std::string recording = played.Path() + "/play.rec";
-    ASSERT_EQ(RunExe("--headless --bot level" + std::to_string(level) + " --record " + recording +
-                     " --data-dir " + played.Path()),
+    ASSERT_EQ(RunExe("--headless --bot level" + std::to_string(level + 1) + " --record " +
+                     recording + " --data-dir " + played.Path()),
               0)
         << ReadLog(played.Path());
     const std::string log = ReadLog(played.Path());
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        log, m,
-        std::regex("\\[LevelBot\\] level " + std::to_string(level) + " complete at ([0-9.]+) s")))
+    ASSERT_TRUE(std::regex_search(log, m,
+                                  std::regex("\\[LevelBot\\] level " + std::to_string(level + 1) +
+                                             " complete at ([0-9.]+) s")))
         << log;
     EXPECT_LT(std::stod(m[1].str()), kLevelBound);
     EXPECT_EQ(Store::Open(Store::FileIn(played.Path()))->GetInt("Level" + std::to_string(level)),
@@ -68,6 +68,15 @@ TEST_P(LevelRun, BotCompletesTheLevelAndItsReplayEndsTheSame) {
               std::string::npos);
     EXPECT_EQ(Store::Open(Store::FileIn(replayed.Path()))->GetInt("Level" + std::to_string(level)),
               1);
+}
+
+// A level the level list keeps locked is refused at once, naming what comes first.
+TEST(LevelBots, LockedLevelIsRefusedNamingTheEarlierLevels) {
+    Testing::TempDir fresh;
+    EXPECT_EQ(RunExe("--headless --bot level3 --input touch --data-dir " + fresh.Path()), 2);
+    EXPECT_NE(ReadLog(fresh.Path()).find("level 3 is locked on this store: finish levels 1 and 2"),
+              std::string::npos)
+        << ReadLog(fresh.Path());
 }
 
 // A recording is refused when it is damaged or was made by another build.

@@ -36,6 +36,11 @@ TEST(AppOptions, GoodFlags) {
     ASSERT_TRUE(Parse({"--headless"}, o, error)) << error;
     EXPECT_EQ(o.windowWidth, 0);
     EXPECT_EQ(o.windowHeight, 0);
+    ASSERT_TRUE(Parse({"--bot", "levels", "--input", "touch", "--mode", "wheel"}, o, error))
+        << error;
+    EXPECT_EQ(o.bot, "levels");
+    EXPECT_EQ(o.botInput, "touch");
+    EXPECT_EQ(o.botMode, "wheel");
 }
 
 TEST(AppOptions, BadFlagsSayWhatIsWrong) {
@@ -76,6 +81,12 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
         {{"--window", "1280x8193"}, "each side from 64 to 8192"},
         {{"--window", "-1280x720"}, "each side from 64 to 8192"},
         {{"--window", "12.5x720"}, "each side from 64 to 8192"},
+        {{"--bot", "levels", "--input", "mouse"}, "--input needs keys or touch, not \"mouse\""},
+        {{"--bot", "levels", "--mode", "joystick"},
+         "--mode needs buttons, wheel or tilt, not \"joystick\""},
+        // How a bot plays means nothing without a bot.
+        {{"--input", "touch"}, "they need --bot"},
+        {{"--mode", "tilt"}, "they need --bot"},
     };
     for (const Case& c : cases) {
         AppOptions o;
