@@ -100,13 +100,21 @@ void GuideArrow::OnGui() {
     if (pointer_.x < -1e-4f) s = std::min(s, (left - centre.x) / pointer_.x);
     if (pointer_.y > 1e-4f) s = std::min(s, (bottom - centre.y) / pointer_.y);
     if (pointer_.y < -1e-4f) s = std::min(s, (top - centre.y) / pointer_.y);
+    // Slid toward the middle until it keeps clear of the controls and panels.
+    const float size = unit * 0.11f;
+    UiSystem* ui = UiSystem::Find(GetWorld());
+    const auto boxAt = [&](float along) {
+        const Vec2 c = centre + pointer_ * along;
+        return PixelRect{c.x - size / 2, c.y - size / 2, size, size};
+    };
+    while (ui && s > size && ui->Occupied(boxAt(s))) s -= size * 0.25f;
+    if (s <= size) return;  // no free place on the way: the 3D arrow is enough
     const Vec2 at = centre + pointer_ * s;
     // One of eight arrows, by the direction (screen y grows downward).
     static const char* const kArrows[8] = {"\u2192", "\u2198", "\u2193", "\u2199",
                                            "\u2190", "\u2196", "\u2191", "\u2197"};
     const float angle = std::atan2(pointer_.y, pointer_.x);
     const int octant = (static_cast<int>(std::lround(angle / (kPi / 4))) + 8) % 8;
-    const float size = unit * 0.11f;
     Gui::Box({at.x - size / 2, at.y - size / 2, size, size}, Color(0.05f, 0.06f, 0.08f, 0.6f));
     TextStyle style;
     style.fontSize = static_cast<int>(size * 0.8f);
