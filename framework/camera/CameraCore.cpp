@@ -12,17 +12,17 @@ using namespace Engine;
 namespace Gaitwork::Camera {
 
 SW_REFLECT(CameraCore) {
-    type.Field("cameraObject", &CameraCore::cameraObject)
-        .Field("target", &CameraCore::target)
-        .Field("targetOffset", &CameraCore::targetOffset)
-        .Field("targetDistance", &CameraCore::targetDistance)
-        .Field("smoothCamera", &CameraCore::smoothCamera)
-        .Field("smoothCameraRate", &CameraCore::smoothCameraRate)
-        .Field("collisionLayers", &CameraCore::collisionLayers)
-        .Field("targetDistanceModifier", &CameraCore::targetDistanceModifier)
-        .Field("targetRotationModifier", &CameraCore::targetRotationModifier)
-        .Field("cameraPivot", &CameraCore::cameraPivot)
-        .Field("useTargetOffset", &CameraCore::useTargetOffset);
+    type.Field("cameraObject", &CameraCore::cameraObject);
+    type.Field("target", &CameraCore::target);
+    type.Field("targetOffset", &CameraCore::targetOffset);
+    type.Field("targetDistance", &CameraCore::targetDistance);
+    type.Field("smoothCamera", &CameraCore::smoothCamera);
+    type.Field("smoothCameraRate", &CameraCore::smoothCameraRate);
+    type.Field("collisionLayers", &CameraCore::collisionLayers);
+    type.Field("targetDistanceModifier", &CameraCore::targetDistanceModifier);
+    type.Field("targetRotationModifier", &CameraCore::targetRotationModifier);
+    type.Field("cameraPivot", &CameraCore::cameraPivot);
+    type.Field("useTargetOffset", &CameraCore::useTargetOffset);
 }
 
 void CameraCore::OnStart() {
