@@ -96,9 +96,9 @@ void PlayerController::HandleKeyPress(InputService& in) {
     }
     if (in.GetKeyDown(crouchKey)) {
         core.SetCrouch();
-        camera.SetTargetOffsetModifier(core.crouch ? Vec2(0.0f, -0.5f) : Vec2(0.0f));
+        camera.SetTargetOffsetModifier(core.crouch ? Vec2(0.0f, -CrouchCameraDrop) : Vec2(0.0f));
     }
-    for (size_t i = 0; i < keyCodes.size() && i < 9; ++i)
+    for (size_t i = 0; i < keyCodes.size() && i < WeaponSlots; ++i)
         if (in.GetKeyDown(keyCodes[i])) core.SwitchWeapon(static_cast<int>(i));
     if (runMode == RunMode::Hold)
         core.PlayerRun(in.GetKey(runKey));
@@ -133,9 +133,9 @@ void PlayerController::PlayerMovement() {
         const Quat from =
             animator ? animator->GetTransform().Rotation() : turned->GetTransform().Rotation();
         turned->GetTransform().SetRotation(
-            Lerp(from, core.rotationAux, Clamp01(GetWorld().GetTime().deltaTime * 10.0f)));
+            Lerp(from, core.rotationAux, Clamp01(GetWorld().GetTime().deltaTime * TurnRate)));
     }
-    if (glm::dot(core.moveAxis, core.moveAxis) >= 9.99999944e-11f && !core.isAiming)
+    if (glm::dot(core.moveAxis, core.moveAxis) >= MinMoveSquared && !core.isAiming)
         core.rotationAux = LookRotation(core.moveAxis, Axis::Up);
 }
 
