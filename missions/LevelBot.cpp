@@ -313,6 +313,7 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     stepSince_ = world.GetTime().time;
     inside_ = false;
     noPedalTold_ = false;
+    tippedSince_ = -1.0;
     routeIndex_ = 0;
     route_.clear();
     lastProgress_ = stepSince_;
@@ -453,6 +454,14 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     if (!vehicle) return ReleaseAll();
     const double now = world.GetTime().time;
     Transform& t = vehicle->GetTransform();
+    // On its side (over 60 degrees from upright): let go, and set it upright as a player does.
+    if (t.Up().y < 0.5f) return Right(world, *vehicle);
+    if (tippedSince_ >= 0.0) {
+        Log::Info("[LevelBot] \"", vehicle->GetObject().Name(), "\" is upright again at ", now,
+                  " s");
+        tippedSince_ = -1.0;
+        lastProgress_ = now;
+    }
     const Vec3 pos = t.Position();
     const Vec3 target = Heading(world, pos, goalPoint, 5.0f);
     const Vec2 to(target.x - pos.x, target.z - pos.z);
@@ -676,6 +685,24 @@ void LevelBot::Steer(World& world, float amount) {
                       (kTiltDeadZone + 0.5f + std::abs(amount) * (kTiltFullLock - kTiltDeadZone));
         Tilt(roll);
     }
+}
+
+void LevelBot::Right(World& world, const VehicleController& vehicle) {
+    // From the pause panel's button when it offers one; else (the panel closed again) the
+    // machine is left to right itself.
+    const double now = world.GetTime().time;
+    if (tippedSince_ < 0.0) {
+        tippedSince_ = now;
+        pauseAsked_ = false;
+        Log::Info("[LevelBot] \"", vehicle.GetObject().Name(), "\" lies on its side at ", now,
+                  " s");
+        ReleaseAll();
+    }
+    if (now - tippedSince_ < 1.0 || now - lastPress_ < kPressEvery) return;
+    if (Press(world, "RightVehicle") ||
+        (!pauseAsked_ && (pauseAsked_ = Press(world, "PausePunction"))) ||
+        (pauseAsked_ && Press(world, "Resume")))
+        lastPress_ = now;
 }
 
 bool LevelBot::TiltSteers(World& world) const {
