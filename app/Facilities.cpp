@@ -75,9 +75,21 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     Window* window = nullptr;
     if (!options.headless) {
         std::string why;
-        if (auto opened = Window::Open(WindowSettings{}, why)) {
+        WindowSettings settings;
+        if (options.windowWidth > 0 && options.windowHeight > 0) {
+            // A chosen size is in pixels: the drawable (and a screenshot) is exactly that big.
+            settings.width = options.windowWidth;
+            settings.height = options.windowHeight;
+            settings.highDpi = false;
+        }
+        if (auto opened = Window::Open(settings, why)) {
             window = world.AddSubsystem(std::move(opened));
             out.window = window;
+            const Vec2 size = window->PixelSize();
+            if (options.windowWidth > 0 && (size.x != static_cast<float>(settings.width) ||
+                                            size.y != static_cast<float>(settings.height)))
+                Log::Warning("[App] the window opened at ", size.x, "x", size.y, " pixels, not ",
+                             settings.width, "x", settings.height, " (the display's limit)");
         } else {
             Log::Info("[App] no window (", why, "): running the headless simulation");
         }

@@ -21,10 +21,53 @@ RED = "ui/button-red.png"
 PANEL = "ui/panel.png"
 
 
+# Layout. Every canvas scales with the screen's shorter side: it is 1080 units high in
+# landscape and 1440 (4:3) to 2520 (21:9) units wide, so screens are laid out from their edges
+# and centre, never from a fixed 1920-unit width. Top-level controls keep to the safe area.
+# The banners take fixed room in these units (one dp is two units): the small banner 640 x 100
+# at the top centre, the adaptive banner the full width and 162 high below it when both show
+# (262 together), the rectangle banner 600 x 500 at the bottom left. Dialogs sit in the room
+# right of the rectangle banner and below the top banners, so no banner covers them. Touch
+# controls are at least THUMB units on each side (about 7 mm on a phone held sideways, whose
+# 1080 units span some 68 mm).
+THUMB = 110
+DIALOG_AREA = (620, 282, 20, 20)  # left, top, right, bottom margins of the room for dialogs
+# On screens narrower than this for their height the game asks to turn the phone sideways;
+# from here on (1372 units wide) a dialog of DIALOG_WIDTH fits right of the rectangle banner.
+DIALOG_WIDTH = 740
+PORTRAIT_ASPECT = 1.27
+
+
 def rect(x, y, w, h):
-    """A rectangle with its top-left corner at (x, y) of the 1920 x 1080 canvas."""
+    """A rectangle with its top-left corner at (x, y) of its parent."""
     return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0],
                                          "pivot": [0, 0], "offset": [x, y], "size": [w, h]}}
+
+
+def at(ax, ay, x, y, w, h, safe=True):
+    """A rectangle whose corner or edge (ax, ay) of the screen, in fractions, sits at (x, y)
+    from the same point of its parent, kept to the safe area: (1, 0) is the top-right corner,
+    (0.5, 1) the middle of the bottom edge."""
+    f = {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [ax, ay], "offset": [x, y],
+         "size": [w, h]}
+    if safe:
+        f["safeArea"] = True
+    return {"type": "UiRect", "fields": f}
+
+
+def inset(left, top, right, bottom, safe=True):
+    """A rectangle filling its parent less margins."""
+    f = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0], "offset": [left, top],
+         "size": [-left - right, -top - bottom]}
+    if safe:
+        f["safeArea"] = True
+    return {"type": "UiRect", "fields": f}
+
+
+def canvas(name, children, order=0, **extra):
+    return {"name": name, **extra, "components": [
+        {"type": "UiCanvas", "fields": {"shorterSide": True, "drawOrder": order}}],
+        "children": children}
 
 
 def full():
@@ -51,14 +94,18 @@ def label(value, size=40, color="#FFFFFF", x=None, y=None, w=None, h=None, name=
 
 
 def button(name, x, y, w, h, caption, op, target, arg="", sprite=BUTTON, interactable=True,
-           size=40, first_children=()):
-    fields = {"onClickObject": {"ref": target}, "onClick": op}
+           size=40, first_children=(), place=None):
+    """A button at (x, y) of its parent, or where `place` (a UiRect) puts it. An empty `op`
+    binds nothing."""
+    fields = {}
+    if op:
+        fields = {"onClickObject": {"ref": target}, "onClick": op}
     if arg != "":
         fields["onClickArg"] = str(arg)
     if not interactable:
         fields["interactable"] = False
     return {"name": name,
-            "components": [rect(x, y, w, h), image(sprite=sprite),
+            "components": [place or rect(x, y, w, h), image(sprite=sprite),
                            {"type": "UiButton", "fields": fields}],
             "children": list(first_children) + [label(caption, size)]}
 
@@ -68,10 +115,15 @@ def panel(name, x, y, w, h, children, active=False, color="#FFFFFF", sprite=PANE
             "components": [rect(x, y, w, h), image(color, sprite)], "children": children}
 
 
-def dialog(name, x, y, w, h, children):
+def dialog(name, w, h, children):
     """A panel over a dim backdrop that covers the screen, so that only the dialog takes
-    pointers; the backdrop is what the controller shows and hides."""
-    window = panel(name + "Window", x, y, w, h, children, active=True)
+    pointers; the backdrop is what the controller shows and hides. The panel is centred in the
+    room the banners leave for dialogs."""
+    left, top, right, bottom = DIALOG_AREA
+    window = panel(name + "Window", 0, 0, w, h, children, active=True)
+    window["components"][0] = {"type": "UiRect", "fields": {
+        "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
+        "offset": [(left - right) / 2, (top - bottom) / 2], "size": [w, h], "safeArea": True}}
     return cover(name, [window], color="#05080CA0")
 
 
@@ -81,8 +133,16 @@ def cover(name, children, color="#101820F0", active=False):
             "components": [full(), image(color)], "children": children}
 
 
-def progress_bar(x, y, w, h, seconds=4.0):
-    return {"name": "ProgressBar", "components": [rect(x, y, w, h), image("#FFFFFF40")],
+def centred(name, value, size, y, w, h):
+    """A label centred across the screen, `y` units from the middle."""
+    return {"name": name, "components": [at(0.5, 0.5, 0, y, w, h, safe=False),
+                                         text(value, size)]}
+
+
+def progress_bar(w, h, seconds=4.0):
+    """A bar centred on the screen, just below the middle."""
+    return {"name": "ProgressBar", "components": [at(0.5, 0.5, 0, 60, w, h, safe=False),
+                                                  image("#FFFFFF40")],
             "children": [{"name": "Fill",
                           "components": [rect(0, 0, w, h), image("#F2B630"),
                                          {"type": "LoadingBar", "fields": {"seconds": seconds}}]}]}
@@ -97,15 +157,29 @@ def marker(name, x, y):
 
 def control_panel(target):
     """The settings panel with the three control-mode choices and their markers."""
-    x0, y0 = 560, 230
-    return dialog("Setting", x0, y0, 800, 560, [
-        label("Vehicle controls", 52, "#FFFFFF", 0, 30, 800, 80, "Title"),
-        button("TouchButton", 180, 140, 440, 100, "Touch buttons", "touch", target),
-        button("GyroButton", 180, 260, 440, 100, "Tilt", "gyro", target),
-        button("SteeringButton", 180, 380, 440, 100, "Steering wheel", "steering", target),
-        marker("Touch", 650, 160), marker("Gyro", 650, 280), marker("Steering", 650, 400),
-        button("SettingBackButton", 700, 10, 90, 90, "X", "SettingBack", target, sprite=RED),
+    return dialog("Setting", DIALOG_WIDTH, 550, [
+        label("Vehicle controls", 52, "#FFFFFF", 100, 24, 500, 90, "Title"),
+        button("TouchButton", 130, 140, 440, THUMB, "Touch buttons", "touch", target),
+        button("GyroButton", 130, 270, 440, THUMB, "Tilt", "gyro", target),
+        button("SteeringButton", 130, 400, 440, THUMB, "Steering wheel", "steering", target),
+        marker("Touch", 590, 165), marker("Gyro", 590, 295), marker("Steering", 590, 425),
+        button("SettingBackButton", 616, 14, THUMB, THUMB, "X", "SettingBack", target,
+               sprite=RED),
     ])
+
+
+def turn_phone():
+    """Asks to turn the phone sideways on tall screens, over everything and taking every
+    pointer; on landscape screens it is not laid out at all."""
+    prompt = {"name": "TurnPhone", "components": [
+        {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                      "size": [0, 0], "maxAspect": PORTRAIT_ASPECT}},
+        image("#101820")], "children": [
+        {"name": "Icon", "components": [at(0.5, 0.5, 0, -160, 220, 220, safe=False),
+                                        image(sprite="ui/icon-turn-right.png", pointers=False)]},
+        centred("Text", "Please turn your phone sideways", 60, 80, 900, 220),
+    ]}
+    return canvas("TurnPhoneCanvas", [prompt], order=100)
 
 
 def camera(name, position, rotation, depth=0, extra=()):
@@ -169,45 +243,55 @@ def ad_startup():
 
 def main_menu():
     m = "menu"
+    # Below the adaptive banner: the title, PLAY and the two dialogs' buttons in the middle,
+    # the music buttons at the left edge and the page buttons at the right edge.
+    pages = [("MoreGameButton", "More games", "MoreGame"), ("RetsUsButton", "Rate us", "RetsUs"),
+             ("PpButton", "Privacy", "Pp"), ("GameAdsButton", "Railway game", "GameAds"),
+             ("GAmeAds2Button", "Try it free", "GAmeAds2")]
     main_panel = {"name": "MainPanel", "components": [full()], "children": [
-        label("SITEWORK", 120, "#FFFFFF", 0, 190, 1920, 160, "Title"),
-        label("construction vehicles", 44, "#F2D27A", 0, 330, 1920, 60, "Subtitle"),
-        button("PlayButton", 760, 440, 400, 140, "PLAY", "Play", m, sprite=GREEN, size=60),
-        button("SettingButton", 560, 620, 380, 110, "Settings", "setting", m),
-        button("ExitButton", 980, 620, 380, 110, "Quit", "exit", m, sprite=RED),
-        button("MoreGameButton", 1560, 300, 320, 90, "More games", "MoreGame", m, size=34),
-        button("RetsUsButton", 1560, 410, 320, 90, "Rate us", "RetsUs", m, size=34),
-        button("PpButton", 1560, 520, 320, 90, "Privacy", "Pp", m, size=34),
-        button("GameAdsButton", 1560, 630, 320, 90, "Railway game", "GameAds", m, size=34),
-        button("GAmeAds2Button", 1560, 740, 320, 90, "Try it free", "GAmeAds2", m, size=34),
-        button("MusicPlayButton", 40, 300, 220, 90, "Music on", "MusicPlay", m, size=34),
-        button("MusicStopButton", 40, 410, 220, 90, "Music off", "MusicStop", m, size=34),
+        {"name": "Title", "components": [at(0.5, 0, 0, 180, 700, 130), text("SITEWORK", 110)]},
+        {"name": "Subtitle", "components": [at(0.5, 0, 0, 310, 700, 60),
+                                            text("construction vehicles", 40, "#F2D27A")]},
+        button("PlayButton", 0, 0, 0, 0, "PLAY", "Play", m, sprite=GREEN, size=60,
+               place=at(0.5, 0, 0, 400, 400, 140)),
+        button("SettingButton", 0, 0, 0, 0, "Settings", "setting", m,
+               place=at(0.5, 0, -170, 580, 320, THUMB)),
+        button("ExitButton", 0, 0, 0, 0, "Quit", "exit", m, sprite=RED,
+               place=at(0.5, 0, 170, 580, 320, THUMB)),
+        *[button(name, 0, 0, 0, 0, caption, op, m, size=34,
+                 place=at(1, 0, -40, 200 + i * (THUMB + 16), 300, THUMB))
+          for i, (name, caption, op) in enumerate(pages)],
+        button("MusicPlayButton", 0, 0, 0, 0, "Music on", "MusicPlay", m, size=34,
+               place=at(0, 0, 40, 200, 220, THUMB)),
+        button("MusicStopButton", 0, 0, 0, 0, "Music off", "MusicStop", m, size=34,
+               place=at(0, 0, 40, 200 + THUMB + 16, 220, THUMB)),
     ]}
     modes = cover("ModeSelection", [
-        label("Choose a site", 72, "#FFFFFF", 0, 200, 1920, 100, "Title"),
-        button("ReilwayButton", 460, 360, 480, 300, "Railway site", "Reilway", m, sprite=GREEN,
-               size=52),
-        button("ConstructionButton", 980, 360, 480, 300, "Construction site", "Construction", m,
-               size=52),
-        button("BackToMaineButton", 760, 720, 400, 110, "Back", "BackToMaine", m, sprite=RED),
+        {"name": "Title", "components": [at(0.5, 0, 0, 190, 900, 100), text("Choose a site", 72)]},
+        button("ReilwayButton", 0, 0, 0, 0, "Railway site", "Reilway", m, sprite=GREEN, size=52,
+               place=at(0.5, 0, -260, 330, 480, 300)),
+        button("ConstructionButton", 0, 0, 0, 0, "Construction site", "Construction", m, size=52,
+               place=at(0.5, 0, 260, 330, 480, 300)),
+        button("BackToMaineButton", 0, 0, 0, 0, "Back", "BackToMaine", m, sprite=RED,
+               place=at(0.5, 0, 0, 700, 400, THUMB)),
     ], color="#1B2A38E8")
-    soon = dialog("CommingSoonPanal", 560, 300, 800, 420, [
-        label("Coming soon", 64, "#FFFFFF", 0, 60, 800, 120, "Title"),
-        label("This site is still being built.", 38, "#D0D8E0", 0, 180, 800, 80, "Text"),
-        button("ComingSoonBackButton", 250, 290, 300, 100, "Back", "ComingSoonBack", m),
+    soon = dialog("CommingSoonPanal", DIALOG_WIDTH, 420, [
+        label("Coming soon", 64, "#FFFFFF", 0, 50, DIALOG_WIDTH, 110, "Title"),
+        label("This site is still being built.", 38, "#D0D8E0", 0, 170, DIALOG_WIDTH, 80, "Text"),
+        button("ComingSoonBackButton", 220, 280, 300, THUMB, "Back", "ComingSoonBack", m),
     ])
-    quit_dialog = dialog("Exit", 560, 300, 800, 400, [
-        label("Quit the game?", 60, "#FFFFFF", 0, 60, 800, 120, "Title"),
-        button("YesButton", 110, 240, 260, 100, "Yes", "Yes", m, sprite=RED),
-        button("NoButton", 430, 240, 260, 100, "No", "No", m, sprite=GREEN),
+    quit_dialog = dialog("Exit", DIALOG_WIDTH, 400, [
+        label("Quit the game?", 60, "#FFFFFF", 0, 50, DIALOG_WIDTH, 120, "Title"),
+        button("YesButton", 90, 240, 260, THUMB, "Yes", "Yes", m, sprite=RED),
+        button("NoButton", 390, 240, 260, THUMB, "No", "No", m, sprite=GREEN),
     ])
-    loading = cover("Loading", [label("Loading...", 72, "#FFFFFF", 0, 440, 1920, 120)])
+    loading = cover("Loading", [centred("Label", "Loading...", 72, 0, 900, 120)])
     loading_ad = cover("LoadingAdviesrment", [
-        label("Advertisement is loading", 60, "#FFFFFF", 0, 400, 1920, 100),
-        progress_bar(560, 540, 800, 40),
+        centred("Label", "Advertisement is loading", 60, -70, 1200, 100),
+        progress_bar(800, 40),
     ])
-    canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
-        main_panel, control_panel(m), quit_dialog, modes, soon, loading, loading_ad]}
+    ui = canvas("Canvas", [main_panel, control_panel(m), quit_dialog, modes, soon, loading,
+                           loading_ad])
     menu = {"name": "Menu", "id": m, "components": [{"type": "MainMenu", "fields": {
         "Setting": {"ref": "Setting"}, "Exit": {"ref": "Exit"},
         "ModeSelection": {"ref": "ModeSelection"}, "Loading": {"ref": "Loading"},
@@ -222,35 +306,40 @@ def main_menu():
     write("assets/scenes/MainMenu.json", [
         ad_startup(), music,
         camera("Camera", [0, 6, -8], [22, 0, 0]),
-        *backdrop(), menu, canvas])
+        *backdrop(), menu, ui, turn_phone()])
 
 
 def level_selection():
     s = "list"
     buttons = []
     for i in range(LEVELS):
-        x = 260 + i * 290
         lock = {"name": "Lock", "active": i != 0,
-                "components": [rect(70, 60, 120, 120), image(sprite="ui/lock.png",
+                "components": [rect(70, 50, 120, 120), image(sprite="ui/lock.png",
                                                              pointers=False)]}
-        b = button(f"LevelButton{i + 1}", x, 400, 260, 260, f"Level {i + 1}", "Button", s, arg=i,
+        b = button(f"LevelButton{i + 1}", 0, 0, 260, 260, f"Level {i + 1}", "Button", s, arg=i,
                    interactable=i == 0, size=44, first_children=[lock])
         b["id"] = f"LevelButton{i + 1}"
         # the caption sits below the lock
         b["children"][1]["components"][0] = rect(0, 180, 260, 70)
         buttons.append(b)
-    canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
-        label("Select a level", 80, "#FFFFFF", 0, 220, 1920, 120, "Title"),
-        *buttons,
-        button("BackButton", 760, 760, 400, 110, "Back", "Back", s, sprite=RED),
-        cover("Loading", [label("Loading...", 72, "#FFFFFF", 0, 440, 1920, 120)]),
-    ]}
+    # The buttons wrap into rows (and shrink if they must) between the title and Back.
+    row = {"name": "LevelRow", "components": [
+        inset(40, 310, 40, 170), {"type": "UiFlowLayout", "fields": {"spacing": [30, 30]}}],
+        "children": buttons}
+    ui = canvas("Canvas", [
+        {"name": "Title", "components": [at(0.5, 0, 0, 180, 1000, 110),
+                                         text("Select a level", 80)]},
+        row,
+        button("BackButton", 0, 0, 0, 0, "Back", "Back", s, sprite=RED,
+               place=at(0.5, 1, 0, -40, 400, THUMB)),
+        cover("Loading", [centred("Label", "Loading...", 72, 0, 900, 120)]),
+    ])
     ctl = {"name": "LevelList", "id": s, "components": [{"type": "LevelSelection", "fields": {
         "Loading": {"ref": "Loading"},
         # Completing level i opens the button of level i + 1; the first is open from the start.
         "Levels": [{"ref": f"LevelButton{i + 2}"} for i in range(LEVELS - 1)]}}]}
     write("assets/scenes/LevelSelection.json", [
-        camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, canvas])
+        camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, ui, turn_phone()])
 
 
 def level_template(i):
@@ -273,31 +362,141 @@ def level_template(i):
     write(f"assets/resources/Levels/Level{n}.json", [root])
 
 
+def has_op(source, op):
+    """Whether a component's source declares an operation buttons can be bound to."""
+    with open(os.path.join(ROOT, source)) as f:
+        return 'type.Op("%s"' % op in f.read()
+
+
+def touch_panel():
+    """The man's on-screen controls: the look pad over the right of the view, the joystick at
+    the bottom-left corner, jump, run and crouch in reach of the right thumb."""
+    def key_button(name, key, caption, x, y):
+        return {"name": name, "components": [
+            at(1, 1, x, y, 150, 150), image("#FFFFFFD0", "ui/button.png"),
+            {"type": "TouchButton", "fields": {"key": key}}],
+            "children": [{"name": "Label", "components": [full(), text(caption, 34)]}]}
+    return canvas("TouchControlPanel", [
+        {"name": "LookPad", "components": [
+            {"type": "UiRect", "fields": {"anchorMin": [0.45, 0.2], "anchorMax": [1, 0.85],
+                                          "offset": [0, 0], "size": [0, 0]}},
+            image("#FFFFFF00"),
+            {"type": "TouchPad", "fields": {"horizontalAxis": "Mouse X",
+                                            "verticalAxis": "Mouse Y", "sensitivity": 0.15}}]},
+        {"name": "Joystick", "components": [
+            at(0, 1, 60, -60, 300, 300), image("#FFFFFFC0", "ui/joystick-base.png"),
+            {"type": "TouchJoystick", "fields": {
+                "horizontalAxis": "Horizontal", "verticalAxis": "Vertical",
+                "knob": {"path": "TouchControlPanel/Joystick/Knob"}}}],
+         "children": [{"name": "Knob", "components": [
+             # Centred on the base: the stick moves it from there.
+             at(0.5, 0.5, 0, 0, 130, 130, safe=False),
+             image("#FFFFFFE0", "ui/joystick-knob.png", False)]}]},
+        key_button("JumpButton", "Space", "Jump", -250, -80),
+        key_button("RunButton", "LeftShift", "Run", -430, -50),
+        key_button("CrouchButton", "C", "Crouch", -250, -260),
+    ], order=-1, id="touchpanel")
+
+
+def transition_panel():
+    return canvas("TransitionPanel", [
+        {"name": "Shade", "components": [full(), image("#101418E6")], "children": [
+            {"name": "Text", "components": [at(0.5, 0.5, 0, 0, 1000, 120, safe=False),
+                                            text("Changing machines...", 64, "#F2B81A")]}]},
+    ], order=5, id="transition", active=False)
+
+
+def rect_fields(ax, ay, x, y, w, h):
+    return {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [ax, ay], "offset": [x, y],
+            "size": [w, h]}
+
+
+def set_rect(path, fields):
+    return {"path": path, "component": "UiRect", "fields": fields}
+
+
+# The layouts of the vehicles' on-screen controls, one per control mode.
+MODE_LAYOUTS = ["Touch", "Gyro", "SteeringWheel", "Joystick"]
+
+
+def vehicle_controls(layout_overrides=(), **entry):
+    """A copy of the vehicles' on-screen controls scaled like the rest of the interface, each
+    mode's layout kept to the safe area."""
+    return {"template": "Vehicles/VehicleControls", **entry, "overrides": [
+        {"component": "UiCanvas", "fields": {"shorterSide": True}},
+        *[set_rect(m, {"safeArea": True}) for m in MODE_LAYOUTS],
+        set_rect("View", {"safeArea": True}),
+        *layout_overrides]}
+
+
+def drive_controls():
+    """The excavator's drive controls beside its arm panel: the whole set at the left, the
+    pedals above the steering (buttons, tilt hint or wheel), so the arm panel keeps the bottom
+    right to itself."""
+    pedals = []
+    for layout in ["Touch", "Gyro", "SteeringWheel"]:
+        pedals.append(set_rect(layout + "/Brake", rect_fields(0, 1, 60, -380, 210, 210)))
+        pedals.append(set_rect(layout + "/Gas", rect_fields(0, 1, 300, -380, 210, 260)))
+    return vehicle_controls([
+        *pedals,
+        set_rect("SteeringWheel/Wheel", rect_fields(0, 1, 60, -60, 300, 300)),
+        set_rect("SteeringWheel/Wheel/Wheel Image", {"size": [280, 280]}),
+    ], name="DriveControls")
+
+
+def arm_panel():
+    """The excavator's arm panel at the bottom right with its drive controls; the keyboard
+    hint above the panel, the controls help across the top of the view."""
+    return {"template": "Vehicles/ExcavatorArmPanel", "id": "armpanel", "active": False,
+            "overrides": [
+                {"component": "UiCanvas", "fields": {"shorterSide": True}},
+                set_rect("ArmPanel", {"safeArea": True}),
+                set_rect("HelpHint", {**rect_fields(1, 1, -24, -374, 440, 44),
+                                      "safeArea": True}),
+                {"path": "HelpHint", "component": "UiText",
+                 "fields": {"fontSize": 26, "alignment": "MiddleRight"}},
+                set_rect("ControlsHelp", {**rect_fields(0.5, 0, 0, 120, 1000, 310),
+                                          "safeArea": True}),
+                set_rect("ControlsHelp/Text", {"offset": [24, 20], "size": [-48, -40]}),
+                {"path": "ControlsHelp/Text", "component": "UiText", "fields": {"fontSize": 24}},
+            ],
+            "children": [drive_controls()]}
+
+
 def gameplay():
     g = "game"
-    pause_panel = dialog("PausePanel", 560, 260, 800, 520, [
-        label("Paused", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
-        button("ResumeButton", 200, 170, 400, 100, "Resume", "Resume", g, sprite=GREEN),
-        button("ReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
-        button("HomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
+    # Righting a machine on its side is GamePlay's; until it offers the operation the button
+    # shows switched off rather than bound to nothing.
+    right = has_op("shell/GamePlay.cpp", "RightVehicle")
+    pause_panel = dialog("PausePanel", DIALOG_WIDTH, 440, [
+        label("Paused", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
+        button("ResumeButton", 30, 150, 330, THUMB, "Resume", "Resume", g, sprite=GREEN),
+        button("RightVehicleButton", 380, 150, 330, THUMB, "Right the vehicle",
+               "RightVehicle" if right else "", g, size=34, interactable=right),
+        button("ReStartButton", 30, 290, 330, THUMB, "Restart", "ReStart", g),
+        button("HomeButton", 380, 290, 330, THUMB, "Home", "Home", g, sprite=RED),
     ])
-    complete_panel = dialog("CompletePanel", 560, 260, 800, 520, [
-        label("Level complete!", 72, "#FFFFFF", 0, 40, 800, 110, "Title"),
-        button("NextButton", 200, 170, 400, 100, "Next", "Next", g, sprite=GREEN),
-        button("CompleteReStartButton", 200, 290, 400, 100, "Restart", "ReStart", g),
-        button("CompleteHomeButton", 200, 410, 400, 100, "Home", "Home", g, sprite=RED),
+    complete_panel = dialog("CompletePanel", DIALOG_WIDTH, 440, [
+        label("Level complete!", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
+        button("NextButton", 30, 150, 680, THUMB, "Next", "Next", g, sprite=GREEN),
+        button("CompleteReStartButton", 30, 290, 330, THUMB, "Restart", "ReStart", g),
+        button("CompleteHomeButton", 380, 290, 330, THUMB, "Home", "Home", g, sprite=RED),
     ])
     ad_panel = cover("AdvertisementPanel", [
-        label("Advertisement", 60, "#FFFFFF", 0, 400, 1920, 100),
-        progress_bar(560, 540, 800, 40, 3.0),
+        centred("Label", "Advertisement", 60, -70, 900, 100),
+        progress_bar(800, 40, 3.0),
     ])
-    canvas = {"name": "Canvas", "components": [{"type": "UiCanvas"}], "children": [
-        button("PauseButton", 1740, 200, 140, 140, "II", "PausePunction", g, size=56),
-        button("SettingButton", 40, 200, 140, 140, "Set", "setting", g, size=40),
-        # Above the vehicle controls' pedals, in reach of the right thumb.
-        button("HornButton", 1740, 380, 140, 140, "Horn", "horan", g, sprite=GREEN, size=36),
+    # Over the machines' controls, so that an open dialog is never covered by them.
+    ui = canvas("Canvas", [
+        button("SettingButton", 0, 0, 0, 0, "Set", "setting", g, size=40,
+               place=at(0, 0, 40, 40, 140, 140)),
+        # Below the vehicles' view button, above their pedals, in reach of the right thumb.
+        button("PauseButton", 0, 0, 0, 0, "II", "PausePunction", g, size=56,
+               place=at(1, 0, -40, 210, 140, 140)),
+        button("HornButton", 0, 0, 0, 0, "Horn", "horan", g, sprite=GREEN, size=36,
+               place=at(1, 0, -40, 370, 140, 140)),
         control_panel(g), pause_panel, complete_panel, ad_panel,
-    ]}
+    ], order=10)
     # The level entries keep what the level tool wired into them.
     kept = {}
     path = os.path.join(ROOT, "assets/scenes/GamePlay.json")
@@ -344,7 +543,9 @@ def gameplay():
                                                          "spatialBlend": 0}}]}
     # Each level brings its own sun.
     write("assets/scenes/GamePlay.json", [
-        *levels, {**man, "active": False}, man_camera, vehicle_camera, ctl, canvas])
+        *levels, {**man, "active": False}, man_camera, vehicle_camera, ctl, ui,
+        vehicle_controls(id="vehiclecontrols", name="VehicleControls", active=False),
+        touch_panel(), arm_panel(), transition_panel(), turn_phone()])
 
 
 if __name__ == "__main__":

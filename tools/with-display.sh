@@ -6,4 +6,6 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
-exec xvfb-run -a -s "-screen 0 1280x720x24" "$@"
+# A screen large enough for any window a test or a player asks for (--window), landscape
+# or portrait.
+exec xvfb-run -a -s "-screen 0 4096x4096x24" "$@"

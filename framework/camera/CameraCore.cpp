@@ -2,6 +2,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayHit.h"
 #include "platform/render/Camera.h"
 
@@ -26,6 +27,23 @@ SW_REFLECT(CameraCore) {
 void CameraCore::OnStart() {
     cameraObject = GetObject().GetComponentInChildren<Engine::Camera>();
     currentCamDistance = targetDistance;
+    DrawBetweenSteps(true);
+}
+
+void CameraCore::OnEnable() {
+    DrawBetweenSteps(true);
+}
+
+void CameraCore::OnDisable() {
+    DrawBetweenSteps(false);
+}
+
+void CameraCore::DrawBetweenSteps(bool on) {
+    // The rig moves in physics steps while frames come at their own rate: the camera is drawn
+    // between its poses at the ends of the last two steps, as the bodies it follows are.
+    PhysicsWorld* physics = PhysicsWorld::Of(GetWorld());
+    Engine::Camera* camera = cameraObject.Get();
+    if (physics && camera) physics->SetInterpolated(camera->GetObject(), on);
 }
 
 void CameraCore::OnPhysicsStep() {

@@ -1,7 +1,8 @@
 // The third-person orbit camera of the walking character: a rig that follows a target with a
 // yaw pivot and a pitch pivot below it and the camera below those, keeps a shoulder and a
 // height offset, and pulls the camera in when something lies between the target and it. The
-// rig is placed once per physics step. One exists per scene (a singleton).
+// rig is placed once per physics step and its camera drawn between the poses of the last two
+// steps; game logic reads the stepped placement. One exists per scene (a singleton).
 #pragma once
 
 #include <vector>
@@ -52,9 +53,13 @@ public:
     float CameraZClamp() const { return cameraZClamp; }
 
     void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnPhysicsStep() override;
 
 private:
+    void DrawBetweenSteps(bool on);
+
     Engine::Vec2 targetOffsetModifer{0.0f};
     Engine::Vec2 currentOffset{0.0f};
     float currentCamDistance = 0.0f;

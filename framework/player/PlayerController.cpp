@@ -56,6 +56,10 @@ void PlayerController::OnStart() {
     if (Camera::CameraCore* camera = cameraCore.Get()) originalSide = camera->targetOffset.x;
 }
 
+void PlayerController::OnDisable() {
+    if (InputService* in = InputService::Find(GetWorld())) in->SetCursorLock(CursorLockMode::None);
+}
+
 void PlayerController::OnFrame() {
     InputService* in = InputService::Find(GetWorld());
     HumanoidCore* core = humanoidCore.Get();

@@ -67,6 +67,9 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
+    /// Switched off, or with the character, the controller lets go of the cursor: the mouse
+    /// is a pointer again for whatever takes over (a vehicle, a panel).
+    void OnDisable() override;
 
 private:
     void HandleKeyPress(Engine::InputService& in);

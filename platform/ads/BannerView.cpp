@@ -12,7 +12,7 @@ bool BannerView::IsVisible() const {
 }
 
 PixelRect BannerView::ScreenRect() const {
-    return Sdk() ? Sdk()->BannerRect(size_, position_) : PixelRect{};
+    return Sdk() ? Sdk()->PlacedRect(*this) : PixelRect{};
 }
 
 }  // namespace Engine

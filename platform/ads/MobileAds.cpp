@@ -109,6 +109,58 @@ PixelRect MobileAds::BannerRect(const AdSize& size, AdPosition position) const {
     return r;
 }
 
+namespace {
+
+int EdgeOf(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top:
+        case AdPosition::TopLeft:
+        case AdPosition::TopRight:
+            return -1;
+        case AdPosition::Bottom:
+        case AdPosition::BottomLeft:
+        case AdPosition::BottomRight:
+            return 1;
+        case AdPosition::Center:
+            break;
+    }
+    return 0;
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+PixelRect MobileAds::PlacedRect(const BannerView& banner) const {
+    const int edge = EdgeOf(banner.Position());
+    // The earlier visible banners on the same edge, placed in creation order; a handful at
+    // most, so a fixed list does.
+    constexpr int kMax = 16;
+    PixelRect placed[kMax];
+    int count = 0;
+    for (const AdBase* ad : ads_) {
+        const auto* b = dynamic_cast<const BannerView*>(ad);
+        if (!b || (b != &banner && !b->IsVisible())) continue;
+        PixelRect r = BannerRect(b->Size(), b->Position());
+        if (edge != 0 && EdgeOf(b->Position()) == edge) {
+            // Moving off the edge past one banner may meet another: look again until clear.
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (int i = 0; i < count; ++i) {
+                    if (!Overlap(r, placed[i])) continue;
+                    r.y = edge < 0 ? placed[i].y + placed[i].h : placed[i].y - r.h;
+                    moved = true;
+                }
+            }
+            if (count < kMax) placed[count++] = r;
+        }
+        if (b == &banner) return r;
+    }
+    return BannerRect(banner.Size(), banner.Position());
+}
+
 PixelRect MobileAds::CloseButtonRect() const {
     const float s = 48 * Density();
     return {screen_.x - s - 12 * Density(), 12 * Density(), s, s};

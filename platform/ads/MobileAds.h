@@ -73,8 +73,12 @@ public:
     AdSize AnchoredAdaptiveBannerSize(ScreenOrientation orientation, int widthDp) const;
     /// The smart banner: full screen width, 32, 50 or 90 dp high by screen height.
     AdSize SmartBannerSize() const;
-    /// A banner's rectangle on the screen, in pixels.
+    /// A banner's rectangle on the screen, in pixels, alone at its position.
     PixelRect BannerRect(const AdSize& size, AdPosition position) const;
+    /// Where a visible banner sits among the others: banners along the top edge that would
+    /// overlap an earlier visible one (in creation order) sit below it, those along the
+    /// bottom edge above it, so no banner covers another. Pixels.
+    PixelRect PlacedRect(const BannerView& banner) const;
     /// The close button of the full-screen ad, in pixels.
     PixelRect CloseButtonRect() const;
 

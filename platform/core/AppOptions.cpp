@@ -26,6 +26,21 @@ bool ParseInt(std::string_view s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// "WIDTHxHEIGHT", each side within the window's range.
+bool ParseWindowSize(std::string_view s, int& width, int& height) {
+    const size_t x = s.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseInt(s.substr(0, x), w) || !ParseInt(s.substr(x + 1), h)) return false;
+    auto inRange = [](int side) {
+        return side >= AppOptions::kMinWindowSide && side <= AppOptions::kMaxWindowSide;
+    };
+    if (!inRange(w) || !inRange(h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 // The shortest and longest fixed frame time. Frame times are stepped as float: far below the
 // shortest, a frame rounds to no time at all and a timed run would never end.
 constexpr double kMinFrameTime = 1e-4;
@@ -68,6 +83,8 @@ const char* AppOptions::Usage() {
            "  --at SECONDS          game time of the screenshot (default 0)\n"
            "  --export-sounds DIR   write the game's sounds as WAV files, then quit\n"
            "  --debug-overlay       start with the debug overlay (F3) on\n"
+           "  --window WxH          open the window W x H pixels (default 1280x720); a\n"
+           "                        screenshot is that size\n"
            "  --bake-navigation SCENE  build the navigation mesh of SCENE and keep it next to\n"
            "                        the scene file, then quit\n"
            "  --bot NAME            let a scripted player drive the game (--bot help lists\n"
@@ -156,6 +173,13 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
             ok = text("a folder", out.exportSounds);
         } else if (flag == "--debug-overlay") {
             out.debugOverlay = true;
+        } else if (flag == "--window") {
+            std::string_view v;
+            ok = value("a size WIDTHxHEIGHT", v);
+            if (ok && !ParseWindowSize(v, out.windowWidth, out.windowHeight))
+                ok = fail("--window needs a size WIDTHxHEIGHT in pixels, each side from " +
+                          std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+                          ", not \"" + std::string(v) + "\"");
         } else if (flag == "--bake-navigation") {
             ok = text("a scene name", out.bakeNavigation);
         } else if (flag == "--bot") {

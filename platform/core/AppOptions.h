@@ -30,6 +30,12 @@ struct AppOptions {
     std::string bakeNavigation;
     /// Start with the debug overlay (F3) on.
     bool debugOverlay = false;
+    /// Size of the window in pixels (`--window WxH`); 0 x 0 opens it at its default size.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    /// The smallest and largest window side `--window` takes, in pixels.
+    static constexpr int kMinWindowSide = 64;
+    static constexpr int kMaxWindowSide = 8192;
     /// How a bot that plays as a player does gives its input: "keys" (keyboard and game
     /// controller) or "touch" (fingers on the on-screen controls, device tilt); empty: the
     /// bot's default.

@@ -46,6 +46,7 @@ public:
     /// Starts a sequence on this component. Its first steps run inside this call.
     SequenceId StartSequence(Sequence sequence);
     void StopSequence(SequenceId id);
+    /// Stops every sequence this component runs.
     void StopAllSequences();
     /// Runs one of this component's operations by name after `delay` seconds of scaled game
     /// time. An unknown name is an error in the log.

@@ -8,9 +8,12 @@
 //   }
 //   StartSequence(OpenSlowly());          // runs up to the first wait inside this call
 //
-// A sequence is inert until a component starts it. It stops for good when the component
-// that runs it is destroyed or its object is switched off, and when the component whose
-// operation it is (its code owner) is destroyed, so no sequence touches a destroyed object.
+// A sequence is inert until a component starts it; that component is its runner. It stops
+// for good when the runner's object is switched off or the runner is destroyed. Switching
+// off only a component (runner or not) does not stop it, nor does switching off the object
+// of the component whose member operation it is (its code owner). The one exception to
+// "the runner decides": the coroutine's frame holds its code owner's address, so a code
+// owner marked for destroy stops the sequence at once and it never resumes.
 #pragma once
 
 #include <concepts>
@@ -42,7 +45,8 @@ public:
         WaitState wait;
 
         promise_type() = default;
-        // A member operation's coroutine knows its object: that is the code owner.
+        // A member operation's coroutine knows its object: that is the code owner, watched
+        // only so that the sequence never resumes once that object is destroyed.
         template <class Self, class... Args>
         requires std::derived_from<std::remove_cvref_t<Self>, Component> promise_type(Self& self,
                                                                                       Args&&...)

@@ -126,7 +126,9 @@ void World::ComponentBecameInactive(Component& c) {
         c.enabledNotified_ = false;
         c.OnDisable();
     }
-    StopSequencesOf(c);
+    // A switched-off object stops what its components run; a destroyed component also stops
+    // the sequences whose code it owns, since their frames hold its address.
+    StopSequencesOf(c, c.destroyPending_);
 }
 
 void World::Register(Component& c) {
@@ -533,7 +535,8 @@ void World::RunSequences() {
         Running& r = sequences_[i];
         if (r.dead) continue;
         Component* runner = r.runner.Get();
-        const bool ownerGone = r.codeOwner.GetHandle() && !r.codeOwner.Get();
+        const Component* owner = r.codeOwner.Get();
+        const bool ownerGone = r.codeOwner.GetHandle() && (!owner || owner->destroyPending_);
         if (!runner || !runner->object_->activeInHierarchy_ || ownerGone) {
             r.dead = true;
             continue;
@@ -574,10 +577,10 @@ void World::StopSequence(SequenceId id) {
         if (r.id == id) r.dead = true;
 }
 
-void World::StopSequencesOf(const Component& c) {
+void World::StopSequencesOf(const Component& c, bool alsoOwned) {
     const Handle h = c.GetHandle();
     for (Running& r : sequences_)
-        if (r.runner.GetHandle() == h || r.codeOwner.GetHandle() == h) r.dead = true;
+        if (r.runner.GetHandle() == h || (alsoOwned && r.codeOwner.GetHandle() == h)) r.dead = true;
 }
 
 size_t World::RunningSequenceCount() const {

@@ -149,7 +149,8 @@ public:
     // ---- used by components ----
     SequenceId StartSequence(Component& runner, Sequence sequence);
     void StopSequence(SequenceId id);
-    void StopSequencesOf(const Component& runner);
+    /// Stops the sequences `c` runs and, with `alsoOwned`, those whose code it owns.
+    void StopSequencesOf(const Component& c, bool alsoOwned = false);
     size_t RunningSequenceCount() const;
     void Invoke(Component& c, std::string_view opName, float delay);
     void CancelInvoke(const Component& c, std::string_view opName);

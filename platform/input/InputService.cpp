@@ -312,6 +312,7 @@ void InputService::InjectMouseMotion(const Vec2& deltaPixels) {
                         {.kind = InputEvent::Kind::MouseMotion, .v = Vec3(deltaPixels, 0.0f)});
     if (!intake) return;
     mouseDeltaPending_ += deltaPixels;
+    mouseUsed_ = true;
 }
 
 void InputService::InjectMouseWheel(float steps) {
@@ -335,6 +336,7 @@ void InputService::InjectMouseButton(int button, bool down, const Vec2& position
         {.kind = InputEvent::Kind::MouseButton, .a = button, .b = down, .v = Vec3(position, 0.0f)});
     if (!intake) return;
     if (button < 0 || button > 2) return;
+    mouseUsed_ = true;
     if (button == 0 && mouseButtonClaimed_) {
         // The claimed press ends with its lift; the key Mouse0 never saw it.
         if (!down) mouseButtonClaimed_ = false;
@@ -428,6 +430,8 @@ void InputService::InjectFocusLost() {
     }
     while (!fingers_.empty())
         InjectTouch(fingers_.back().platformId, PointerPhase::Cancel, fingers_.back().position);
+    // Back in the window, the mouse is a pointer until the game locks it again.
+    SetCursorLock(CursorLockMode::None);
 }
 
 InputService::Pad* InputService::FindPad(int id) {

@@ -103,6 +103,9 @@ public:
     CursorLockMode CursorLock() const { return lockMode_; }
     /// Called whenever the lock mode changes, to apply it to the window (owned by the caller).
     void SetCursorApplier(std::function<void(CursorLockMode)> applier);
+    /// A mouse (not a touch screen's copy of a finger) has moved or clicked: the cursor lock
+    /// means something to the player, and the interface says how to free it.
+    bool MouseUsed() const { return mouseUsed_; }
 
     // ---- on-screen controls ---------------------------------------------------------------
     /// Sets the value a control (named by its handle) holds on an axis until cleared.
@@ -137,7 +140,10 @@ public:
     void InjectAcceleration(const Vec3& accel);
     /// Sets the tilt directly (a gravity direction, normalised here; zero is ignored).
     void InjectTilt(const Vec3& gravity);
-    /// The window lost the focus: keys and buttons held are let go, touches are cancelled.
+    /// The window lost the focus (or the app went to the background): keys and buttons held
+    /// are let go, the mouse's press and the touches are cancelled (the UI ends their presses
+    /// with a cancelled pointer-up, so on-screen buttons and sticks let go too), and the
+    /// cursor is freed.
     void InjectFocusLost();
     /// Which key a gamepad button acts as (KeyCode::None for nothing).
     void SetGamepadMapping(GamepadButton button, KeyCode key);
@@ -244,6 +250,7 @@ private:
     float emulatedRoll_ = 0.0f;  // degrees, the key-driven tilt of a desktop
 
     CursorLockMode lockMode_ = CursorLockMode::None;
+    bool mouseUsed_ = false;
     std::function<void(CursorLockMode)> applier_;
 
     std::function<void(const InputEvent&)> recorder_;

@@ -274,7 +274,16 @@ void SdlInput::HandleEvent(const void* sdlEvent) {
             break;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.InjectFocusLost();
+            // Presses in progress never see their release once another window, or nobody,
+            // has the focus: they end here.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                in.InjectFocusLost();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            in.InjectFocusLost();  // a phone app going to the background
             break;
         default:
             break;

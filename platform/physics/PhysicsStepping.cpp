@@ -165,10 +165,35 @@ void Blend(Transform::DrawCorrection& d, const btTransform& from, const btTransf
     d.change = change;
 }
 
+// The correction of a body that code turned after its step but left where the step put it (a
+// controller turning a character each frame): its origin is drawn between its last two steps,
+// its turn as the code set it. A body code moved away gets none and is drawn where it was put.
+void BlendTurned(BodyRec& b, float alpha, uint64_t change) {
+    Transform::DrawCorrection& d = b.draw;
+    const Transform& t = b.object->GetTransform();
+    const btTransform com = ComOffset(*b.rb).inverse();
+    const Vec3 from = FromBt((b.prevPose * com).getOrigin());
+    const Vec3 to = FromBt((b.stepPose * com).getOrigin());
+    const Vec3 at = t.Position();
+    // A millimetre's tolerance: the transform holds the step's pose after a round trip
+    // through its parent's placement.
+    d.active = from != to && glm::dot(at - to, at - to) < 1e-6f;
+    if (!d.active) return;
+    d.rotation = Identity();
+    d.matrix = glm::translate(Mat4(1.0f), LerpUnclamped(from, to, alpha) - at);
+    d.change = change;
+}
+
 }  // namespace
 
 void Impl::InterpolateDrawing(float alpha) {
-    for (BodyRec* b : movers) Blend(b->draw, b->prevPose, b->stepPose, alpha, b->lastChange);
+    for (BodyRec* b : movers) {
+        const uint64_t change = b->object->GetTransform().ChangeCount();
+        if (change == b->lastChange)
+            Blend(b->draw, b->prevPose, b->stepPose, alpha, b->lastChange);
+        else
+            BlendTurned(*b, alpha, change);
+    }
     for (auto& w : tweens) Blend(w->draw, w->prevPose, w->stepPose, alpha, w->change);
 }
 

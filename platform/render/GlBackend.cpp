@@ -15,12 +15,16 @@ namespace Engine {
 namespace {
 
 constexpr int kShadowSize = kShadowMapSize;
+// How far receivers look the shadow map up off their surface (in texels, along the normal,
+// scaled by how far the surface slants from the light) and the depth margin, in metres.
+constexpr float kShadowNormalOffsetTexels = 1.5f;
+constexpr float kShadowBiasMetres = 0.01f;
 
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection, lightViewProjection, lightDirection, lightColor, ambientSky,
         ambientGround, cameraPosition, fogColor, fogDensity, shadowStrength, shadowTexel, shadows,
-        shadowMap;
+        shadowMap, shadowNormalOffset, shadowBias;
 };
 
 GLuint CompileStage(GLenum stage, const std::string& text, const char* name, std::string& error) {
@@ -264,6 +268,8 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     m.shadowTexel = U(m.id, "uShadowTexel");
     m.shadows = U(m.id, "uShadows");
     m.shadowMap = U(m.id, "uShadowMap");
+    m.shadowNormalOffset = U(m.id, "uShadowNormalOffset");
+    m.shadowBias = U(m.id, "uShadowBias");
     s->shadowLvp = U(s->shadowProgram, "uLightViewProjection");
     s->skyInverse = U(s->skyProgram, "uInverseViewProjection");
     s->skyCamera = U(s->skyProgram, "uCameraPosition");
@@ -494,6 +500,12 @@ void GlBackend::DrawScene(const RenderFrame& f) {
     glUniform1f(m.shadowStrength, f.shadowStrength);
     glUniform1f(m.shadowTexel, 1.0f / kShadowSize);
     glUniform1i(m.shadows, shadows ? 1 : 0);
+    // Receivers look the map up a little off their surface, along its normal and the more
+    // the more it slants away from the light, plus a depth margin of a centimetre: enough
+    // that a lit surface does not shadow itself, little enough that a shadow starts where
+    // its caster meets the ground.
+    glUniform1f(m.shadowNormalOffset, f.shadowTexelMetres * kShadowNormalOffsetTexels);
+    glUniform1f(m.shadowBias, f.shadowDepthPerMetre * kShadowBiasMetres);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
     glUniform1i(m.shadowMap, 0);

@@ -59,6 +59,8 @@ struct RenderFrame {
     float shadowStrength = 0.75f;
     float shadowDistance = 40.0f;
     Mat4 lightViewProjection{1.0f};
+    float shadowTexelMetres = 0.0f;    // the width one shadow-map texel covers
+    float shadowDepthPerMetre = 0.0f;  // shadow-map depth (0..1) per metre along the light
 
     Environment environment;
 

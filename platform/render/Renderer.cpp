@@ -429,6 +429,8 @@ void Renderer::Gather() {
         const Mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
                                           c.z - depthRange, c.z + depthRange);
         f.lightViewProjection = proj * lightView;
+        f.shadowTexelMetres = texel;
+        f.shadowDepthPerMetre = 0.5f / depthRange;
     }
 
     // Meshes: those in view for the main pass, casters in the light's box for the shadow map.

@@ -22,6 +22,8 @@ layout(location = 13) in vec4 iScale;
 
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform vec3 uLightDirection;
+uniform float uShadowNormalOffset;
 
 out vec3 vWorld;
 out vec3 vNormal;
@@ -42,7 +44,12 @@ void main() {
     vColor = iColor;
     vPatternColor = iPatternColor;
     vParams = iParams;
-    vLight = uLightViewProjection * world;
+    // The shadow map is looked up off the surface along its normal, the more the more the
+    // surface slants from the light (where one texel spans the most depth).
+    vec3 n = normalize(vNormal);
+    float facing = clamp(dot(n, -uLightDirection), 0.0, 1.0);
+    float slant = sqrt(1.0 - facing * facing);
+    vLight = uLightViewProjection * vec4(world.xyz + n * (uShadowNormalOffset * slant), 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -66,6 +73,7 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
+uniform float uShadowBias;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 
@@ -109,7 +117,7 @@ float ShadowLight() {
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             lit += texture(uShadowMap, vec3(s.xy + vec2(float(x), float(y)) * uShadowTexel,
-                                            s.z - 0.0015));
+                                            s.z - uShadowBias));
     return lit / 9.0;
 }
 

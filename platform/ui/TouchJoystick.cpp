@@ -1,6 +1,7 @@
 #include "platform/ui/TouchJoystick.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
@@ -19,7 +20,32 @@ SW_REFLECT(TouchJoystick) {
 void TouchJoystick::OnPointerDown(const PointerEvent& event) {
     if (pointer_ >= 0) return;  // one finger steers; others are ignored
     pointer_ = event.pointerId;
+    MeasureKnob();
     Follow(event.position);
+}
+
+// The knob's offset is in the canvas units of its parent and counts from wherever its anchors
+// and pivot put it, which need not be the ring's centre (a knob anchored at the ring's corner
+// is centred by its offset). Measured from the layout at the press: the offset at which the
+// knob's centre lies on the ring's centre, and the pixels per unit of that offset.
+void TouchJoystick::MeasureKnob() {
+    UiRect* k = knob.Get();
+    const UiRect* rect = GetComponent<UiRect>();
+    if (!k || !rect || !k->GetObject().ActiveInHierarchy()) return;
+    const Vec3 ls = k->GetObject().GetTransform().LocalScale();
+    const Vec2 s = k->ScreenScale();
+    knobUnit_ = {std::fabs(ls.x) > 1e-6f ? s.x / std::fabs(ls.x) : s.x,
+                 std::fabs(ls.y) > 1e-6f ? s.y / std::fabs(ls.y) : s.y};
+    if (knobUnit_.x <= 1e-6f || knobUnit_.y <= 1e-6f) return;
+    const Vec2 off = k->ScreenCenter() - rect->ScreenCenter();
+    knobCentred_ = k->offset - Vec2(off.x / knobUnit_.x, off.y / knobUnit_.y);
+    knobMeasured_ = true;
+}
+
+void TouchJoystick::PlaceKnob(const Vec2& pixels) {
+    UiRect* k = knob.Get();
+    if (!k || !knobMeasured_) return;
+    k->offset = knobCentred_ + Vec2(pixels.x / knobUnit_.x, pixels.y / knobUnit_.y);
 }
 
 void TouchJoystick::OnPointerDrag(const PointerEvent& event) {
@@ -48,7 +74,7 @@ void TouchJoystick::Follow(const Vec2& screenPoint) {
     Vec2 v(d.x, -d.y);  // screen y grows downward, the axis grows upward
     if (Length(v) < deadZone) v = {0, 0};
     value_ = v;
-    if (UiRect* k = knob.Get()) k->offset = Vec2(d.x, d.y) * reach / std::max(scale.x, 1e-6f);
+    PlaceKnob(d * reach);  // under the finger, kept inside the ring
     if (InputService* in = InputService::Find(GetWorld())) {
         in->SetVirtualAxis(GetHandle(), horizontalAxis, value_.x);
         in->SetVirtualAxis(GetHandle(), verticalAxis, value_.y);
@@ -58,7 +84,7 @@ void TouchJoystick::Follow(const Vec2& screenPoint) {
 void TouchJoystick::Release() {
     pointer_ = -1;
     value_ = {0, 0};
-    if (UiRect* k = knob.Get()) k->offset = {0, 0};
+    PlaceKnob({0, 0});
     if (InputService* in = InputService::Find(GetWorld())) in->ClearVirtualAxes(GetHandle());
 }
 

@@ -1,6 +1,7 @@
 // An on-screen stick: a finger that goes down on its rectangle steers two axes of the input
 // service by how far it is from the centre, up to `range`; letting go returns them to zero.
-// The knob object (optional) follows the finger.
+// The knob element (optional) is drawn with its centre under the finger, kept inside the
+// ring, and goes back to the ring's centre on release, however its anchors and pivot are set.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ public:
     float range = 0.0f;
     /// Deflection (0..1) below which the stick reads zero.
     float deadZone = 0.05f;
-    /// The knob, an element whose offset follows the finger (optional).
+    /// The knob, an element whose offset the stick sets (optional).
     Ref<UiRect> knob;
 
     /// The current value, x right and y up, inside the unit circle.
@@ -41,8 +42,14 @@ public:
 private:
     void Follow(const Vec2& screenPoint);
     void Release();
+    void MeasureKnob();
+    // Puts the knob's centre this many screen pixels from the ring's centre.
+    void PlaceKnob(const Vec2& pixels);
     int pointer_ = -1;
     Vec2 value_{0, 0};
+    bool knobMeasured_ = false;
+    Vec2 knobCentred_{0, 0};  // the offset that centres it on the ring
+    Vec2 knobUnit_{1, 1};     // screen pixels per unit of its offset
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "platform/ui/UiCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/World.h"
@@ -10,11 +11,14 @@ namespace Engine {
 SW_REFLECT(UiCanvas) {
     type.Field("referenceSize", &UiCanvas::referenceSize);
     type.Field("heightWeight", &UiCanvas::heightWeight);
+    type.Field("shorterSide", &UiCanvas::shorterSide);
     type.Field("drawOrder", &UiCanvas::drawOrder);
 }
 
 float UiCanvas::ScaleFor(const Vec2& screen) const {
     if (referenceSize.x <= 0 || referenceSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    if (shorterSide)
+        return std::min(screen.x, screen.y) / std::min(referenceSize.x, referenceSize.y);
     // Blending in log space keeps the scale symmetric: a screen twice as wide and half as
     // tall as the reference gives 1 at the midpoint, not 1.25.
     const float m = Clamp01(heightWeight);

@@ -13,6 +13,10 @@ public:
     Vec2 referenceSize{1920, 1080};
     /// 0 scales with the screen width, 1 with its height, between blends the two.
     float heightWeight = 0.5f;
+    /// On: the scale is the screen's shorter side over the reference's shorter side, in
+    /// either orientation, so a layout keeps its size against the thumb from 4:3 to 21:9 and
+    /// the longer side gives the extra room (`heightWeight` is then unused).
+    bool shorterSide = false;
     /// Canvases with higher numbers draw later and take pointers first.
     int drawOrder = 0;
 

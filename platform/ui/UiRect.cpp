@@ -11,6 +11,9 @@ SW_REFLECT(UiRect) {
     type.Field("pivot", &UiRect::pivot);
     type.Field("offset", &UiRect::offset);
     type.Field("size", &UiRect::size);
+    type.Field("safeArea", &UiRect::safeArea);
+    type.Field("minAspect", &UiRect::minAspect);
+    type.Field("maxAspect", &UiRect::maxAspect);
 }
 
 void UiRect::Set(const Vec2& anchorMinValue, const Vec2& anchorMaxValue, const Vec2& pivotValue,
@@ -29,6 +32,12 @@ void UiRect::Stretch(float margin) {
 bool UiRect::Contains(const Vec2& p) const {
     return p.x >= screen_.x && p.y >= screen_.y && p.x < screen_.x + screen_.w &&
            p.y < screen_.y + screen_.h;
+}
+
+bool UiRect::ShownOn(const Vec2& screen) const {
+    if (screen.y <= 0) return true;
+    const float aspect = screen.x / screen.y;
+    return (minAspect <= 0 || aspect >= minAspect) && (maxAspect <= 0 || aspect <= maxAspect);
 }
 
 void UiRect::OnDisable() {

@@ -13,6 +13,7 @@
 #include "platform/ui/TextRenderer.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiFlowLayout.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
@@ -79,6 +80,17 @@ Parts PartsOf(const Object& o) {
     return p;
 }
 
+// A press that ends, however it ends, reaches the pointer-up handlers of the object it
+// pressed: those switched off a moment ago too, so that every down is paired with an up.
+void DeliverUp(Object& target, const PointerEvent& e) {
+    // Index loop: a handler may add components to the object while it runs.
+    for (size_t i = 0; i < target.Components().size(); ++i) {
+        Component* c = target.Components()[i].get();
+        if (c->DestroyPending()) continue;
+        if (auto* h = dynamic_cast<PointerUpHandler*>(c)) h->OnPointerUp(e);
+    }
+}
+
 template <class Handler, class Call>
 void Deliver(Object& target, Call call) {
     // Index loop: a handler may add components to the object while it runs.
@@ -131,6 +143,19 @@ Vec2 UiSystem::ScreenSize() const {
     return settings_.screenSize;
 }
 
+PixelRect UiSystem::SafeRect() const {
+    const Vec2 screen = ScreenSize();
+    const Vec4& in = settings_.safeInsets;
+    const float l = std::max(0.0f, in.x), t = std::max(0.0f, in.y);
+    return {l, t, std::max(0.0f, screen.x - l - std::max(0.0f, in.z)),
+            std::max(0.0f, screen.y - t - std::max(0.0f, in.w))};
+}
+
+const std::vector<UiSystem::Element>& UiSystem::LaidOut() {
+    if (staleLayout_) LayOut(*staleLayout_);
+    return elements_;
+}
+
 // ---- canvases and layout ------------------------------------------------------------------
 
 void UiSystem::AddCanvas(UiCanvas& canvas) {
@@ -168,7 +193,38 @@ void UiSystem::LayOut(World&) {
     }
 }
 
+namespace {
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
 void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& scale) {
+    const Vec2 screen = ScreenSize();
+    // A row layout places the children itself: their rectangles come from it, in order.
+    // The scratch lists work as a stack, so rows inside rows keep their own entries.
+    const UiFlowLayout* flow = parent.GetComponent<UiFlowLayout>();
+    if (!Usable(flow)) flow = nullptr;
+    const size_t flowFirst = flowSizes_.size();
+    float shrink = 1.0f;
+    if (flow) {
+        for (Transform* t : parent.GetTransform().Children()) {
+            const Object& o = t->GetObject();
+            if (!o.ActiveInHierarchy() || o.DestroyPending() || o.GetComponent<UiCanvas>())
+                continue;
+            const UiRect* r = o.GetComponent<UiRect>();
+            if (r && r->ShownOn(screen)) flowSizes_.push_back(r->size);
+        }
+        const size_t n = flowSizes_.size() - flowFirst;
+        flowRects_.resize(flowSizes_.size());
+        flow->Arrange(p, scale.y, {flowSizes_.data() + flowFirst, n},
+                      {flowRects_.data() + flowFirst, n}, shrink);
+    }
+    size_t next = flowFirst;
     for (Transform* t : parent.GetTransform().Children()) {
         Object& o = t->GetObject();
         if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
@@ -176,12 +232,22 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
         // A nested canvas lays out its own tree.
         if (parts.canvas) continue;
         UiRect* r = parts.rect;
+        if (r && !r->ShownOn(screen)) continue;
         PixelRect rect = p;
         Vec2 childScale = scale;
-        if (r) {
+        if (r && flow) {
+            rect = flowRects_[next++];
+            childScale = scale * shrink;
+            // The offset nudges a child from its place in the row (a shake, a bounce).
+            rect.x += r->offset.x * childScale.x;
+            rect.y += r->offset.y * childScale.y;
+            r->screen_ = rect;
+            r->scale_ = childScale;
+        } else if (r) {
+            const PixelRect in = r->safeArea ? Intersect(p, SafeRect()) : p;
             const Vec3 ls = o.GetTransform().LocalScale();
-            const Vec2 anchorLo(p.x + p.w * r->anchorMin.x, p.y + p.h * r->anchorMin.y);
-            const Vec2 anchorHi(p.x + p.w * r->anchorMax.x, p.y + p.h * r->anchorMax.y);
+            const Vec2 anchorLo(in.x + in.w * r->anchorMin.x, in.y + in.h * r->anchorMin.y);
+            const Vec2 anchorHi(in.x + in.w * r->anchorMax.x, in.y + in.h * r->anchorMax.y);
             const Vec2 size = (anchorHi - anchorLo) + r->size * scale;
             const Vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * r->pivot + r->offset * scale;
             const Vec2 drawn(size.x * ls.x, size.y * ls.y);
@@ -195,6 +261,10 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
         }
         elements_.push_back({r, parts.image, parts.text, parts.button, &o, parts.handler});
         LayOutChildren(o, rect, childScale);
+    }
+    if (flow) {
+        flowSizes_.resize(flowFirst);
+        flowRects_.resize(flowFirst);
     }
 }
 
@@ -219,19 +289,55 @@ Object* UiSystem::TargetAt(const Vec2& point) {
     return HitAt(point, hit);
 }
 
+bool UiSystem::TakesPointers(const Element& e) {
+    return (Usable(e.image) && e.image->takesPointers) ||
+           (Usable(e.text) && e.text->takesPointers) || e.handler;
+}
+
 Object* UiSystem::HitAt(const Vec2& point, bool& hit) {
     if (staleLayout_) LayOut(*staleLayout_);
     hit = false;
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         const Element& e = *it;
-        if (!e.rect || !e.rect->Contains(point)) continue;
-        const bool takes = (Usable(e.image) && e.image->takesPointers) ||
-                           (Usable(e.text) && e.text->takesPointers) || e.handler;
-        if (!takes) continue;
+        if (!e.rect || !e.rect->Contains(point) || !TakesPointers(e)) continue;
         hit = true;
         return EventTarget(*e.object);
     }
     return nullptr;
+}
+
+bool UiSystem::Covered(const Press& press) const {
+    const Object* target = press.target.Get();
+    size_t at = elements_.size();
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if (elements_[i].object == target) {
+            at = i;
+            break;
+        }
+    if (at == elements_.size()) return false;
+    // The topmost element drawn after the pressed one that takes pointers where the press
+    // went down: one of the pressed element's own parts, or something laid over it.
+    for (size_t i = elements_.size() - 1; i > at; --i) {
+        const Element& e = elements_[i];
+        if (!e.rect || !e.rect->Contains(press.downAt) || !TakesPointers(e)) continue;
+        for (const Object* o = e.object; o;
+             o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->GetObject() : nullptr)
+            if (o == target) return false;
+        return true;
+    }
+    return false;
+}
+
+bool UiSystem::ScreenCovered() const {
+    const Vec2 screen = ScreenSize();
+    for (const Element& e : elements_) {
+        if (!e.rect || !TakesPointers(e)) continue;
+        const PixelRect& r = e.rect->ScreenRect();
+        if (r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.x - 0.5f &&
+            r.y + r.h >= screen.y - 0.5f)
+            return true;
+    }
+    return false;
 }
 
 Object* UiSystem::PressedBy(int pointerId) const {
@@ -240,14 +346,38 @@ Object* UiSystem::PressedBy(int pointerId) const {
     return p.active ? p.target.Get() : nullptr;
 }
 
-void UiSystem::EndPress(Press& press) {
-    if (UiButton* b = press.button.Get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
-    press = {};
+void UiSystem::EndPress(int pointerId) {
+    const Press p = presses_[pointerId];
+    presses_[pointerId] = {};
+    if (!p.active) return;
+    if (UiButton* b = p.button.Get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
+    Object* target = p.target.Get();
+    if (!target || target->DestroyPending()) return;  // its components hear their disable
+    PointerEvent e;
+    e.pointerId = pointerId;
+    e.phase = PointerPhase::Cancel;
+    e.position = p.at;
+    e.pressPosition = p.downAt;
+    DeliverUp(*target, e);
+}
+
+void UiSystem::EndAllPresses() {
+    for (size_t i = 0; i < presses_.size(); ++i) EndPress(static_cast<int>(i));
+}
+
+void UiSystem::SetPointerBlock(bool on) {
+    if (on == pointerBlock_) return;
+    pointerBlock_ = on;
+    if (!on) return;
+    EndAllPresses();
+    // What covers the interface takes the mouse as a pointer.
+    if (input_) input_->SetCursorLock(CursorLockMode::None);
 }
 
 void UiSystem::ElementDisabled(const Object& object) {
-    for (Press& p : presses_)
-        if (p.active && p.target.Get() == &object) EndPress(p);
+    for (size_t i = 0; i < presses_.size(); ++i)
+        if (presses_[i].active && presses_[i].target.Get() == &object)
+            EndPress(static_cast<int>(i));
 }
 
 void UiSystem::Dispatch(World&, const PointerEvent& e) {
@@ -255,7 +385,7 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
     if (e.pointerId >= static_cast<int>(presses_.size())) presses_.resize(e.pointerId + 1);
     switch (e.phase) {
         case PointerPhase::Down: {
-            if (presses_[e.pointerId].active) EndPress(presses_[e.pointerId]);
+            if (presses_[e.pointerId].active) EndPress(e.pointerId);
             bool hit = false;
             Object* target = HitAt(e.position, hit);
             // A pointer that goes down on an element (one that only blocks pointers too) is
@@ -268,13 +398,15 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
             p.target = target;
             p.button = button;
             p.active = true;
+            p.downAt = p.at = e.position;
             if (button) ++button->pressCount_;
             Deliver<PointerDownHandler>(*target,
                                         [&](PointerDownHandler& h) { h.OnPointerDown(e); });
             return;
         }
         case PointerPhase::Move: {
-            const Press& p = presses_[e.pointerId];
+            Press& p = presses_[e.pointerId];
+            if (p.active) p.at = e.position;
             Object* target = p.active ? p.target.Get() : nullptr;
             if (target && target->ActiveInHierarchy())
                 Deliver<PointerDragHandler>(*target,
@@ -283,12 +415,13 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
         }
         case PointerPhase::Up:
         case PointerPhase::Cancel: {
-            Press p = presses_[e.pointerId];
+            const Press p = presses_[e.pointerId];
             if (!p.active) return;
-            EndPress(presses_[e.pointerId]);
+            presses_[e.pointerId] = {};
+            if (UiButton* b = p.button.Get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
             Object* target = p.target.Get();
-            if (!target || !target->ActiveInHierarchy()) return;
-            Deliver<PointerUpHandler>(*target, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+            if (!target || target->DestroyPending()) return;
+            DeliverUp(*target, e);
             // A click needs the pointer to come up over the element it went down on.
             UiButton* button = p.button.Get();
             if (e.phase == PointerPhase::Up && Usable(button) && button->interactable &&
@@ -302,21 +435,30 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
 void UiSystem::FrameBegin(World& world) {
     if (input_) input_->BeginFrame(world.GetTime().frameCount, world.GetTime().unscaledDeltaTime);
     LayOut(world);
-    // Presses whose element went away or stopped taking pointers end without a pointer-up.
-    for (Press& p : presses_) {
+    // Presses end, with a cancelled pointer-up, when something blocks every pointer, when
+    // their element went away or stopped taking pointers, or when an element that takes
+    // pointers now lies over it where the press went down (a panel opened over a held
+    // control).
+    for (size_t i = 0; i < presses_.size(); ++i) {
+        const Press& p = presses_[i];
         if (!p.active) continue;
+        const Object* t = p.target.Get();
+        const UiButton* b = p.button.Get();
+        if (pointerBlock_ || !t || !t->ActiveInHierarchy() ||
+            (p.button.GetHandle() && (!Usable(b) || !b->interactable)) || Covered(p))
+            EndPress(static_cast<int>(i));
+    }
+    if (!input_) return;
+    // The mouse is a pointer while the interface covers the whole screen or is blocked: a
+    // locked cursor could not reach the panel's buttons.
+    if (input_->CursorLock() == CursorLockMode::Locked && (pointerBlock_ || ScreenCovered()))
+        input_->SetCursorLock(CursorLockMode::None);
+    for (const PointerEvent& e : input_->PointerEvents()) {
         if (pointerBlock_) {
-            EndPress(p);
+            // What blocks the interface owns the pointers: the world does not see them.
+            if (e.phase == PointerPhase::Down) input_->ClaimPointer(e.pointerId);
             continue;
         }
-        Object* t = p.target.Get();
-        const UiButton* b = p.button.Get();
-        if (!t || !t->ActiveInHierarchy() ||
-            (p.button.GetHandle() && (!Usable(b) || !b->interactable)))
-            EndPress(p);
-    }
-    if (!input_ || pointerBlock_) return;
-    for (const PointerEvent& e : input_->PointerEvents()) {
         Dispatch(world, e);
         // Handlers may show or hide elements; later events see the new layout.
         LayOut(world);
@@ -331,8 +473,7 @@ void UiSystem::FrameEnd(World& world) {
 }
 
 void UiSystem::SceneUnloading(World&) {
-    for (Press& p : presses_)
-        if (p.active) EndPress(p);
+    EndAllPresses();
 }
 
 // ---- drawing ------------------------------------------------------------------------------
@@ -340,7 +481,26 @@ void UiSystem::SceneUnloading(World&) {
 void UiSystem::Render(World& world) {
     LayOut(world);
     Draw(world);
+    DrawCursorHint();
     GuiPass::current = this;
+}
+
+bool UiSystem::CursorHintShown() const {
+    return input_ && !settings_.cursorLockHint.empty() && input_->MouseUsed() &&
+           input_->CursorLock() == CursorLockMode::Locked;
+}
+
+void UiSystem::DrawCursorHint() {
+    if (!overlay_ || !defaultFont_ || !CursorHintShown()) return;
+    const Vec2 screen = ScreenSize();
+    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.026f)));
+    const Vec2 size = text_->Measure(*defaultFont_, settings_.cursorLockHint, px);
+    const float pad = px * 0.6f;
+    const float w = std::min(screen.x, size.x + 2 * pad), h = size.y + pad;
+    const PixelRect box{(screen.x - w) * 0.5f, screen.y - h - px * 0.8f, w, h};
+    overlay_->DrawQuad(box, {0.02f, 0.03f, 0.05f, 0.7f});
+    text_->Draw(defaultFont_, box, settings_.cursorLockHint, px, TextAlignment::MiddleCenter,
+                {1, 1, 1, 0.95f}, false);
 }
 
 void UiSystem::Present(World&) {

@@ -38,6 +38,12 @@ struct UiSettings {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     /// Screen size in pixels when there is no overlay to ask.
     Vec2 screenSize{1920, 1080};
+    /// Shown at the bottom of the screen while a mouse's cursor is locked (empty: never), so
+    /// that a desktop player knows why the buttons do not take clicks.
+    std::string cursorLockHint = "The mouse turns the view - press Esc to free it for the buttons";
+    /// Pixels at the left, top, right and bottom edges that a notch, rounded corners or a
+    /// system bar cover: elements with `UiRect::safeArea` keep out of them.
+    Vec4 safeInsets{0, 0, 0, 0};
 };
 
 class UiSystem final : public Subsystem {
@@ -59,11 +65,33 @@ public:
     const std::shared_ptr<Font>& DefaultFont() const { return defaultFont_; }
     /// Screen size in pixels.
     Vec2 ScreenSize() const;
+    /// Sets the screen size used when there is no overlay to ask (headless layouts).
+    void SetScreenSize(const Vec2& pixels) { settings_.screenSize = pixels; }
+    /// The covered edges of the screen (left, top, right, bottom pixels), from the device.
+    void SetSafeInsets(const Vec4& insets) { settings_.safeInsets = insets; }
+    /// The part of the screen no notch, corner or bar covers, in pixels.
+    PixelRect SafeRect() const;
+
+    /// One laid-out element of the last layout.
+    struct Element {
+        UiRect* rect;
+        UiImage* image;
+        UiText* text;
+        UiButton* button;
+        Object* object;
+        bool handler;  // has pointer handlers or a button
+    };
+    /// Every element laid out now, in drawing order (later ones on top), for tools and tests
+    /// that look at the layout; laid out anew if the frame has ended since.
+    const std::vector<Element>& LaidOut();
 
     /// The object whose handlers receive a pointer at a screen point (null: none or blocked).
     Object* TargetAt(const Vec2& screenPoint);
     /// The object a pointer is pressing, or null.
     Object* PressedBy(int pointerId) const;
+
+    /// The cursor-lock hint is on screen (a mouse is in use and the cursor is locked).
+    bool CursorHintShown() const;
 
     /// Draws a label now (the GUI pass uses it).
     void DrawLabel(const PixelRect& rect, std::string_view text, const TextStyle& style);
@@ -78,25 +106,22 @@ public:
     // ---- used by the UI components ----
     void AddCanvas(UiCanvas& canvas);
     void RemoveCanvas(UiCanvas& canvas);
-    /// While on, pointers reach no element and presses under way end without a pointer-up:
+    /// While on, pointers reach no element (they are claimed from the world's readers too),
+    /// the cursor is free, and presses under way end at once with a cancelled pointer-up:
     /// for something drawn over the whole interface outside it, such as a full-screen ad.
-    void SetPointerBlock(bool on) { pointerBlock_ = on; }
+    void SetPointerBlock(bool on);
     bool PointerBlock() const { return pointerBlock_; }
-    /// An element was switched off: presses on it end without a pointer-up.
+    /// An element was switched off: presses on it end with a cancelled pointer-up.
     void ElementDisabled(const Object& object);
+    /// Ends every press under way with a cancelled pointer-up (no click).
+    void EndAllPresses();
 
 private:
-    struct Element {
-        UiRect* rect;
-        UiImage* image;
-        UiText* text;
-        UiButton* button;
-        Object* object;
-        bool handler;  // has pointer handlers or a button
-    };
     struct Press {
         Ref<Object> target;
         Ref<UiButton> button;
+        Vec2 downAt{0, 0};  // where the pointer went down, screen pixels
+        Vec2 at{0, 0};      // where it is now
         bool active = false;
     };
 
@@ -105,9 +130,17 @@ private:
     Object* EventTarget(Object& hit) const;
     // TargetAt, also telling whether any element that takes pointers lies under the point.
     Object* HitAt(const Vec2& point, bool& hit);
+    static bool TakesPointers(const Element& e);
+    // An element that takes pointers, drawn after the press's element and not part of it,
+    // lies over the point where the press went down.
+    bool Covered(const Press& press) const;
+    // An element that takes pointers covers the whole screen.
+    bool ScreenCovered() const;
     void Dispatch(World& world, const PointerEvent& event);
-    void EndPress(Press& press);
+    // Ends the press of this pointer; its handlers hear a cancelled pointer-up.
+    void EndPress(int pointerId);
     void Draw(World& world);
+    void DrawCursorHint();
     void DrawImage(const Element& e);
     void DrawSprite(const PixelRect& rect, const Sprite& sprite, const Color& color,
                     bool keepAspect);
@@ -120,8 +153,10 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::vector<Ref<UiCanvas>> canvases_;
     std::vector<Element> elements_;  // this frame's layout, in drawing order
-    World* staleLayout_ = nullptr;   // set once the frame has ended: lay out before use
-    std::vector<Press> presses_;     // by pointer id
+    std::vector<Vec2> flowSizes_;    // scratch of the row layouts, kept to reuse
+    std::vector<PixelRect> flowRects_;
+    World* staleLayout_ = nullptr;  // set once the frame has ended: lay out before use
+    std::vector<Press> presses_;    // by pointer id
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
         const Sprite* key;

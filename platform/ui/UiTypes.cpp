@@ -8,6 +8,7 @@
 #include "platform/ui/TouchPad.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiFlowLayout.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
@@ -17,6 +18,7 @@ namespace Engine {
 void RegisterUiTypes() {
     TypeRegistry::Register<UiCanvas>();
     TypeRegistry::Register<UiRect>();
+    TypeRegistry::Register<UiFlowLayout>();
     TypeRegistry::Register<UiImage>();
     TypeRegistry::Register<UiText>();
     TypeRegistry::Register<UiButton>();

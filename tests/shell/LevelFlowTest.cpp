@@ -2,17 +2,23 @@
 // the selected level and its loading panel, the level built with the man at its start
 // point, the completion through a marker with its progress key, the pause sequence, and
 // where Next leads; the end-to-end road from the menu through level 0 and back.
+#include <algorithm>
+#include <cmath>
+
 #include "ads/Ads.h"
 #include "platform/ads/BannerView.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
+#include "platform/input/InputService.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiRect.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
+#include "shell/Player.h"
 #include "tests/shell/ShellFixture.h"
 
 using namespace Engine;
@@ -47,6 +53,61 @@ TEST_F(LevelFlowTest, OnlyKeysWithValueExactlyOneOpenTheirButton) {
         EXPECT_EQ(LevelButton(*world, i)->Interactable(), open[i]) << i;
         EXPECT_EQ(Locked(*world, i), !open[i]) << i;
     }
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+// A tap on a locked level shakes its button and says which level opens it; it selects
+// nothing and loads nothing, and the button comes to rest where it stood. An open button, or
+// a locked one under the loading panel, gets no such answer.
+TEST_F(LevelFlowTest, ALockedLevelShakesAndSaysWhichLevelOpensIt) {
+    Start("LevelSelection");
+    GetStore().SetInt("Level1", 1);
+    Restart("LevelSelection");
+    Run(0.1);
+    LevelSelection& list = *world->FindObjectOfType<LevelSelection>();
+    InputService& input = *InputService::Find(*world);
+    auto tapAt = [&](const std::string& name) {
+        const UiRect* rect = world->Find(name)->GetComponent<UiRect>();
+        input.InjectTouch(1, PointerPhase::Down, rect->ScreenCenter());
+        input.InjectTouch(1, PointerPhase::Up, rect->ScreenCenter());
+        world->Step(1.0f / 60.0f);
+    };
+    struct Case {
+        const char* button;
+        const char* answer;
+    };
+    for (const Case& c : {Case{"LevelButton2", "Finish Level 1 first"},
+                          Case{"LevelButton4", "Finish Level 3 first"},
+                          Case{"LevelButton5", "Finish Level 4 first"}}) {
+        SCOPED_TRACE(c.button);
+        UiRect& rect = *world->Find(c.button)->GetComponent<UiRect>();
+        const Vec2 still = rect.offset;
+        tapAt(c.button);
+        EXPECT_EQ(list.LockedMessage(), c.answer);
+        float widest = 0.0f;
+        for (int i = 0; i < 20; ++i) {
+            Run(1.0 / 60.0);
+            widest = std::max(widest, std::fabs(rect.offset.x - still.x));
+            EXPECT_EQ(rect.offset.y, still.y);
+        }
+        EXPECT_GT(widest, 5.0f);  // it shook
+        Run(LevelSelection::kShakeSeconds);
+        EXPECT_EQ(rect.offset, still);  // and came to rest
+        EXPECT_EQ(list.LockedMessage(), c.answer);
+        EXPECT_EQ(LevelSelection::Levelno, 0);
+        EXPECT_FALSE(Shown("Loading"));
+        EXPECT_EQ(world->FindObjectOfType<LevelSelection>(), &list);
+    }
+    Run(LevelSelection::kMessageSeconds);
+    EXPECT_EQ(list.LockedMessage(), "");
+
+    // Open buttons answer with their level; under the loading panel nothing answers.
+    tapAt("LevelButton3");
+    EXPECT_EQ(list.LockedMessage(), "");
+    EXPECT_EQ(LevelSelection::Levelno, 2);
+    ASSERT_TRUE(Shown("Loading"));
+    tapAt("LevelButton4");
+    EXPECT_EQ(list.LockedMessage(), "");
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
@@ -138,6 +199,26 @@ TEST_F(LevelFlowTest, CompletingLevelTwoStoresItsKeyTogetherWithThePanelFiveSeco
     EXPECT_FALSE(Shown("AdvertisementPanel"));
     EXPECT_EQ(GetStore().GetInt("Level2"), 1);
     EXPECT_FALSE(GetStore().HasKey("Level3"));
+}
+
+TEST_F(LevelFlowTest, TheCompletionRunsOnTheWatcherNotOnTheControllerWhoseCodeItIs) {
+    // Switched off a second after the marker is touched: the controller's object does not
+    // stop the completion; the watcher's object, which runs it, does.
+    for (const bool watcherOff : {true, false}) {  // one data folder: the stopped one first
+        Start();
+        world->LoadScene("GamePlay");
+        Run(0.5);
+        RevealMarkerAtPlayer();
+        Run(1.0);
+        GamePlay* game = world->FindObjectOfType<GamePlay>();
+        ASSERT_NE(game, nullptr);
+        Object& watcher = game->Levels[0]->GetComponentInChildren<Player>(true)->GetObject();
+        (watcherOff ? watcher : game->GetObject()).SetActive(false);
+        Run(4.5);
+        if (ButtonTaps::AdClosable(*world)) CloseAd();
+        EXPECT_EQ(Shown("CompletePanel"), !watcherOff) << watcherOff;
+        EXPECT_EQ(GetStore().GetInt("Level0"), watcherOff ? 0 : 1) << watcherOff;
+    }
 }
 
 TEST_F(LevelFlowTest, NextLeadsToTheListOrAfterTheLastLevelToTheMenu) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/Facilities.h"
 #include "app/ReplaySession.h"
@@ -114,6 +115,31 @@ TEST(WindowedRun, ExitsCleanly) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     Testing::TempDir dir;
     EXPECT_EQ(RunExe("--frames 5 --data-dir " + dir.Path()), 0);
+}
+
+// The width and height a PNG file gives in its header, or 0 x 0.
+std::pair<int, int> PngSize(const std::string& path) {
+    unsigned char h[24] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(h), sizeof h);
+    auto word = [&](int at) { return h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+    return {word(16), word(20)};
+}
+
+// --window opens the window at the size asked, landscape or portrait, also beyond the
+// display's default size, and the screenshot has that size; a bad size exits 2 at once.
+TEST(WindowedRun, TheWindowOpensAtTheSizeAsked) {
+    SW_REQUIRE_DEVICE(std::getenv("DISPLAY"), "no display");
+    Testing::TempDir dir;
+    for (const auto& [w, h] : {std::pair{900, 700}, {2340, 1080}, {720, 1280}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        const std::string shot = dir.Path() + "/" + size + ".png";
+        EXPECT_EQ(RunExe("--scene PlayerTest --window " + size + " --screenshot " + shot +
+                         " --at 0.1 --data-dir " + dir.Path()),
+                  0);
+        EXPECT_EQ(PngSize(shot), std::pair(w, h));
+    }
+    EXPECT_EQ(RunExe("--window 1280 --data-dir " + dir.Path()), 2);
 }
 
 TEST(HeadlessRun, ShippedSettingsGiveEveryKeyTheModulesDeclare) {

@@ -67,6 +67,29 @@ TEST_F(PlayerControllerTest, StartTakesTheSceneCameraAndLocksTheCursor) {
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
+TEST_F(PlayerControllerTest, SwitchedOffItFreesTheCursorAndAClickOnTheWorldLocksItAgain) {
+    for (const bool wholeCharacter : {false, true}) {
+        SCOPED_TRACE(wholeCharacter ? "character off" : "controller off");
+        ASSERT_EQ(input->CursorLock(), CursorLockMode::Locked);
+        if (wholeCharacter)
+            core->GetObject().SetActive(false);
+        else
+            controller->SetEnabled(false);
+        EXPECT_EQ(input->CursorLock(), CursorLockMode::None);
+        Frames(1);
+        if (wholeCharacter)
+            core->GetObject().SetActive(true);
+        else
+            controller->SetEnabled(true);
+        Frames(1);
+        EXPECT_EQ(input->CursorLock(), CursorLockMode::None);  // until the player clicks
+        input->InjectMouseButton(0, true, {400, 300});
+        Frames(1);
+        input->InjectMouseButton(0, false, {400, 300});
+        EXPECT_EQ(input->CursorLock(), CursorLockMode::Locked);
+    }
+}
+
 TEST_F(PlayerControllerTest, StartRecordsTheOptionalPartsItWasGiven) {
     struct Case {
         bool equipment, pickup;

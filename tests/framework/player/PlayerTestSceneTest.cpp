@@ -11,6 +11,9 @@
 #include "platform/render/Camera.h"
 #include "tests/support/EngineFixture.h"
 
+#include <utility>
+#include <vector>
+
 using namespace Engine;
 using Gaitwork::Camera::CameraCore;
 using Gaitwork::Player::HumanoidCore;
@@ -95,6 +98,58 @@ TEST(PlayerTestScene, WalkBotWalksTheManOrGivesUp) {
         EXPECT_EQ(world.ExitCode(), player ? 0 : 1);
         EXPECT_EQ(log.ErrorCount(), player ? 0u : 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The man walks straight ahead at 60 Hz frames over 50 Hz physics steps: once his pace is
+// steady, every frame draws him and the camera a step further, steps of equal length (no
+// frame frozen, none jumping two steps' worth), and he keeps his place in the view.
+TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
+    LogCapture log;
+    Testing::TempDir dataDir;
+    RegisterEngineTypes();
+    World world(1);
+    AppOptions options;
+    options.headless = true;
+    Facilities facilities;
+    std::string error;
+    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+    ASSERT_TRUE(world.LoadSceneNow("PlayerTest"));
+    constexpr float kFrame = 1.0f / 60.0f;
+    world.RunFrames(60, kFrame);
+    PlayerController* controller = world.FindObjectOfType<PlayerController>();
+    ASSERT_NE(controller, nullptr);
+    const Transform& model = controller->humanoidCore->playerAnimator->GetTransform();
+    const Transform& view = controller->cameraCore->cameraObject->GetTransform();
+    InputService& input = *InputService::Find(world);
+    input.InjectKey(KeyCode::W, true);
+    world.RunFrames(60, kFrame);  // up to walking pace
+
+    std::vector<float> manSteps, cameraSteps;
+    Vec3 man = model.DrawnPosition(), camera = view.DrawnPosition();
+    for (int i = 0; i < 120; ++i) {
+        world.RunFrames(1, kFrame);
+        const Vec3 m = model.DrawnPosition(), c = view.DrawnPosition();
+        manSteps.push_back(glm::length(m - man));
+        cameraSteps.push_back(glm::length(c - camera));
+        // Where he stands seen from the camera changes by less than a centimetre a frame.
+        EXPECT_LT(glm::length((m - c) - (man - camera)), 0.01f) << "frame " << i;
+        man = m;
+        camera = c;
+    }
+    const float pace = controller->humanoidCore->playerSettings.walkSpeed * kFrame;
+    for (const auto& [what, steps] : {std::pair{"man", &manSteps}, {"camera", &cameraSteps}}) {
+        SCOPED_TRACE(what);
+        for (size_t i = 0; i < steps->size(); ++i)
+            EXPECT_NEAR((*steps)[i], pace, pace * 0.05f) << "frame " << i;
+    }
+    // Game logic still reads the stepped placement, up to a step ahead of the drawn one.
+    EXPECT_GT(glm::length(model.Position() - model.DrawnPosition()), 0.0f);
+    EXPECT_LT(glm::length(model.Position() - model.DrawnPosition()), pace * 60.0f * 0.021f);
+    EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
 }  // namespace

@@ -269,3 +269,37 @@ TEST_F(AdsSdkTest, InitializationCallbackRunsInTheNextStep) {
 }
 
 }  // namespace
+
+TEST_F(AdsSdkTest, BannersAlongOneEdgeStackInsteadOfCoveringEachOther) {
+    Serve(0.0);
+    Frames(1);  // 1920 x 1080, density 2
+    auto small = std::make_shared<BannerView>(*sdk, "s", AdSize::Banner(), AdPosition::Top);
+    auto wide = std::make_shared<BannerView>(*sdk, "w", AdSize{960, 81}, AdPosition::Top);
+    auto left =
+        std::make_shared<BannerView>(*sdk, "l", AdSize::MediumRectangle(), AdPosition::BottomLeft);
+    auto bottom = std::make_shared<BannerView>(*sdk, "b", AdSize::FullBanner(), AdPosition::Bottom);
+    for (auto* b : {small.get(), wide.get(), left.get(), bottom.get()}) b->LoadAd(AdRequest{});
+    Frames(2);
+    struct Case {
+        const char* what;
+        bool earlierShown;
+        PixelRect wideAt, bottomAt;
+    } cases[] = {
+        // The full-width banner goes below the small one; the bottom one above the rectangle.
+        {"earlier banners shown", true, {0, 100, 1920, 162}, {492, 460, 936, 120}},
+        {"each alone on its edge", false, {0, 0, 1920, 162}, {492, 960, 936, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto* b : {small.get(), left.get()}) c.earlierShown ? b->Show() : b->Hide();
+        const PixelRect w = wide->ScreenRect(), b = bottom->ScreenRect();
+        EXPECT_FLOAT_EQ(w.y, c.wideAt.y);
+        EXPECT_FLOAT_EQ(w.h, c.wideAt.h);
+        EXPECT_FLOAT_EQ(b.x, c.bottomAt.x);
+        EXPECT_FLOAT_EQ(b.y, c.bottomAt.y);
+    }
+    small->Show();
+    left->Show();
+    EXPECT_FLOAT_EQ(small->ScreenRect().y, 0);
+    EXPECT_FLOAT_EQ(left->ScreenRect().y, 580);  // first on its edge: where it asked to be
+}

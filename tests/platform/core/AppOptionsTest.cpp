@@ -18,7 +18,7 @@ TEST(AppOptions, GoodFlags) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--scene", "GamePlay", "--frames", "120", "--frame-time",
                        "0.025", "--seed", "7", "--data-dir", "/tmp/x", "--settings", "s.json",
-                       "--debug-overlay", "--bake-navigation", "Yard"},
+                       "--debug-overlay", "--bake-navigation", "Yard", "--window", "2340x1080"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -30,6 +30,12 @@ TEST(AppOptions, GoodFlags) {
     EXPECT_EQ(o.settingsFile, "s.json");
     EXPECT_TRUE(o.debugOverlay);
     EXPECT_EQ(o.bakeNavigation, "Yard");
+    EXPECT_EQ(o.windowWidth, 2340);
+    EXPECT_EQ(o.windowHeight, 1080);
+    // Without the flag the window keeps its default size.
+    ASSERT_TRUE(Parse({"--headless"}, o, error)) << error;
+    EXPECT_EQ(o.windowWidth, 0);
+    EXPECT_EQ(o.windowHeight, 0);
     ASSERT_TRUE(Parse({"--bot", "levels", "--input", "touch", "--mode", "wheel"}, o, error))
         << error;
     EXPECT_EQ(o.bot, "levels");
@@ -65,6 +71,16 @@ TEST(AppOptions, BadFlagsSayWhatIsWrong) {
          "--at needs a number of seconds from 0 to 35791394.1 at a frame time of 0.01666666667 s"},
         {{"--seed", "1.5"}, "--seed needs a whole number"},
         {{"--frames", "3", "--seconds", "2"}, "cannot be used together"},
+        {{"--window"}, "--window needs a value"},
+        {{"--window", "1280"},
+         "--window needs a size WIDTHxHEIGHT in pixels, each side from 64 to 8192, not \"1280\""},
+        {{"--window", "1280x"}, "not \"1280x\""},
+        {{"--window", "x720"}, "not \"x720\""},
+        {{"--window", "1280x720x2"}, "not \"1280x720x2\""},
+        {{"--window", "63x720"}, "each side from 64 to 8192"},
+        {{"--window", "1280x8193"}, "each side from 64 to 8192"},
+        {{"--window", "-1280x720"}, "each side from 64 to 8192"},
+        {{"--window", "12.5x720"}, "each side from 64 to 8192"},
         {{"--bot", "levels", "--input", "mouse"}, "--input needs keys or touch, not \"mouse\""},
         {{"--bot", "levels", "--mode", "joystick"},
          "--mode needs buttons, wheel or tilt, not \"joystick\""},

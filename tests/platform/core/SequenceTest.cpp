@@ -30,6 +30,12 @@ public:
         }
     }
     void Count() { ++calls; }
+    Sequence CountInto(int& ticks) {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    }
 };
 SW_REFLECT(Sequencer) {
     type.Op("Count", &Sequencer::Count);
@@ -109,6 +115,58 @@ TEST_F(Sequences, DestroyingTheCodeOwnerStopsASequenceRunByAnother) {
     world->Destroy(ownerObject);
     Frames(3);  // the sequence must never touch the destroyed owner again
     EXPECT_EQ(world->RunningSequenceCount(), 0u);
+}
+
+TEST_F(Sequences, OnlyTheRunnersObjectSwitchedOffStopsIt) {
+    // Each case switches one thing off while the code owner's sequence runs on another
+    // component; only the runner's object decides.
+    const struct {
+        const char* what;
+        bool stops;
+    } cases[] = {{"owner object", false},
+                 {"owner component", false},
+                 {"runner component", false},
+                 {"runner object", true}};
+    for (const auto& c : cases) {
+        world = std::make_unique<World>(1);
+        Object* runnerObject = Make("runner");
+        auto* runner = runnerObject->AddComponent<Sequencer>();
+        Object* ownerObject = Make("owner");
+        auto* owner = ownerObject->AddComponent<Sequencer>();
+        runner->StartSequence(owner->Forever());
+        Frames(1);
+        const std::string what = c.what;
+        if (what == "owner object") ownerObject->SetActive(false);
+        if (what == "owner component") owner->SetEnabled(false);
+        if (what == "runner component") runner->SetEnabled(false);
+        if (what == "runner object") runnerObject->SetActive(false);
+        Frames(3);
+        EXPECT_EQ(owner->steps.size(), c.stops ? 1u : 4u) << c.what;
+        EXPECT_EQ(world->RunningSequenceCount(), c.stops ? 0u : 1u) << c.what;
+    }
+}
+
+TEST_F(Sequences, ADestroyedCodeOwnerIsNeverResumed) {
+    // The sequence counts into a variable of the test, so the count can be read after the
+    // owner is freed. Destroying the owner alone or with its object stops it at once, before
+    // the end of the frame frees it.
+    for (const bool wholeObject : {false, true}) {
+        world = std::make_unique<World>(1);
+        auto* runner = Make("runner")->AddComponent<Sequencer>();
+        Object* ownerObject = Make("owner");
+        auto* owner = ownerObject->AddComponent<Sequencer>();
+        int ticks = 0;
+        runner->StartSequence(owner->CountInto(ticks));
+        Frames(2);
+        ASSERT_EQ(ticks, 2);
+        if (wholeObject)
+            world->Destroy(ownerObject);
+        else
+            world->Destroy(owner);
+        Frames(3);
+        EXPECT_EQ(ticks, 2) << (wholeObject ? "object" : "component");
+        EXPECT_EQ(world->RunningSequenceCount(), 0u);
+    }
 }
 
 TEST_F(Sequences, DestroyingTheRunnerStopsIt) {

@@ -236,7 +236,9 @@ TEST_F(InputTest, FocusLossLetsGoOfKeysAndCancelsTouches) {
     input->InjectKey(KeyCode::W, true);
     input->InjectTouch(9, PointerPhase::Down, {5, 5});
     Frame();
+    input->SetCursorLock(CursorLockMode::Locked);
     input->InjectFocusLost();
+    EXPECT_EQ(input->CursorLock(), CursorLockMode::None);  // the mouse is a pointer again
     Frame();
     EXPECT_FALSE(input->GetKey(KeyCode::W));
     ASSERT_EQ(input->PointerEvents().size(), 1u);

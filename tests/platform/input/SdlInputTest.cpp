@@ -104,4 +104,31 @@ TEST_F(SdlInputTest, EventsBecomeKeysPointersAndLookMovement) {
     EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
 }
 
+TEST_F(SdlInputTest, LosingTheWindowOrGoingToTheBackgroundEndsWhatIsHeld) {
+    const struct {
+        const char* what;
+        Uint32 type;
+        Uint8 windowEvent;
+    } cases[] = {{"focus lost", SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST},
+                 {"minimised", SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED},
+                 {"hidden", SDL_WINDOWEVENT, SDL_WINDOWEVENT_HIDDEN},
+                 {"will enter the background", SDL_APP_WILLENTERBACKGROUND, 0},
+                 {"entered the background", SDL_APP_DIDENTERBACKGROUND, 0}};
+    for (const auto& c : cases) {
+        input.InjectKey(KeyCode::W, true);
+        input.InjectTouch(5, PointerPhase::Down, {10, 10});
+        Frame();
+        input.SetCursorLock(CursorLockMode::Locked);
+        SDL_Event e{};
+        e.type = c.type;
+        e.window.event = c.windowEvent;
+        Push(e);
+        Frame();
+        EXPECT_FALSE(input.GetKey(KeyCode::W)) << c.what;
+        EXPECT_EQ(input.CursorLock(), CursorLockMode::None) << c.what;
+        ASSERT_EQ(input.PointerEvents().size(), 1u) << c.what;
+        EXPECT_EQ(input.PointerEvents()[0].phase, PointerPhase::Cancel) << c.what;
+    }
+}
+
 }  // namespace

@@ -252,6 +252,47 @@ TEST_F(PhysicsTest, BodiesAreDrawnBetweenStepsWhileLogicReadsThePhysicsPose) {
     EXPECT_GT(cart->GetTransform().DrawnPosition().x, 49.9f);
 }
 
+// Turns its object about Y in every frame step, as a controller turns its character.
+class FrameTurner : public Behaviour {
+    SW_COMPONENT(FrameTurner, Behaviour)
+public:
+    void OnFrame() override { GetTransform().RotateWorld(Axis::Up, 3.0f); }
+};
+SW_REFLECT(FrameTurner) {}
+
+// A body that code turns every frame after its steps keeps being drawn between them: its
+// origin follows the frame's time, its turn is the one the code set. Also with its centre of
+// mass off the origin, which the turn swings around.
+TEST_F(PhysicsTest, BodiesTurnedByCodeAreStillDrawnBetweenSteps) {
+    for (const Vec3 centre : {Vec3(0), Vec3(0.3f, 0.5f, -0.2f)}) {
+        SCOPED_TRACE(centre.y);
+        Object* cart = Sphere("Cart", Vec3(0), 0.5f);
+        Rigidbody* rb = Body(cart, 1.0f, false);
+        rb->SetCenterOfMass(centre);
+        rb->SetVelocity(Vec3(5, 0, 0));
+        cart->AddComponent<FrameTurner>();
+        const float dt = 1.0f / 60.0f;
+        const double start = world->GetTime().fixedTime;
+        float last = 0.0f;
+        for (int i = 1; i <= 60; ++i) {
+            Frames(1, dt);
+            const Transform& t = cart->GetTransform();
+            const float drawn = t.DrawnPosition().x;
+            const double time = world->GetTime().time - start;
+            if (i > 2) {
+                EXPECT_NEAR(drawn - last, 5.0f * dt, 1e-3f) << i;
+            }
+            if (time > 0.02) {
+                EXPECT_NEAR(drawn, 5.0f * static_cast<float>(time - 0.02), 2e-3f) << i;
+            }
+            EXPECT_NEAR(glm::abs(glm::dot(t.DrawnRotation(), t.Rotation())), 1.0f, 1e-6f) << i;
+            last = drawn;
+        }
+        world->Destroy(cart);
+        Frames(1, dt);
+    }
+}
+
 }  // namespace
 }  // namespace Testing
 

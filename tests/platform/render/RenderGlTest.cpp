@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/Object.h"
@@ -143,6 +144,36 @@ TEST_F(GlRenderTest, LitBoxOnAPlaneWithShadowAndAnOverlayQuad) {
     const Rgb sky = At(img, {160, 2});
     EXPECT_GT(sky.b, sky.r);
     EXPECT_GT(renderer->Stats().drawCalls, 3);
+}
+
+// A thin post's shadow starts at its foot: the ground a few centimetres from its base, along
+// the light, is in shadow, while the ground as near on the sunny side is lit and the sunlit
+// faces show no speckles of their own shadow.
+TEST_F(GlRenderTest, ShadowsMeetTheirCasters) {
+    MakeShape("Ground", PrimitiveShape::Plane, {0, 0, 0}, {20, 1, 20}, {0.7f, 0.7f, 0.7f, 1});
+    MakeShape("Post", PrimitiveShape::Box, {0, 0.9f, 0}, {0.1f, 1.8f, 0.1f}, {0.3f, 0.3f, 0.8f, 1});
+    MakeShape("Block", PrimitiveShape::Box, {-0.8f, 0.25f, 0.4f}, {0.5f, 0.5f, 0.5f},
+              {0.8f, 0.8f, 0.8f, 1});
+    Object* sun = Make("Sun");
+    sun->GetTransform().SetLocalEulerAngles({55, 90, 0});  // shadows fall toward +X
+    sun->AddComponent<Light>();
+    Camera* cam = MakeCamera("Cam", {0.3f, 1.2f, -1.6f}, {0.1f, 0.1f, 0});
+    const Image& img = Draw();
+    const Rgb sunlit = AtWorld(img, *cam, {-0.12f, 0, 0});
+    for (const float x : {0.09f, 0.12f, 0.3f, 0.6f}) {
+        const Rgb shade = AtWorld(img, *cam, {x, 0, 0});
+        EXPECT_LT(shade.Luma() * 10, sunlit.Luma() * 8)
+            << "at " << x << " m: shadow " << shade.Luma() << " sunlit " << sunlit.Luma();
+    }
+    // The block's top, facing the sun, is evenly lit.
+    int lo = 255, hi = 0;
+    for (float x = -0.95f; x <= -0.65f; x += 0.05f)
+        for (float z = 0.25f; z <= 0.55f; z += 0.05f) {
+            const int l = AtWorld(img, *cam, {x, 0.5f, z}).Luma();
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    EXPECT_LE(hi - lo, 6) << "darkest " << lo << " brightest " << hi;
 }
 
 TEST_F(GlRenderTest, RotatedOverlayQuadTurnsAboutItsCentre) {

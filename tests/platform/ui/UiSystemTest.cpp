@@ -18,8 +18,12 @@ class Recorder : public Behaviour, public PointerDownHandler, public PointerUpHa
     SW_COMPONENT(Recorder, Behaviour)
 public:
     int downs = 0, ups = 0, disables = 0, clicks = 0, picked = -1;
+    PointerPhase lastUp = PointerPhase::Down;
     void OnPointerDown(const PointerEvent&) override { ++downs; }
-    void OnPointerUp(const PointerEvent&) override { ++ups; }
+    void OnPointerUp(const PointerEvent& e) override {
+        ++ups;
+        lastUp = e.phase;
+    }
     void OnDisable() override { ++disables; }
     void Pick(int level) {
         picked = level;
@@ -67,16 +71,19 @@ TEST_F(PointerTest, PointerBlockEndsPressesAndKeepsPointersFromEveryElement) {
     Touch(1, PointerPhase::Down, {150, 150});
     Frame();
     ASSERT_TRUE(o->GetComponent<UiButton>()->IsPressed());
-    ui->SetPointerBlock(true);  // something covers the whole interface
-    Frame();
+    ui->SetPointerBlock(true);  // something covers the whole interface: the press ends now
     EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
+    EXPECT_EQ(r->ups, 1);
+    EXPECT_EQ(r->lastUp, PointerPhase::Cancel);
+    Frame();
     Touch(1, PointerPhase::Up, {150, 150});
     Touch(2, PointerPhase::Down, {150, 150});
     Touch(2, PointerPhase::Up, {150, 150});
     Frame();
     EXPECT_EQ(r->downs, 1);
-    EXPECT_EQ(r->ups, 0);
+    EXPECT_EQ(r->ups, 1);
     EXPECT_EQ(r->clicks, 0);
+    EXPECT_FALSE(input->GetPointerButtonDown(0));  // what blocks owns the pointers
     ui->SetPointerBlock(false);
     Touch(3, PointerPhase::Down, {150, 150});
     Touch(3, PointerPhase::Up, {150, 150});
@@ -141,7 +148,7 @@ TEST_F(PointerTest, TwoFingersHoldTwoButtonsAtOnce) {
     EXPECT_TRUE(b->GetComponent<UiButton>()->IsPressed());
 }
 
-TEST_F(PointerTest, HidingThePanelUnderAHeldFingerEndsThePressWithoutAPointerUp) {
+TEST_F(PointerTest, HidingThePanelUnderAHeldFingerEndsThePressWithACancelledPointerUp) {
     Object* panel = Make("ControlPanel", canvas);
     panel->AddComponent<UiRect>()->Stretch();
     Object* o = Button("BaseLeft", panel, {100, 100});
@@ -152,6 +159,8 @@ TEST_F(PointerTest, HidingThePanelUnderAHeldFingerEndsThePressWithoutAPointerUp)
     ASSERT_EQ(r->downs, 1);
     panel->SetActive(false);
     EXPECT_EQ(r->disables, 1);
+    EXPECT_EQ(r->ups, 1);
+    EXPECT_EQ(r->lastUp, PointerPhase::Cancel);
     EXPECT_EQ(ui->PressedBy(1), nullptr);
     EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
     // Shown again before the finger lifts: the old press does not come back.
@@ -159,7 +168,8 @@ TEST_F(PointerTest, HidingThePanelUnderAHeldFingerEndsThePressWithoutAPointerUp)
     Frame();
     Touch(1, PointerPhase::Up, {150, 150});
     Frame();
-    EXPECT_EQ(r->ups, 0);
+    EXPECT_EQ(r->ups, 1);
+    EXPECT_EQ(r->clicks, 0);
     EXPECT_FALSE(o->GetComponent<UiButton>()->IsPressed());
 }
 
@@ -472,6 +482,215 @@ TEST_F(PointerTest, TouchButtonActsAsAKeyAndTouchPadFeedsTheLookAxes) {
     Frame();
     EXPECT_FALSE(input->GetKey(KeyCode::Space));
     EXPECT_TRUE(input->GetKeyUp(KeyCode::Space));
+}
+
+// Every way a press can end makes each kind of widget let go: the button's handlers hear a
+// cancelled pointer-up (no click), the key of a touch button and the joystick's axes are
+// released, the knob is back at the ring's centre, the drag area stops dragging. A finger
+// that lifts afterwards reaches nothing.
+TEST_F(PointerTest, EveryWayAPressEndsLetsGoOfEveryWidget) {
+    const char* occasions[] = {"pointer block", "panel hidden", "panel laid over them",
+                               "focus lost", "scene unloading"};
+    for (const std::string occasion : occasions) {
+        Object* panel = Make("Controls", canvas);
+        panel->AddComponent<UiRect>()->Stretch();
+        Object* button = Button("Arm", panel, {100, 100});
+        Recorder* r = button->AddComponent<Recorder>();
+        Object* key = Make("Gas", panel);
+        key->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {400, 100}, {200, 200});
+        key->AddComponent<TouchButton>()->key = KeyCode::W;
+        Object* stick = Make("Stick", panel);
+        stick->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {700, 100}, {200, 200});
+        auto* joystick = stick->AddComponent<TouchJoystick>();
+        auto* knob = Make("Knob", stick)->AddComponent<UiRect>();
+        knob->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60});
+        joystick->knob = knob;
+        Object* area = Make("Look", panel);
+        area->AddComponent<UiRect>()->Set({0, 0}, {0, 0}, {0, 0}, {1000, 100}, {400, 400});
+        auto* pad = area->AddComponent<TouchPad>();
+        Frame();
+        Touch(1, PointerPhase::Down, {150, 150});
+        Touch(2, PointerPhase::Down, {500, 200});
+        Touch(3, PointerPhase::Down, {880, 200});
+        Touch(4, PointerPhase::Down, {1200, 300});
+        Frame();
+        ASSERT_EQ(r->downs, 1) << occasion;
+        ASSERT_TRUE(input->GetKey(KeyCode::W)) << occasion;
+        ASSERT_GT(input->GetAxisRaw("Horizontal"), 0.5f) << occasion;
+        ASSERT_TRUE(pad->IsDragging()) << occasion;
+
+        Object* cover = nullptr;
+        if (occasion == "pointer block") ui->SetPointerBlock(true);
+        if (occasion == "panel hidden") panel->SetActive(false);
+        if (occasion == "panel laid over them")
+            cover = Element("Pause", nullptr, {0, 0}, {1920, 1080});
+        if (occasion == "focus lost") input->InjectFocusLost();
+        if (occasion == "scene unloading") ui->SceneUnloading(*world);
+        Frame();
+        EXPECT_EQ(r->ups, 1) << occasion;
+        EXPECT_EQ(r->lastUp, PointerPhase::Cancel) << occasion;
+        EXPECT_EQ(r->clicks, 0) << occasion;
+        EXPECT_FALSE(button->GetComponent<UiButton>()->IsPressed()) << occasion;
+        EXPECT_FALSE(input->GetKey(KeyCode::W)) << occasion;
+        EXPECT_FLOAT_EQ(input->GetAxisRaw("Horizontal"), 0.0f) << occasion;
+        EXPECT_FALSE(joystick->IsHeld()) << occasion;
+        EXPECT_LT(Length(knob->offset), 1e-3f) << occasion;
+        EXPECT_FALSE(pad->IsDragging()) << occasion;
+        for (int finger = 1; finger <= 4; ++finger) EXPECT_EQ(ui->PressedBy(finger), nullptr);
+
+        ui->SetPointerBlock(false);
+        panel->SetActive(true);
+        if (cover) world->Destroy(cover);
+        Frame();
+        for (int finger = 1; finger <= 4; ++finger) Touch(finger, PointerPhase::Up, {150, 150});
+        Frame();
+        EXPECT_EQ(r->ups, 1) << occasion;
+        EXPECT_EQ(r->clicks, 0) << occasion;
+        world->Destroy(panel);
+        Frame();
+    }
+}
+
+// A press ends when an element that takes pointers comes to lie over it where it went down;
+// the finger moving onto other elements, and elements that do not take pointers, lie below,
+// or belong to the pressed element, leave it held.
+TEST_F(PointerTest, APressEndsWhenSomethingThatTakesPointersIsLaidOverIt) {
+    const struct {
+        const char* what;
+        bool ends;
+    } cases[] = {
+        {"full-screen panel drawn later", true},    {"small panel over the press point", true},
+        {"panel beside the press point", false},    {"panel that takes no pointers", false},
+        {"panel drawn before the button", false},   {"part of the button shown", false},
+        {"finger moved onto a later button", false}};
+    for (const auto& c : cases) {
+        const std::string what = c.what;
+        Object* button = Button("Held", nullptr, {100, 100});
+        Recorder* r = button->AddComponent<Recorder>();
+        Object* later = Button("Later", nullptr, {600, 100});
+        Frame();
+        Touch(1, PointerPhase::Down, {150, 150});
+        Frame();
+        ASSERT_EQ(r->downs, 1) << what;
+        Object* shown = nullptr;
+        if (what == "full-screen panel drawn later")
+            shown = Element("Panel", nullptr, {0, 0}, {1920, 1080});
+        if (what == "small panel over the press point")
+            shown = Element("Panel", nullptr, {120, 120}, {60, 60});
+        if (what == "panel beside the press point")
+            shown = Element("Panel", nullptr, {200, 100}, {100, 100});
+        if (what == "panel that takes no pointers") {
+            shown = Element("Panel", nullptr, {0, 0}, {1920, 1080});
+            shown->GetComponent<UiImage>()->takesPointers = false;
+        }
+        if (what == "panel drawn before the button") {
+            shown = Element("Panel", nullptr, {0, 0}, {1920, 1080});
+            shown->GetTransform().SetSiblingIndex(0);
+        }
+        if (what == "part of the button shown") shown = Element("Icon", button, {10, 10}, {50, 50});
+        if (what == "finger moved onto a later button") Touch(1, PointerPhase::Move, {650, 150});
+        Frame();
+        EXPECT_EQ(ui->PressedBy(1) == nullptr, c.ends) << what;
+        EXPECT_EQ(r->ups, c.ends ? 1 : 0) << what;
+        Touch(1, PointerPhase::Up, {150, 150});
+        Frame();
+        EXPECT_EQ(r->ups, 1) << what;
+        world->Destroy(button);
+        world->Destroy(later);
+        if (shown) world->Destroy(shown);
+        Frame();
+    }
+}
+
+// The mouse must be a pointer while the interface covers the whole screen (a pause or
+// completion panel) or something blocks it (a full-screen ad): the cursor lock is let go.
+TEST_F(PointerTest, TheCursorIsFreeWhileTheInterfaceCoversTheScreenOrIsBlocked) {
+    const struct {
+        const char* what;
+        bool frees;
+    } cases[] = {{"full-screen panel", true},
+                 {"full-screen picture that takes no pointers", false},
+                 {"small button", false},
+                 {"pointer block", true}};
+    for (const auto& c : cases) {
+        const std::string what = c.what;
+        input->SetCursorLock(CursorLockMode::Locked);
+        Object* shown = nullptr;
+        if (what == "full-screen panel") shown = Element("Pause", nullptr, {0, 0}, {1920, 1080});
+        if (what == "full-screen picture that takes no pointers") {
+            shown = Element("Shade", nullptr, {0, 0}, {1920, 1080});
+            shown->GetComponent<UiImage>()->takesPointers = false;
+        }
+        if (what == "small button") shown = Button("Pause", nullptr, {1700, 100});
+        if (what == "pointer block") ui->SetPointerBlock(true);
+        Frame();
+        EXPECT_EQ(input->CursorLock(), c.frees ? CursorLockMode::None : CursorLockMode::Locked)
+            << what;
+        if (c.frees) {
+            // A click on what covers the screen is not the world's: it would lock again.
+            input->InjectMouseButton(0, true, {960, 540});
+            Frame();
+            EXPECT_FALSE(input->GetPointerButtonDown(0)) << what;
+            input->InjectMouseButton(0, false, {960, 540});
+        }
+        ui->SetPointerBlock(false);
+        if (shown) world->Destroy(shown);
+        Frame();
+    }
+}
+
+TEST_F(PointerTest, AHintSaysHowToFreeALockedMouse) {
+    // Only once a mouse is in use: a phone's touch screen knows no cursor.
+    input->SetCursorLock(CursorLockMode::Locked);
+    Frame();
+    EXPECT_FALSE(ui->CursorHintShown());
+    const size_t quadsWithout = overlay.quads.size();
+    input->InjectMouseMotion({3, 0});
+    Frame();
+    EXPECT_TRUE(ui->CursorHintShown());
+    EXPECT_GT(overlay.quads.size(), quadsWithout);
+    input->InjectKey(KeyCode::Escape, true);  // Escape frees it, and the hint goes
+    Frame();
+    EXPECT_EQ(input->CursorLock(), CursorLockMode::None);
+    EXPECT_FALSE(ui->CursorHintShown());
+    EXPECT_EQ(overlay.quads.size(), quadsWithout);
+}
+
+TEST_F(PointerTest, TheKnobSitsUnderTheFingerInsideTheRingAndReturnsToItsCentre) {
+    // A screen smaller than the canvas: 2/3 of a pixel per canvas unit. The knob anchored at
+    // the ring's centre, or at its top-left corner and centred by its offset.
+    overlay.screen = {1280, 720};
+    for (const bool cornerAnchored : {false, true}) {
+        Object* stick = Make("Joystick", canvas);
+        stick->AddComponent<UiRect>()->Set({0, 1}, {0, 1}, {0, 0}, {60, -360}, {300, 300});
+        auto* joystick = stick->AddComponent<TouchJoystick>();
+        auto* knob = Make("Knob", stick)->AddComponent<UiRect>();
+        if (cornerAnchored)
+            knob->Set({0, 0}, {0, 0}, {0.5f, 0.5f}, {150, 150}, {130, 130});
+        else
+            knob->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {130, 130});
+        joystick->knob = knob;
+        Frame();
+        const Vec2 centre = stick->GetComponent<UiRect>()->ScreenCenter();
+        ASSERT_NEAR(knob->ScreenCenter().x, centre.x, 0.01f);
+        const struct {
+            Vec2 finger;  // from the ring's centre, screen pixels
+            Vec2 knob;    // where the knob's centre is drawn, from the ring's centre
+        } moves[] = {{{60, 0}, {60, 0}}, {{-30, 40}, {-30, 40}}, {{0, -400}, {0, -100}}};
+        Touch(1, PointerPhase::Down, centre);
+        for (const auto& m : moves) {
+            Touch(1, PointerPhase::Move, centre + m.finger);
+            Frame();
+            EXPECT_NEAR(knob->ScreenCenter().x - centre.x, m.knob.x, 0.01f) << cornerAnchored;
+            EXPECT_NEAR(knob->ScreenCenter().y - centre.y, m.knob.y, 0.01f) << cornerAnchored;
+        }
+        Touch(1, PointerPhase::Up, centre + Vec2(0, -400));
+        Frame();
+        EXPECT_NEAR(knob->ScreenCenter().x, centre.x, 0.01f) << cornerAnchored;
+        EXPECT_NEAR(knob->ScreenCenter().y, centre.y, 0.01f) << cornerAnchored;
+        world->Destroy(stick);
+        Frame();
+    }
 }
 
 TEST_F(PointerTest, ImagesDrawTurnedByTheirRotation) {
