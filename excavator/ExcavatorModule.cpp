@@ -4,6 +4,7 @@
 
 #include "excavator/ArmKeyControls.h"
 #include "excavator/ArmLimitsBot.h"
+#include "excavator/ArmView.h"
 #include "excavator/ButtonsControll.h"
 #include "excavator/ExcivtorControllar.h"
 #include "platform/core/BotRegistry.h"
@@ -15,6 +16,7 @@ void RegisterExcavatorModule() {
     TypeRegistry::Register<ExcivtorControllar>();
     TypeRegistry::Register<ButtonsControll>();
     TypeRegistry::Register<ArmKeyControls>();
+    TypeRegistry::Register<ArmView>();
     BotRegistry::Add({"ArmLimits",
                       "works the excavator's arm to the ends of its travel with keys and fingers",
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});

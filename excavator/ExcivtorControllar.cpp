@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "excavator/ButtonsInfo.h"
+#include "excavator/SwingView.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 
 using namespace Engine;
 
@@ -62,8 +64,18 @@ void ExcivtorControllar::OnPhysicsStep() {
 void ExcivtorControllar::Step(float dt) {
     const float s = static_cast<float>(speed);
 
-    if (ButtonsInfo::baseLeftPressing) TurnBody(mainBody, -kBaseTurnRate * dt);
-    if (ButtonsInfo::baseRightPressing) TurnBody(mainBody, kBaseTurnRate * dt);
+    // Which way the swing buttons turn is decided as a press begins, from the view then.
+    const bool swinging = ButtonsInfo::baseLeftPressing || ButtonsInfo::baseRightPressing;
+    if (swinging && !swinging_) {
+        const Camera* view = Camera::Current(GetWorld());
+        const Object* body = mainBody.Get();
+        swingSign_ = view && body ? SwingView::Sign(body->GetTransform().Forward(),
+                                                    view->GetTransform().Forward())
+                                  : 1.0f;
+    }
+    swinging_ = swinging;
+    if (ButtonsInfo::baseLeftPressing) TurnBody(mainBody, -kBaseTurnRate * swingSign_ * dt);
+    if (ButtonsInfo::baseRightPressing) TurnBody(mainBody, kBaseTurnRate * swingSign_ * dt);
 
     if (ButtonsInfo::arm1downPressing) {
         Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, 5.0f * s);

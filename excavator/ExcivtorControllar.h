@@ -2,6 +2,8 @@
 // turns the upper body about its up axis and the arm joints about their local X axes, within
 // fixed limits, at rates proportional to `speed`. The shafts and holders of the arm's
 // hydraulic linkage follow their main joints with rates, limits and conditions of their own.
+// The swing buttons turn the upper body as the player sees it: with the arm facing the camera
+// they turn the other way round, so that left always carries the arm to the screen's left.
 // One audio source plays the looping motor sound while buttons are held and the end sound
 // when they are let go; the buttons form two sound groups (upper body and first arm; second
 // arm and bucket).
@@ -68,6 +70,10 @@ public:
     bool BaseGroupLooping() const { return end_; }
     /// The second arm and bucket group is playing its loop.
     bool HingeGroupLooping() const { return pause_; }
+    /// The swing buttons turn the other way round for the press in progress: the arm faced
+    /// the camera when it began (see SwingView). Decided at each new press, so a swing that
+    /// carries the arm past the side of the view keeps going the same way.
+    bool SwingMirrored() const { return swingSign_ < 0.0f; }
 
     void OnPhysicsStep() override;
 
@@ -82,6 +88,8 @@ private:
     float armShaftHolderRotation_ = 0.0f;
     float bucketShafitRotation_ = 4.75f;
     float bucketHolderRotation_ = 0.0f;
-    bool end_ = false;    // the base sound group's loop plays
-    bool pause_ = false;  // the hinge sound group's loop plays
+    bool end_ = false;        // the base sound group's loop plays
+    bool pause_ = false;      // the hinge sound group's loop plays
+    bool swinging_ = false;   // a swing button was held in the last step
+    float swingSign_ = 1.0f;  // -1: the swing buttons turn mirrored for this press
 };

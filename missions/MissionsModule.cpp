@@ -2,14 +2,18 @@
 
 #include "missions/AnimationEnable.h"
 #include "missions/DropRock.h"
+#include "missions/GoalPrompt.h"
 #include "missions/GuideArrow.h"
 #include "missions/L2Trigger.h"
 #include "missions/L4.h"
 #include "missions/LevelBot.h"
 #include "missions/LevelGoals.h"
 #include "missions/ManControl.h"
+#include "missions/MarkerRing.h"
+#include "missions/MissHint.h"
 #include "missions/RockDropAnimation.h"
 #include "missions/RockPick.h"
+#include "missions/StepMessage.h"
 
 #include "platform/core/BotRegistry.h"
 
@@ -30,6 +34,10 @@ void RegisterMissionsModule() {
     TypeRegistry::Register<AnimationEnable>();
     TypeRegistry::Register<LevelGoals>();
     TypeRegistry::Register<GuideArrow>();
+    TypeRegistry::Register<MarkerRing>();
+    TypeRegistry::Register<GoalPrompt>();
+    TypeRegistry::Register<StepMessage>();
+    TypeRegistry::Register<MissHint>();
 
     // Named as the player sees them: level1 plays the level with index 0.
     for (int level = 0; level < kLevelCount; ++level) {

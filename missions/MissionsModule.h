@@ -1,5 +1,6 @@
 // The mission triggers of the game's levels.
 #pragma once
 
-/// Registers the seven trigger component types. Called once from the game's module list.
+/// Registers the seven trigger component types, the level goals and the markers, prompts and
+/// messages, and the level bots. Called once from the game's module list.
 void RegisterMissionsModule();

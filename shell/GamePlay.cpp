@@ -39,6 +39,7 @@ SW_REFLECT(GamePlay) {
     type.Op("ReStart", &GamePlay::ReStart);
     type.Op("Next", &GamePlay::Next);
     type.Op("horan", &GamePlay::horan);
+    type.Op("RightVehicle", &GamePlay::RightVehicle);
     type.Op("Complete", &GamePlay::Complete);
     type.Op("Pause", &GamePlay::Pause);
 }
@@ -111,6 +112,11 @@ void GamePlay::Resume() {
     ads->ShowSmallBanner();
     ads->HideRectangleBanner();
     ads->HideAdaptiveBanner();
+}
+
+void GamePlay::RightVehicle() {
+    if (VehicleController* v = VehicleController::ActivePlayer(GetWorld())) v->Upright();
+    Resume();
 }
 
 void GamePlay::Home() {

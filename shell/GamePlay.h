@@ -41,6 +41,9 @@ public:
     void ReStart();
     void Next();
     void horan();
+    /// Sets the active player vehicle back on its wheels or tracks near where it is (for a
+    /// machine tipped over or stuck), then closes the pause panel as Resume does.
+    void RightVehicle();
 
     /// Brakes the active vehicle, then advertisement panel, interstitial and, 5 s after the
     /// start, the completion panel with the progress key stored.

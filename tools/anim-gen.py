@@ -352,14 +352,13 @@ def prop_clips():
     tip = Clip(7.0, False)
     tip.rot("Bed", [(0, (0, 0, 0)), (1.0, (0, 0, 0)), (3.5, (-50, 0, 0)), (5.0, (-50, 0, 0)), (7.0, (0, 0, 0))])
     c["Props/TruckTip"] = tip
-    # The hoist pays out 4 m of cable (a 1 m unit scaled along Y, hung from its top) and winds it in.
+    # The hoist lowers its hook 4 m and winds it in again; the cable rides on the hook, so it
+    # always ends there.
     lower = Clip(5.0, False)
     lower.pos("Hook", [(0, (0, 0, 0)), (4.0, (0, -4.0, 0)), (5.0, (0, -4.0, 0))])
-    lower.scale("Cable", [(0, (1, 1, 1)), (4.0, (1, 5, 1)), (5.0, (1, 5, 1))])
     c["Props/HoistLower"] = lower
     lift = Clip(4.0, False)
     lift.pos("Hook", [(0, (0, -4.0, 0)), (4.0, (0, 0, 0))])
-    lift.scale("Cable", [(0, (1, 5, 1)), (4.0, (1, 1, 1))])
     c["Props/HoistLift"] = lift
     # The weapon model: recoil kick of the mesh, and the magazine change tilt.
     c["Weapon/Idle"] = Clip(1.0, True, "linear").pos("Mesh", [(0, (0, 0, 0))]).rot("Mesh", [(0, (0, 0, 0))])

@@ -134,6 +134,8 @@ def upper_body():
                 "secondArmRotation": 0, "bucketRotation": 0, "speed": 3,
                 "audioSource": {"path": "UpperBody"},
                 "armRotateClip": "sounds/motor_hum", "endClip": "sounds/arm_end"}},
+            # On a driven base: the vehicle camera's work view over the arm.
+            {"type": "ArmView", "fields": {"reach": 11}},
         ],
         "children": [first_arm(), holder],
     }

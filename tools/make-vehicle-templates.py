@@ -221,6 +221,7 @@ def excavator_base():
         "tracked": True, "peakTorque": 3000, "topSpeed": 8, "reverseTopSpeed": 6,
         "gearRatios": [12.0], "reverseRatio": 12.0, "finalDrive": 4.0,
         "cabEye": [-0.8, 2.4, 0.6], "chaseDistance": 13, "chaseHeight": 6,
+        "workDistance": 13, "workHeight": 7,
         "brakeTorque": 30000, "holdBrake": 0.6})
     ch = root["children"]
     gauge = 1.15

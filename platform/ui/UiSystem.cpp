@@ -331,7 +331,9 @@ bool UiSystem::Covered(const Press& press) const {
 bool UiSystem::ScreenCovered() const {
     const Vec2 screen = ScreenSize();
     for (const Element& e : elements_) {
-        if (!e.rect || !TakesPointers(e)) continue;
+        // A panel one sees: an invisible drag area over the screen is for looking around.
+        if (!e.rect || !Usable(e.image) || !e.image->takesPointers || e.image->color.a <= 0)
+            continue;
         const PixelRect& r = e.rect->ScreenRect();
         if (r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.x - 0.5f &&
             r.y + r.h >= screen.y - 0.5f)
@@ -493,7 +495,7 @@ bool UiSystem::CursorHintShown() const {
 void UiSystem::DrawCursorHint() {
     if (!overlay_ || !defaultFont_ || !CursorHintShown()) return;
     const Vec2 screen = ScreenSize();
-    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.026f)));
+    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.022f)));
     const Vec2 size = text_->Measure(*defaultFont_, settings_.cursorLockHint, px);
     const float pad = px * 0.6f;
     const float w = std::min(screen.x, size.x + 2 * pad), h = size.y + pad;

@@ -1,14 +1,18 @@
 #include "platform/vehicle/VehicleCamera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace Engine {
@@ -20,6 +24,9 @@ SW_REFLECT(VehicleCamera) {
     type.Field("lookHeight", &VehicleCamera::lookHeight);
     type.Field("pitchOffset", &VehicleCamera::pitchOffset);
     type.Field("collisionMargin", &VehicleCamera::collisionMargin);
+    type.Field("collisionRadius", &VehicleCamera::collisionRadius);
+    type.Field("workSideTurn", &VehicleCamera::workSideTurn);
+    type.Field("dragTurn", &VehicleCamera::dragTurn);
     type.Field("cabView", &VehicleCamera::cabView);
     type.Op("ToggleView", &VehicleCamera::ToggleView);
 }
@@ -45,6 +52,56 @@ void VehicleCamera::OnStart() {
 
 void VehicleCamera::OnEnable() {
     snap_ = true;
+}
+
+void VehicleCamera::ReadDrag(bool turn) {
+    const InputService* in = InputService::Find(GetWorld());
+    if (!in) return;
+    const UiSystem* ui = UiSystem::Find(GetWorld());
+    const Vec2 screen = ui ? ui->ScreenSize() : Vec2(1920, 1080);
+    const float perPixel = dragTurn / std::max(1.0f, std::min(screen.x, screen.y));
+    for (const PointerEvent& e : in->PointerEvents()) {
+        int* slot = std::find(std::begin(dragging_), std::end(dragging_), e.pointerId);
+        const bool mine = slot != std::end(dragging_);
+        if (e.phase == PointerPhase::Down) {
+            // Only a press on no control drags the view (a pointer number is used again
+            // for a later press, which decides afresh).
+            if (mine) *slot = -1;
+            if (in->PointerClaimed(e.pointerId)) continue;
+            if (int* free = std::find(std::begin(dragging_), std::end(dragging_), -1);
+                free != std::end(dragging_))
+                *free = e.pointerId;
+        } else if (mine && e.phase == PointerPhase::Move) {
+            if (turn) workTurn_ += e.delta.x * perPixel;
+        } else if (mine) {
+            *slot = -1;
+        }
+    }
+    workTurn_ = DeltaAngle(0.0f, workTurn_);
+}
+
+Vec3 VehicleCamera::KeepClear(const VehicleController& v, const Vec3& from, const Vec3& to) const {
+    const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld());
+    const Vec3 way = to - from;
+    const float len = Length(way);
+    if (!pw || len < 1e-3f) return to;
+    const Vec3 dir = way / len;
+    const Rigidbody* own = v.Body();
+    // The vehicle's own colliders are passed through: the sweep starts again just beyond.
+    float travelled = 0.0f;
+    for (int tries = 0; tries < 4; ++tries) {
+        RayHit hit;
+        if (!pw->SphereCast(from + dir * travelled, collisionRadius, dir, hit, len - travelled))
+            return to;
+        const Collider* c = hit.collider.Get();
+        if (c && own && c->AttachedRigidbody() == own) {
+            travelled += hit.distance + 0.05f;
+            if (travelled >= len) return to;
+            continue;
+        }
+        return from + dir * std::max(0.0f, travelled + hit.distance - collisionMargin);
+    }
+    return to;
 }
 
 void VehicleCamera::OnLateFrame() {
@@ -81,31 +138,61 @@ void VehicleCamera::OnLateFrame() {
     if (cabView) {
         own.SetPositionAndRotation(Vec3(vt.DrawnLocalToWorld() * Vec4(v->cabEye, 1.0f)),
                                    vehicleTurn);
+        workView_ = false;
         snap_ = false;
         return;
     }
 
-    const Vec3 pivot = vehicleAt + Axis::Up * lookHeight;
-    Vec3 flat = vehicleTurn * Axis::Forward;
-    flat.y = 0.0f;
-    const float targetYaw = IsZero(flat) ? yaw_ : HeadingOf(flat);
-    yaw_ = snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
-    const Vec3 back = AngleAxis(yaw_, Axis::Up) * Axis::Forward;
-    Vec3 desired = vehicleAt - back * v->chaseDistance + Axis::Up * v->chaseHeight;
-
-    // Keep walls and slopes between the vehicle and the camera from hiding it.
-    if (const PhysicsWorld* pw = PhysicsWorld::Of(world)) {
-        const Vec3 toCam = desired - pivot;
-        const float len = Length(toCam);
-        RayHit hit;
-        if (len > 1e-3f && pw->RaycastIgnoring(v->Body(), pivot, toCam, hit, len))
-            desired = pivot + toCam * (std::max(0.0f, hit.distance - collisionMargin) / len);
+    const bool work = v->Working();
+    if (work != workView_) workTurn_ = 0.0f;
+    workView_ = work;
+    ReadDrag(work);
+    Vec3 pivot, desired;
+    float targetYaw = yaw_;
+    if (work) {
+        // Over the turning part, toward the tool, led toward the place it works next.
+        const Transform& part = v->workPart->GetTransform();
+        const Vec3 base = part.DrawnPosition();
+        const Object* toolObject = v->workTool.Get();
+        const Vec3 tool =
+            toolObject ? toolObject->GetTransform().DrawnPosition() : base + part.Forward() * 5.0f;
+        Vec3 reach = tool - base;
+        reach.y = 0.0f;
+        const Vec3 partForward = part.Forward();
+        const float toolYaw = Length(reach) > 0.5f ? HeadingOf(reach) : HeadingOf(partForward);
+        float lead = 0.0f;
+        if (v->HasWorkTarget()) {
+            const Vec3 toTarget = v->WorkTarget() - base;
+            if (Length(Vec3(toTarget.x, 0.0f, toTarget.z)) > 0.5f) {
+                // Half way toward a target within 60 degrees of the tool; less and less
+                // beyond, nothing for one straight behind, so the view never jumps.
+                const float d = DeltaAngle(toolYaw, HeadingOf(toTarget));
+                const float a = std::fabs(d);
+                lead = a <= 60.0f ? d * 0.5f : Sign(d) * 30.0f * (180.0f - a) / 120.0f;
+            }
+        }
+        targetYaw = toolYaw + lead + workSideTurn + workTurn_;
+        pivot = (base + tool) * 0.5f;
+        const float yaw =
+            snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
+        const Vec3 back = AngleAxis(yaw, Axis::Up) * Axis::Forward;
+        desired = pivot - back * v->workDistance + Axis::Up * v->workHeight;
+        yaw_ = yaw;
+    } else {
+        pivot = vehicleAt + Axis::Up * lookHeight;
+        Vec3 flat = vehicleTurn * Axis::Forward;
+        flat.y = 0.0f;
+        targetYaw = IsZero(flat) ? yaw_ : HeadingOf(flat);
+        yaw_ = snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
+        const Vec3 back = AngleAxis(yaw_, Axis::Up) * Axis::Forward;
+        desired = vehicleAt - back * v->chaseDistance + Axis::Up * v->chaseHeight;
     }
 
-    const Vec3 pos = snap_ ? desired : Lerp(own.Position(), desired, Approach(dt, followTime));
-    const Vec3 look = pivot - pos;
-    Quat rot = LookRotation(look, Axis::Up);
-    rot = rot * AngleAxis(pitchOffset, Axis::Right);
+    Vec3 pos = snap_ ? desired : Lerp(own.Position(), desired, Approach(dt, followTime));
+    // Terrain and props between the point looked at and the camera pull it in.
+    pos = KeepClear(*v, pivot, pos);
+    Quat rot = LookRotation(pivot - pos, Axis::Up);
+    if (!work) rot = rot * AngleAxis(pitchOffset, Axis::Right);
     own.SetPositionAndRotation(pos, rot);
     snap_ = false;
 }

@@ -8,6 +8,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/vehicle/VehicleSettings.h"
@@ -40,11 +42,16 @@ SW_REFLECT(VehicleController) {
     type.Field("cabEye", &VehicleController::cabEye);
     type.Field("chaseDistance", &VehicleController::chaseDistance);
     type.Field("chaseHeight", &VehicleController::chaseHeight);
+    type.Field("workPart", &VehicleController::workPart);
+    type.Field("workTool", &VehicleController::workTool);
+    type.Field("workDistance", &VehicleController::workDistance);
+    type.Field("workHeight", &VehicleController::workHeight);
     type.Field("engineSound", &VehicleController::engineSound);
     type.Field("enginePitchIdle", &VehicleController::enginePitchIdle);
     type.Field("enginePitchMax", &VehicleController::enginePitchMax);
     type.Field("parkedVolume", &VehicleController::parkedVolume);
     type.Op("TakeControl", &VehicleController::TakeControl);
+    type.Op("Upright", &VehicleController::Upright);
 }
 
 namespace {
@@ -93,6 +100,7 @@ bool VehicleController::IsActivePlayer() {
 
 void VehicleController::TakeControl() {
     activation_ = ++g_activations;
+    working_ = true;
 }
 
 float VehicleController::SpeedKmh() const {
@@ -115,6 +123,7 @@ void VehicleController::ClearScriptedInput() {
 
 void VehicleController::OnEnable() {
     activation_ = ++g_activations;
+    working_ = true;
     EnabledControllers().push_back(this);
     tiltNeutralSet_ = false;
     FindWheels();
@@ -204,11 +213,17 @@ void VehicleController::ReadInput() {
             std::fabs(d) <= tiltDeadZone
                 ? 0.0f
                 : Clamp01((std::fabs(d) - tiltDeadZone) / (tiltFullLock - tiltDeadZone));
-        inSteer_ = Strongest(inSteer_, Sign(d) * mag);
+        // A tracked machine would turn on the spot under a phone held a little aslant while
+        // its arm is worked: it steers by tilt only while a pedal is pressed.
+        if (!tracked || inThrottle_ > 0.0f || inBrake_ > 0.0f)
+            inSteer_ = Strongest(inSteer_, Sign(d) * mag);
         // Without gas the machine brakes, so that a player holding the phone can stop.
         if (inThrottle_ <= 0.0f && inBrake_ <= 0.0f) inCoastBrake_ = 1.0f;
     }
     inSteer_ = Clamp(inSteer_, -1.0f, 1.0f);
+    // Driving leaves the work view; a stick resting a hair off its centre does not.
+    constexpr float kDriveIntent = 0.1f;
+    if (std::max({inThrottle_, inBrake_, std::fabs(inSteer_)}) > kDriveIntent) working_ = false;
 }
 
 float VehicleController::EngineTorqueAt(float rpm) const {
@@ -239,6 +254,7 @@ void VehicleController::OnPhysicsStep() {
     if (!rb) return;
     const float dt = GetWorld().GetTime().deltaTime;
     if (!(dt > 0.0f)) return;
+    WatchTipping(dt);
     if (!scripted_ && !IsActivePlayer()) ReleaseInput();
 
     const Vec3 forward = rb->Rotation() * Axis::Forward;
@@ -367,6 +383,114 @@ void VehicleController::OnPhysicsStep() {
         }
         w->brakeTorque = w->braked ? wheelBrake : 0.0f;
     }
+}
+
+bool VehicleController::IsTipped() const {
+    const Vec3 up = GetTransform().Rotation() * Axis::Up;
+    return up.y < std::cos(kTippedAngle * kDeg2Rad);
+}
+
+void VehicleController::WatchTipping(float dt) {
+    const Rigidbody* rb = Body();
+    if (!rb || rb->IsKinematic() || !IsTipped() || rb->Speed() > kRestingSpeed) {
+        tippedTime_ = 0.0f;
+        return;
+    }
+    tippedTime_ += dt;
+    if (tippedTime_ >= kSelfRightDelay) Upright();
+}
+
+float VehicleController::GroundClearance() const {
+    // The height of the origin above flat ground with the springs at rest: from the lowest
+    // tyre, or from the bottom of the body's box for a vehicle without wheels.
+    const Transform& own = GetTransform();
+    float lowest = INFINITY;
+    for (const Ref<WheelCollider>& r : wheels_)
+        if (const WheelCollider* w = r.Get()) {
+            const float mount = own.InverseTransformPoint(w->GetTransform().Position()).y;
+            lowest = std::min(lowest, mount - w->suspensionRestLength - w->radius);
+        }
+    if (lowest == INFINITY)
+        if (const BoxCollider* box = GetObject().GetComponent<BoxCollider>())
+            lowest = box->center.y - box->size.y * 0.5f;
+    return lowest == INFINITY ? 1.0f : -lowest;
+}
+
+bool VehicleController::SpotIsClear(const Vec3& origin, const Quat& rotation) const {
+    // Spheres along the body's box, clear of the ground below them, touch nothing but the
+    // vehicle itself.
+    const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld());
+    const BoxCollider* box = GetObject().GetComponent<BoxCollider>();
+    if (!pw || !box) return true;
+    const Rigidbody* own = Body();
+    const float radius = 0.4f * std::min(box->size.x, box->size.y);
+    const float reach = std::max(0.0f, box->size.z * 0.5f - radius);
+    const int count = 1 + static_cast<int>(std::ceil(reach / std::max(radius, 0.1f)));
+    for (int i = -count + 1; i < count; ++i) {
+        const float along = count > 1 ? reach * static_cast<float>(i) / (count - 1) : 0.0f;
+        const Vec3 at = origin + rotation * (box->center + Vec3(0.0f, 0.0f, along));
+        Collider* found[8];
+        const int n = pw->OverlapSphere(at, radius, found, 8);
+        for (int k = 0; k < n; ++k)
+            if (found[k]->AttachedRigidbody() != own) return false;
+    }
+    return true;
+}
+
+void VehicleController::Upright() {
+    Rigidbody* rb = Body();
+    if (!rb) return;
+    const Transform& own = GetTransform();
+    // Heading as it was; a vehicle standing on its nose or tail keeps the heading its sides
+    // give.
+    Vec3 forward = own.Forward();
+    forward.y = 0.0f;
+    if (Length(forward) < 0.2f) {
+        const Vec3 right = own.Right();
+        forward = Cross(Vec3(right.x, 0.0f, right.z), Axis::Up);
+    }
+    forward = IsZero(forward) ? Axis::Forward : Normalized(forward);
+
+    // The nearest clear spot: where it lies, then rings of eight around it.
+    static constexpr float kRings[] = {0.0f, 4.0f, 8.0f, 12.0f};
+    static constexpr float kDropHeight = 0.15f;  // let down onto its springs from this high, m
+    // The ground is looked for from this high above where the vehicle lies; ground higher
+    // than a step above it (the top of a bank beside it) does not count.
+    static constexpr float kSearchHeight = 3.0f;  // m
+    static constexpr float kMaxStepUp = 1.0f;     // m
+    const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld());
+    const Vec3 here = own.Position();
+    const float clearance = GroundClearance();
+    const float minUp = std::cos(kRightingMaxSlope * kDeg2Rad);
+    Vec3 placed = here + Axis::Up * clearance;
+    Quat turn = LookRotation(forward, Axis::Up);
+    bool found = false;
+    for (float ring : kRings) {
+        for (int k = 0; k < (ring > 0.0f ? 8 : 1) && !found; ++k) {
+            const Quat around = AngleAxis(45.0f * static_cast<float>(k), Axis::Up);
+            const Vec3 spot = here + around * forward * ring;
+            RayHit hit;
+            if (!pw ||
+                !pw->RaycastIgnoring(rb, spot + Axis::Up * kSearchHeight, -Axis::Up, hit, 60.0f))
+                continue;
+            if (hit.normal.y < minUp || hit.point.y > here.y + kMaxStepUp) continue;
+            // Upright on the ground's slope, heading kept.
+            const Vec3 along = Normalized(forward - hit.normal * Dot(forward, hit.normal));
+            const Quat r = LookRotation(along, hit.normal);
+            const Vec3 origin = hit.point + hit.normal * (clearance + kDropHeight);
+            if (!SpotIsClear(origin, r)) continue;
+            placed = origin;
+            turn = r;
+            found = true;
+        }
+        if (found) break;
+    }
+    rb->SetVelocity(Vec3(0.0f));
+    rb->SetAngularVelocity(Vec3(0.0f));
+    rb->SetPosition(placed);
+    rb->SetRotation(turn);
+    tippedTime_ = 0.0f;
+    Log::Info("[VehicleController] ", GetObject().Name(), " set upright");
 }
 
 void VehicleController::OnLateFrame() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Math.h"
 
@@ -66,6 +67,15 @@ public:
     /// Chase view: distance behind and height above the vehicle's origin, metres.
     float chaseDistance = 11.0f;
     float chaseHeight = 4.5f;
+    /// Work view of a machine that works in place (the excavator's arm): the vehicle camera
+    /// looks over `workPart` (the turning upper body) at `workTool` (the bucket) and the work
+    /// target, from `workDistance` behind and `workHeight` above the point between them. It
+    /// is used while the player works the tool (NoteWork) and left as soon as they drive.
+    /// Without a work part the machine has only the chase and cab views.
+    Ref<Object> workPart;
+    Ref<Object> workTool;
+    float workDistance = 9.0f;
+    float workHeight = 5.0f;
     /// Engine sound (optional); its pitch and volume follow revs and load.
     Ref<AudioSource> engineSound;
     float enginePitchIdle = 0.5f;  // pitch at idle (the shipped clip is an engine at 1200 rpm)
@@ -82,6 +92,41 @@ public:
     bool IsActivePlayer();
     /// Makes this the active player vehicle as if its object had just been switched on.
     void TakeControl();
+
+    // ---- working in place ----
+    /// The player works the tool now (called each frame they do): the work view until they
+    /// next drive.
+    void NoteWork() { working_ = true; }
+    /// Whether the work view is wanted: the machine has a work part and the player worked
+    /// its tool since they last drove (a machine taken over starts so).
+    bool Working() const { return working_ && workPart.Get(); }
+    /// The place the tool works next (the pile, the bed), kept in view by the work view.
+    void SetWorkTarget(const Vec3& at) {
+        workTarget_ = at;
+        hasWorkTarget_ = true;
+    }
+    void ClearWorkTarget() { hasWorkTarget_ = false; }
+    bool HasWorkTarget() const { return hasWorkTarget_; }
+    const Vec3& WorkTarget() const { return workTarget_; }
+
+    // ---- righting ----
+    /// Tilt of the vehicle's up axis from the vertical beyond which it counts as tipped (on
+    /// its side or upside down), degrees.
+    static constexpr float kTippedAngle = 60.0f;
+    /// Speed below which a tipped vehicle counts as lying still, m/s.
+    static constexpr float kRestingSpeed = 1.0f;
+    /// Time a tipped vehicle lies still before it rights itself, seconds.
+    static constexpr float kSelfRightDelay = 3.0f;
+    /// Steepest ground a righted vehicle is put down on, degrees.
+    static constexpr float kRightingMaxSlope = 20.0f;
+    /// Whether the vehicle lies tipped (on its side or upside down) at the moment.
+    bool IsTipped() const;
+    /// Sets the vehicle back on its wheels or tracks: at the nearest clear, level enough spot
+    /// around where it is (the spot itself first), heading as it was, at rest. A vehicle
+    /// that lies tipped and still for kSelfRightDelay does this by itself.
+    void Upright();
+    /// Seconds the vehicle has lain tipped and still so far (0 while it is not).
+    float TippedTime() const { return tippedTime_; }
 
     // ---- state ----
     /// Signed speed along the vehicle's forward axis, m/s.
@@ -117,6 +162,9 @@ private:
     void ReleaseInput();
     float EngineTorqueAt(float rpm) const;
     void UpdateSound();
+    void WatchTipping(float dt);
+    bool SpotIsClear(const Vec3& origin, const Quat& rotation) const;
+    float GroundClearance() const;
 
     std::vector<Ref<WheelCollider>> wheels_;
     uint64_t activation_ = 0;  // order of the last switch-on, for ActivePlayer
@@ -135,6 +183,10 @@ private:
     // Tilt steering: the neutral taken when driving starts.
     bool tiltNeutralSet_ = false;
     float tiltNeutral_ = 0;
+    float tippedTime_ = 0;
+    bool working_ = true;
+    bool hasWorkTarget_ = false;
+    Vec3 workTarget_{0.0f};
 };
 
 }  // namespace Engine

@@ -136,7 +136,7 @@ TEST_F(ArmKeysTest, TheHelpKeyShowsAndHidesTheHelpThatListsEveryBinding) {
     const std::string& t = text->text;
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), kButtonTypeCount);
     for (const char* words :
-         {"Q  (left stick left, left shoulder):  turn the upper body left",
+         {"Q  (left stick left, left shoulder):  swing the arm left on screen",
           "K  (right stick forward):  lower the first arm", "H:  show or hide this help"})
         EXPECT_NE(t.find(words), std::string::npos) << words;
     for (bool shown : {true, false, true}) {

@@ -7,10 +7,12 @@
 
 #include "excavator/ButtonsInfo.h"
 #include "excavator/ExcivtorControllar.h"
+#include "excavator/SwingView.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
@@ -372,6 +374,76 @@ TEST_F(ArmRigTest, AHingeButtonAddedToARunningLoopLeavesNoEndClipOfItsOwn) {
     Steps(1);
     ASSERT_EQ(audio->RecentPlays().size(), 1u);
     EXPECT_EQ(audio->RecentPlays()[0].clip, endClip);
+}
+
+TEST(SwingViewTest, TheButtonsAreMirroredOnlyWhileTheArmFacesTheView) {
+    struct Case {
+        const char* view;
+        Vec3 arm, forward;
+        float sign;
+    } cases[] = {
+        {"from behind the arm", {0, 0, 1}, {0, -0.4f, 1}, 1},
+        {"from in front of it", {0, 0, 1}, {0, -0.4f, -1}, -1},
+        {"from the front, arm turned right", {1, 0, 0.3f}, {-1, -0.5f, 0}, -1},
+        {"from its side, a little behind", {0, 0, 1}, {1, -0.3f, 0.05f}, 1},
+        {"straight down", {0, 0, 1}, {0.01f, -1, -0.02f}, 1},
+        {"an arm pointing up", {0, 1, 0}, {0, 0, -1}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwingView::Sign(c.arm, c.forward), c.sign) << c.view;
+}
+
+// The swing buttons read as the player sees them: with the camera in front of the arm, left
+// carries it to the screen's left, which is the machine's right. The way is kept for a press.
+TEST_F(ArmRigTest, SwingButtonsTurnAsSeenFromTheCameraForTheWholePress) {
+    struct Case {
+        const char* view;
+        bool camera;
+        Vec3 at;
+        float yawAfterLeft;  // degrees after 1 s of baseLeft
+    } cases[] = {
+        {"no camera", false, {}, -10.0f},
+        {"from behind", true, {0, 5, -12}, -10.0f},
+        {"from in front", true, {0, 5, 12}, 10.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        body->GetTransform().SetLocalRotation(Quat(1, 0, 0, 0));
+        Object* cam = nullptr;
+        if (c.camera) {
+            cam = Make("Camera");
+            cam->AddComponent<Camera>();
+            cam->GetTransform().SetPositionAndRotation(
+                c.at, LookRotation(body->GetTransform().Position() - c.at, Axis::Up));
+        }
+        Hold(ButtonType::baseLeft);
+        Steps(50);
+        Hold(ButtonType::baseLeft, false);
+        Steps(1);
+        EXPECT_NEAR(DeltaAngle(0.0f, BodyYaw()), c.yawAfterLeft, 0.01f);
+        EXPECT_EQ(rig->SwingMirrored(), c.yawAfterLeft > 0);
+        if (cam) world->Destroy(cam);
+        Steps(1);
+    }
+
+    // A camera walking round behind the arm during a press does not turn the press round; the
+    // next press reads the new view.
+    body->GetTransform().SetLocalRotation(Quat(1, 0, 0, 0));
+    Object* cam = Make("Camera");
+    cam->AddComponent<Camera>();
+    const auto place = [&](const Vec3& at) {
+        cam->GetTransform().SetPositionAndRotation(at, LookRotation(-at, Axis::Up));
+    };
+    place({0, 5, 12});
+    Hold(ButtonType::baseRight);
+    Steps(25);
+    place({0, 5, -12});
+    Steps(25);
+    EXPECT_NEAR(DeltaAngle(0.0f, BodyYaw()), -10.0f, 0.01f);  // mirrored throughout
+    Hold(ButtonType::baseRight, false);
+    Steps(1);
+    Hold(ButtonType::baseRight);
+    Steps(50);
+    EXPECT_NEAR(DeltaAngle(0.0f, BodyYaw()), 0.0f, 0.01f);
 }
 
 }  // namespace

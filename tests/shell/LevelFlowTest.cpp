@@ -9,11 +9,14 @@
 #include "platform/ads/BannerView.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Object.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputService.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/store/Store.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 #include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
@@ -312,6 +315,35 @@ TEST_F(LevelFlowTest, OnlyAMarkerTaggedCompleteStartsTheCompletion) {
     EXPECT_FALSE(GetStore().HasKey("Level0"));
 }
 
+TEST_F(LevelFlowTest, RightVehicleSetsTheTippedTruckBackOnItsWheelsAndClosesThePause) {
+    Start();
+    world->LoadScene("GamePlay");
+    Run(0.5);
+    GamePlay* game = world->FindObjectOfType<GamePlay>();
+    Transform* truck = game->Levels[0]->GetTransform().Find("DumpTruck");
+    ASSERT_NE(truck, nullptr);
+    truck->GetObject().SetActive(true);  // as the hand-over does
+    Run(1.0);
+    auto* vehicle = truck->GetObject().GetComponent<VehicleController>();
+    ASSERT_EQ(VehicleController::ActivePlayer(*world), vehicle);
+    Rigidbody* rb = vehicle->Body();
+    rb->SetRotation(rb->Rotation() * Euler(0, 0, 100));
+    Run(1.0);
+    ASSERT_TRUE(vehicle->IsTipped());
+    game->PausePanel->SetActive(true);
+    Run(0.1);
+    Tap("RightVehicleButton");
+    EXPECT_FALSE(vehicle->IsTipped());
+    EXPECT_FALSE(Shown("PausePanel"));
+    Run(1.5);
+    EXPECT_GT((truck->Rotation() * Axis::Up).y, 0.97f);
+    // Without an active vehicle it only closes the panel.
+    truck->GetObject().SetActive(false);
+    game->PausePanel->SetActive(true);
+    game->RightVehicle();
+    EXPECT_FALSE(Shown("PausePanel"));
+}
+
 TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
     Start();
     Run(1.5);
@@ -344,6 +376,31 @@ TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
     EXPECT_TRUE(LevelButton(*world, 1)->Interactable());
     EXPECT_FALSE(Locked(*world, 1));
     EXPECT_FALSE(LevelButton(*world, 2)->Interactable());
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+TEST_F(LevelFlowTest, ThePauseButtonToRightTheVehicleIsBoundOnlyToAnOperationGamePlayHas) {
+    Start();
+    world->LoadScene("GamePlay");
+    Run(0.5);
+    Tap("PauseButton");
+    Run(3.1);
+    CloseAd();
+    ASSERT_TRUE(Shown("PausePanel"));
+    const Object* o = world->Find("RightVehicleButton");
+    ASSERT_NE(o, nullptr);
+    const UiButton* b = o->GetComponent<UiButton>();
+    ASSERT_NE(b, nullptr);
+    const GamePlay* game = world->FindObjectOfType<GamePlay>();
+    if (game->Type().FindOp("RightVehicle")) {
+        EXPECT_EQ(b->onClick, "RightVehicle");
+        EXPECT_EQ(b->onClickObject.Get(), &game->GetObject());
+        EXPECT_TRUE(b->Interactable());
+    } else {
+        // Shown switched off until the operation exists, so nothing reports a broken binding.
+        EXPECT_TRUE(b->onClick.empty());
+        EXPECT_FALSE(b->Interactable());
+    }
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 

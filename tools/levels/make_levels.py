@@ -40,6 +40,9 @@ WOOD = [0.6, 0.45, 0.25]
 
 def mesh(shape, size, color, offset=None, rotation=None, pattern=None, pattern_color=None,
          pattern_scale=None, unlit=False, shadows=True):
+    if shape == "Cylinder":
+        # The unit cylinder is two metres tall; the sizes here give the height itself.
+        size = [size[0], size[1] / 2, size[2]]
     fields = {"shape": shape, "size": size, "color": color}
     if offset:
         fields["offset"] = offset
@@ -280,19 +283,20 @@ class Site:
                 mesh("Box", [2.0, 2.0, 2.0], [0.9, 0.9, 0.85], offset=[0, 26.5, 0.5]),
                 box_collider([4, 28, 4], [0, 14, 0])]
         # The hoist hangs from the jib; its clip lowers the hook four metres and lifts it
-        # back, the cable stretching with it.
+        # back. The hook carries its own stretch of cable, which ends on top of the hook and
+        # runs up into the cable from the jib however far the hook is down.
         hoist = obj("Hoist", (0, 6.5, 12), active=False, oid=hoist_id, components=[
             {"type": "Animator", "enabled": False,
              "fields": {"controller": "animations/Hoist.controller.json"}}],
             children=[
                 obj("TopCable", components=[
-                    mesh("Cylinder", [0.05, 21.5, 0.05], DARK, offset=[0, 10.75, 0])]),
-                obj("Cable", components=[
-                    mesh("Cylinder", [0.06, 1.0, 0.06], DARK, offset=[0, -0.5, 0])]),
+                    mesh("Cylinder", [0.06, 21.5, 0.06], DARK, offset=[0, 10.75, 0])]),
                 obj("Hook", components=[
                     mesh("Box", [0.8, 0.4, 0.8], ORANGE, offset=[0, -1.2, 0]),
                     mesh("Sphere", [1.6, 1.2, 1.4], ROCK, offset=[0, -2.2, 0],
-                         pattern="Noise", pattern_color=DARK, pattern_scale=2.0)])])
+                         pattern="Noise", pattern_color=DARK, pattern_scale=2.0)],
+                    children=[obj("Cable", components=[
+                        mesh("Cylinder", [0.06, 6.0, 0.06], DARK, offset=[0, 2.0, 0])])])])
         self.props.append(obj(self.uid("TowerCrane"), (x, 0, z), (0, yaw, 0),
                               components=mast, children=[hoist]))
         # The rock it lifts, lying under the hook until the hoist takes it.
@@ -327,17 +331,33 @@ class Site:
 
 # ---- the mission ----
 
+def ring(position, diameter, target, extra=()):
+    """A yellow ring on the ground that breathes while its target is on."""
+    return obj("Ring", position, components=[
+        mesh("Cylinder", [diameter, 0.04, diameter], [1.0, 0.85, 0.1], unlit=True,
+             shadows=False),
+        {"type": "MarkerRing", "fields": {"target": ref(target)}}] + list(extra))
+
+
+def message(text, seconds=3.0, when_on=True):
+    """A short message on screen, shown when its object is switched on (or when asked)."""
+    fields = {"text": text, "seconds": seconds}
+    if not when_on:
+        fields["showWhenOn"] = False
+    return {"type": "StepMessage", "fields": fields}
+
+
 def trigger_volume(name, oid, position, size, component, fields, active=True, marker=True,
-                   yaw=0.0, ground=0.0):
-    """A trigger volume carrying a mission component, with a faint ring on the ground so that
-    a player sees where it is."""
+                   yaw=0.0, ground=0.0, ring_target=None, extra=()):
+    """A trigger volume carrying a mission component, with a ring on the ground so that a
+    player sees where it is (drawn while `ring_target`, the volume itself unless given, is on);
+    `extra` components join the mission component."""
     children = []
     if marker:
-        children.append(obj("Ring", (0, ground - position[1] + 0.03, 0), components=[
-            mesh("Cylinder", [max(size[0], size[2]) * 0.9, 0.04, max(size[0], size[2]) * 0.9],
-                 [1.0, 0.85, 0.1], unlit=True, shadows=False)]))
+        children.append(ring((0, ground - position[1] + 0.03, 0), max(size[0], size[2]) * 0.9,
+                             ring_target or oid))
     return obj(name, position, (0, yaw, 0), oid=oid, active=active, components=[
-        box_collider(size, trigger=True), {"type": component, "fields": fields}],
+        box_collider(size, trigger=True), {"type": component, "fields": fields}] + list(extra),
         children=children)
 
 
@@ -353,13 +373,31 @@ def arrow(name, oid, target, route=(), active=True, color=GREEN, height=5.0):
                                           "height": height}}])
 
 
-def waypoint(site, x, z, yaw):
-    """A way point of a route, marked by a flat chevron on the road."""
+def waypoint(site, x, z, yaw, ground=0.0, into=None):
+    """A way point of a route, marked by a flat chevron on the road at the ground's height;
+    `into` is the list of objects it joins (the site's props unless given)."""
     oid = site.uid("Way")
-    site.props.append(obj(oid, (x, 0.03, z), (0, yaw, 0), oid=oid, components=[
+    (site.props if into is None else into).append(obj(oid, (x, ground + 0.03, z), (0, yaw, 0),
+                                                      oid=oid,
+                                                      components=[
         mesh("Wedge", [1.6, 0.03, 1.4], GREEN, rotation=[0, 180, 0], unlit=True,
              shadows=False)]))
     return oid
+
+
+def direction_near(points, place):
+    """The direction (x, z) of the segment of a polyline that passes nearest to a place."""
+    best, direction = None, (0.0, 1.0)
+    for (ax, az), (bx, bz) in zip(points, points[1:]):
+        dx, dz = bx - ax, bz - az
+        length2 = dx * dx + dz * dz
+        if length2 == 0:
+            continue
+        t = max(0.0, min(1.0, ((place[0] - ax) * dx + (place[1] - az) * dz) / length2))
+        d = math.hypot(ax + t * dx - place[0], az + t * dz - place[1])
+        if best is None or d < best:
+            best, direction = d, (dx / math.sqrt(length2), dz / math.sqrt(length2))
+    return direction
 
 
 def build_mission(site, m):
@@ -383,21 +421,38 @@ def build_mission(site, m):
               "transform": {"position": [tx, 1.0, tz], "rotation": [0, tyaw, 0]}})
     # The hand-over volume beside the cab door (left side of the truck's front).
     ry = math.radians(tyaw)
-    hx = tx + (-2.6) * math.cos(ry) + 2.2 * math.sin(ry)
-    hz = tz - (-2.6) * math.sin(ry) + 2.2 * math.cos(ry)
-    L.append(trigger_volume("HandOverTrigger", "HandOverTrigger", (hx, 1.0, hz), [2.2, 2, 2.2],
+    # A wide ring, clear of the truck's side, that breathes until the man has boarded; near
+    # it a prompt says what to do.
+    hx = tx + (-3.1) * math.cos(ry) + 2.2 * math.sin(ry)
+    hz = tz - (-3.1) * math.sin(ry) + 2.2 * math.cos(ry)
+    L.append(trigger_volume("HandOverTrigger", "HandOverTrigger", (hx, 1.0, hz), [3.0, 2, 3.0],
                             "ManControl", {
         "manControl": None, "UI": None, "TouchControlPanel": None, "VehicleCamera": None,
         "Vehicle1": ref("DumpTruck"), "Vehicle2": ref("ParkedTruck"),
-        "Arrow": ref("ArrowToTruck"), "NextArrow": ref("ArrowToBay")}))
+        "Arrow": ref("ArrowToTruck"), "NextArrow": ref("TruckStage")},
+        ring_target="ArrowToTruck", extra=[{"type": "GoalPrompt", "fields": {
+            "text": "Walk into the yellow ring to drive the truck", "subject": None,
+            "radius": 7.0}}]))
     # The man's way to the cab door: along the truck's left side from behind it.
     behind = waypoint(site, hx - 8.7 * math.sin(ry), hz - 8.7 * math.cos(ry), tyaw)
-    L.append(arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", [behind], height=3.5))
+    to_truck = arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", [behind], height=3.5)
+    to_truck["components"].append(message("Walk to the yellow truck: follow the green arrow",
+                                           4.0))
+    L.append(to_truck)
 
     y0 = m.get("floor", 0.0)  # height of the work area's ground
     bx, bz, byaw = m["bay"]
-    route = [waypoint(site, x, z, yaw) for (x, z, yaw) in m["route"]]
-    L.append(arrow("ArrowToBay", "ArrowToBay", "LoadingBayTrigger", route, active=False))
+    # What only the truck may meet comes with the hand-over to it: the route's chevrons, the
+    # arrow to the bay, the bay itself and the volumes along the way. The man on foot never
+    # finds them switched on, so walking ahead cannot start a step meant for a machine.
+    S = []
+    stage = obj("TruckStage", oid="TruckStage", active=False, components=[
+        message("Drive to the loading bay: follow the green arrows")])
+    stage["children"] = S
+    L.append(stage)
+    # A way point is (x, z, yaw), with the ground's height after them where it is not 0.
+    route = [waypoint(site, *p, into=S) for p in m["route"]]
+    S.append(arrow("ArrowToBay", "ArrowToBay", "LoadingBayTrigger", route))
     # The standing truck that takes the driven one's place in the bay, with the rocks it
     # will carry (one per pick), each dropping in with the rock-drop clip when shown.
     L.append({"template": TRUCK, "id": "LoadingTruck", "name": "LoadingTruck", "active": False,
@@ -410,13 +465,15 @@ def build_mission(site, m):
         off = (i - (len(picks) - 1) / 2) * 1.1
         L.append(obj(f"BedRock{i + 1}", (bed[0] - off * math.sin(by), y0 + 1.7,
                                          bed[1] - off * math.cos(by)),
-                     (0, 30 * i, 0), oid=f"BedRock{i + 1}", active=False, children=[
+                     (0, 30 * i, 0), oid=f"BedRock{i + 1}", active=False, components=[
+            message("Rock loaded!" if len(picks) == 1 else
+                    f"Rock {i + 1} of {len(picks)} loaded!")], children=[
             obj("Rock", components=[
                 {"type": "Animator", "enabled": False,
                  "fields": {"controller": "animations/RockDrop.controller.json"}},
                 mesh("Sphere", [1.2, 0.8, 1.0], ROCK, pattern="Noise", pattern_color=DARK,
                      pattern_scale=2.0)])]))
-    L.append(trigger_volume("LoadingBayTrigger", "LoadingBayTrigger", (bx, y0 + 1.5, bz),
+    S.append(trigger_volume("LoadingBayTrigger", "LoadingBayTrigger", (bx, y0 + 1.5, bz),
                             [4.0, 3.0, 6.0], "L2Trigger", {
         "UI": None, "CraneControlPanel": None, "TransitionPanel": None,
         "VehicleActivePlayer": ref("Excavator"), "VehicleInactivePlayer": ref("DumpTruck"),
@@ -427,10 +484,29 @@ def build_mission(site, m):
     # The excavator carries the completion watcher: it is the machine that reaches the marker.
     L.append({"template": EXCAVATOR, "id": "Excavator", "name": "Excavator", "active": False,
               "transform": {"position": [ex, y0 + 1.0, ez], "rotation": [0, eyaw, 0]},
-              "components": [{"type": "Player", "fields": {"Manager": None}}]})
+              "components": [{"type": "Player", "fields": {"Manager": None}},
+                             message("Dip the bucket into the yellow ring at the rock pile",
+                                     4.0)]})
 
-    # The pile the rocks come from; each pick takes one rock off it.
+    # The pile the rocks come from; each pick takes one rock off it. Its markers (a ring and
+    # an arrow at each pick place, an arrow over the bed for each drop) hang below the rubble
+    # left of the pile, so that they go with it after the last rock.
     goals = ["ArrowToTruck", "ArrowToBay"]
+    rx, rz = picks[-1][0] + 1.5, picks[-1][1] + 1.2
+    pile = (rx, y0 - 1.4, rz)
+    pile_markers = []
+    bucket = {"path": "./" + BUCKET_ROCK.rsplit("/", 1)[0]}
+    for i, (px, pz) in enumerate(picks):
+        pile_markers.append(ring((px - rx, 1.43, pz - rz), 2.2, f"PickTrigger{i + 1}", [
+            {"type": "MissHint", "fields": {"volume": ref(f"PickTrigger{i + 1}"),
+                                            "probe": bucket}},
+            message("Missed: lower the bucket into the yellow ring", when_on=False)]))
+        pile_markers.append(arrow(f"ArrowToPick{i + 1}", f"ArrowToPick{i + 1}",
+                                  f"PickTrigger{i + 1}", height=2.0))
+        pile_markers.append(arrow(f"ArrowToBed{i + 1}", f"ArrowToBed{i + 1}",
+                                  f"DropTrigger{i + 1}", height=1.5))
+    pile_markers.append(arrow("ArrowToLastDrop", "ArrowToLastDrop", "FinalDropTrigger",
+                              height=1.5))
     for i, (px, pz) in enumerate(picks):
         n = i + 1
         L.append(obj(f"PileRock{n}", (px, y0 + 0.5, pz), (0, 40 * i, 0), oid=f"PileRock{n}",
@@ -444,13 +520,14 @@ def build_mission(site, m):
                                 [2.4, 2.0, 2.4], "RockPick", {
             "PickAnimation": ref(f"PileRock{n}"), "Rock": {"path": "./" + BUCKET_ROCK},
             "NextTrigger": ref(f"DropTrigger{n}"), "pTrigger": ref(f"PickTrigger{n}")},
-            active=False, ground=y0))
+            active=False, marker=False))
         L.append(trigger_volume(f"DropTrigger{n}", f"DropTrigger{n}", (bed[0], y0 + 4.5, bed[1]),
                                 [3.0, 2.4, 3.6], "RockDropAnimation", {
             "AnimationTrue": {"path": f"./BedRock{n}/Rock"}, "Animationoff": ref("DustPuff"),
             "RockDrop": ref(f"BedRock{n}"), "LodRock": {"path": "./" + BUCKET_ROCK},
             "NextTrigger": ref("FinalDropTrigger" if last else f"PickTrigger{n + 1}")},
-            active=False, marker=False, yaw=byaw))
+            active=False, marker=False, yaw=byaw,
+            extra=[message("Rock picked up: swing it over the truck's bed")]))
         goals += [f"PickTrigger{n}", f"DropTrigger{n}"]
     L.append(obj("DustPuff", (bed[0], y0 + 2.2, bed[1]), oid="DustPuff", components=[
         {"type": "Animator", "enabled": False,
@@ -464,11 +541,10 @@ def build_mission(site, m):
         "AganePickTrigger": ref(f"PickTrigger{len(picks)}")}, active=False, marker=False,
         yaw=byaw))
     goals.append("FinalDropTrigger")
-    # The rubble left of the pile until the last rock is loaded.
-    px, pz = picks[-1]
-    L.append(obj("RockPile", (px + 1.5, y0 - 1.4, pz + 1.2), oid="RockPile", components=[
+    # The rubble left of the pile until the last rock is loaded, with the pile's markers.
+    L.append(obj("RockPile", pile, oid="RockPile", components=[
         mesh("Sphere", [4.0, 3.6, 3.4], ROCK, pattern="Noise", pattern_color=DIRT,
-             pattern_scale=1.5)]))
+             pattern_scale=1.5)], children=pile_markers))
 
     # The gate to the finish opens when the last rock is in.
     fx, fz = m["finish"]
@@ -484,7 +560,9 @@ def build_mission(site, m):
                 mesh("Box", [5.5, 0.15, 0.15], WHITE, offset=[2.9, 0, 0], pattern="Stripes",
                      pattern_color=RED, pattern_scale=1.2)])])]))
     L.append(obj("CompleteMarker", (fx, y0 + 1.5, fz), oid="CompleteMarker", tag="Complete",
-                 active=False, components=[box_collider([4.0, 3.0, 4.0], trigger=True)],
+                 active=False, components=[
+                     box_collider([4.0, 3.0, 4.0], trigger=True),
+                     message("All rocks loaded! The gate is open: drive to the flag", 4.0)],
                  children=[
         obj("Flag", (0, -1.5, 0), components=[
             mesh("Cylinder", [0.12, 5.0, 0.12], WHITE, offset=[0, 2.5, 0]),
@@ -493,21 +571,23 @@ def build_mission(site, m):
             mesh("Cylinder", [4.0, 0.05, 4.0], GREEN, offset=[0, 0.03, 0], unlit=True,
                  shadows=False)])]))
     goals.append("CompleteMarker")
-    L.append(arrow("ArrowToFinish", "ArrowToFinish", "CompleteMarker", active=False))
+    # Drawn from the moment the marker shows.
+    L.append(arrow("ArrowToFinish", "ArrowToFinish", "CompleteMarker"))
 
     if "crane" in m:
         cx, cz, cyaw = m["crane"]
         hx, hz = site.crane(cx, cz, cyaw, "Hoist", "CraneRock", "HoistStart")
         # Driving under the hook slows the truck while the hoist takes the rock, and a little
-        # further on the hoist starts to lift it.
-        L.append(trigger_volume("HoistTrigger", "HoistTrigger", (hx, 1.5, hz), [7, 3, 4],
+        # further on along the truck's way the hoist starts to lift it.
+        drive = [(tx, tz)] + [(p[0], p[1]) for p in m["route"]] + [(bx, bz)]
+        dx, dz = direction_near(drive, (hx, hz))
+        along = math.degrees(math.atan2(dx, dz))
+        S.append(trigger_volume("HoistTrigger", "HoistTrigger", (hx, 1.5, hz), [7, 3, 4],
                                 "L4", {"palan1": ref("Hoist"), "Rock": ref("CraneRock")},
-                                marker=False, yaw=cyaw + 90))
-        lx = hx + 6 * math.sin(math.radians(cyaw + 90))
-        lz = hz + 6 * math.cos(math.radians(cyaw + 90))
-        L.append(trigger_volume("HoistStartTrigger", "HoistStartTrigger", (lx, 1.5, lz),
-                                [7, 3, 3], "AnimationEnable", {"ObJect": ref("Hoist")},
-                                marker=False, yaw=cyaw + 90))
+                                marker=False, yaw=along))
+        S.append(trigger_volume("HoistStartTrigger", "HoistStartTrigger",
+                                (hx + 6 * dx, 1.5, hz + 6 * dz), [7, 3, 3], "AnimationEnable",
+                                {"ObJect": ref("Hoist")}, marker=False, yaw=along))
     return goals
 
 
@@ -642,7 +722,7 @@ def level4():
     s.pipes(22, 28, 90)
     s.light_tower(-20, 60)
     goals = build_mission(s, {
-        "start": (-4, 0, 0), "truck": (4, 14, 0), "route": [(4, 38, 0), (4, 62, 0)],
+        "start": (-4, 0, 0), "truck": (4, 14, 0), "route": [(4, 38, 0), (4, 62, 0, 2.0)],
         "bay": (4, 84, 0), "excavator": (-3, 88, 90), "picks": [(-9, 92), (-7.5, 93.5)],
         "finish": (2, 124), "gate": (-1, 114, 0), "floor": 2.0})
     return s, goals, {"rotation": [42, 200, 0], "color": [1.0, 0.9, 0.78], "intensity": 1.05,
@@ -700,6 +780,8 @@ SCENE_REFS = {
     "L2Trigger": {"UI": "vehiclecontrols", "CraneControlPanel": "armpanel",
                   "TransitionPanel": "transition"},
     "Player": {"Manager": "gameplay"},
+    # The man's body, which walks (his root stays where the level put him).
+    "GoalPrompt": {"subject": "Man/Model"},
 }
 
 
@@ -731,7 +813,7 @@ def external_overrides(root):
             for field, scene_id in wanted.items():
                 if field in fields and fields[field] is None:
                     del fields[field]
-                    scene[field] = {"ref": scene_id}
+                    scene[field] = {"path": scene_id} if "/" in scene_id else {"ref": scene_id}
             if scene:
                 overrides.append({"path": path_to(root, node), "component": comp["type"],
                                   "fields": scene})

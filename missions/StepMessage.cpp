@@ -1,0 +1,29 @@
+#include "missions/StepMessage.h"
+
+#include "missions/HintText.h"
+#include "platform/core/World.h"
+
+using namespace Engine;
+
+SW_REFLECT(StepMessage) {
+    type.Field("text", &StepMessage::text);
+    type.Field("seconds", &StepMessage::seconds);
+    type.Field("showWhenOn", &StepMessage::showWhenOn);
+}
+
+void StepMessage::Show() {
+    until_ = GetWorld().GetTime().time + seconds;
+    newest_ = this;
+}
+
+bool StepMessage::Showing() const {
+    return newest_.Get() == this && GetWorld().GetTime().time < until_;
+}
+
+void StepMessage::OnEnable() {
+    if (showWhenOn) Show();
+}
+
+void StepMessage::OnGui() {
+    if (Showing()) HintText::Draw(text, 0.3f, Color(1.0f, 1.0f, 1.0f, 1.0f));
+}
