@@ -251,6 +251,20 @@ void LevelBot::Play(World& world) {
         lastPress_ = now;
         return;
     }
+    // A full-screen ad covers the controls (the fingers on them are let go): close it.
+    if (ButtonTaps::CloseAd(world)) {
+        Log::Info("[LevelBot] closed an advertisement at ", now, " s");
+        return;
+    }
+    // The pause panel asked for to right the machine is still open once it stands again.
+    if (pauseAsked_ && tippedSince_ < 0.0 && now - lastPress_ >= kPressEvery) {
+        if (Press(world, "Resume")) {
+            lastPress_ = now;
+            pauseAsked_ = false;
+            return;
+        }
+        if (now - pausedAt_ > 10.0) pauseAsked_ = false;  // it never opened
+    }
     // The level's goals are found once per scene; the level root stays for the whole play.
     if (!goals_.Get()) goals_ = LevelGoals::Active(world);
     LevelGoals* goals = goals_.Get();
@@ -699,10 +713,13 @@ void LevelBot::Right(World& world, const VehicleController& vehicle) {
         ReleaseAll();
     }
     if (now - tippedSince_ < 1.0 || now - lastPress_ < kPressEvery) return;
-    if (Press(world, "RightVehicle") ||
-        (!pauseAsked_ && (pauseAsked_ = Press(world, "PausePunction"))) ||
-        (pauseAsked_ && Press(world, "Resume")))
-        lastPress_ = now;
+    if (!pauseAsked_) {
+        pauseAsked_ = Press(world, "PausePunction");
+        pausedAt_ = now;
+    } else if (!Press(world, "RightVehicle") && !Press(world, "Resume")) {
+        return;
+    }
+    lastPress_ = now;
 }
 
 bool LevelBot::TiltSteers(World& world) const {

@@ -169,6 +169,7 @@ private:
     bool noPedalTold_ = false;    // the log said that no pedal shows
     double tippedSince_ = -1.0;   // the machine driven lies on its side since this game time
     bool pauseAsked_ = false;     // the pause panel was asked for to right it
+    double pausedAt_ = 0.0;       // when, game time
     bool markerReached_ = false;  // the completion marker was touched: wait for the panel
     // Driving: progress check for backing out of a jam.
     Engine::Vec3 lastPlace_{0.0f};
