@@ -399,11 +399,13 @@ def touch_panel():
 
 
 def transition_panel():
+    """The shade while control passes from one machine to another, over the whole interface
+    (the HUD included), so nothing is tapped in between."""
     return canvas("TransitionPanel", [
         {"name": "Shade", "components": [full(), image("#101418E6")], "children": [
             {"name": "Text", "components": [at(0.5, 0.5, 0, 0, 1000, 120, safe=False),
                                             text("Changing machines...", 64, "#F2B81A")]}]},
-    ], order=5, id="transition", active=False)
+    ], order=20, id="transition", active=False)
 
 
 def rect_fields(ax, ay, x, y, w, h):
