@@ -71,7 +71,8 @@ const ModeChoice* ChoiceOf(const std::string& word) {
 // Tilt steering: no steering within this roll, full lock at this one (degrees).
 constexpr float kTiltDeadZone = 3.0f, kTiltFullLock = 25.0f;
 
-// A widget lets go of a press it had: a control that reports it is no longer held.
+// Whether a control still keeps the press a finger gave it (something laid over it, a
+// full-screen ad, ends a press).
 bool StillHeld(const Object& widget) {
     if (const auto* b = widget.GetComponent<TouchButton>()) return b->IsHeld();
     if (const auto* j = widget.GetComponent<TouchJoystick>()) return j->IsHeld();
@@ -125,6 +126,7 @@ void LevelBot::SceneLoaded(World& world) {
     ReleaseAll();
     stageSince_ = world.GetTime().time;
     goals_ = nullptr;
+    pauseAsked_ = false;
     if (world.SceneName() == "GamePlay") {
         stage_ = Stage::Playing;
         step_ = -1;
