@@ -1,7 +1,8 @@
 // The level bots playing as a phone player does, headless, from a fresh data folder: by
 // fingers on the on-screen controls alone (and the device's tilt in the tilt mode), every
-// level in the default mode and the first level in each control mode chosen in the settings.
-// Each play is recorded, and the recording shows what the bot's input was made of.
+// level in the default mode and the first level in each control mode chosen in the settings;
+// and the wrong orders a player tries, after which the level can still be finished. Each play
+// is recorded, and the recording shows what the bot's input was made of.
 #include <array>
 #include <cstdio>
 
@@ -113,5 +114,23 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, TouchModeRun,
                          ::testing::Values(ModeCase{"buttons", 0, false},
                                            ModeCase{"wheel", 2, false}, ModeCase{"tilt", 1, true}),
                          [](const auto& param) { return std::string(param.param.mode); });
+
+// The man walks into the loading bay before he takes the truck, and the truck leaves its
+// route and drives past the bay: the bay waits for the truck, and the level is finished.
+TEST(WrongOrders, TheLevelIsStillFinished) {
+    for (const char* input : {"keys", "touch"}) {
+        Testing::TempDir dir;
+        ASSERT_EQ(RunExe(std::string("--headless --bot wrong-orders --input ") + input +
+                         " --data-dir " + dir.Path()),
+                  0)
+            << input << "\n"
+            << ReadLog(dir.Path());
+        const std::string log = ReadLog(dir.Path());
+        EXPECT_NE(log.find("wrong order: the man stood in the loading bay"), std::string::npos);
+        EXPECT_NE(log.find("wrong order: the truck left its route and drove past the loading bay"),
+                  std::string::npos);
+        ExpectCompletions(std::string("wrong orders by ") + input, log, 1);
+    }
+}
 
 }  // namespace
