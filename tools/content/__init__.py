@@ -1,0 +1,8 @@
+"""The content tools: the generators of the game's scenes, level and machine templates and
+animations, the builders they share (`scene`) and the one writer they write through
+(`writer`).
+
+Run every generator with `python3 tools/content/make.py` (or `make content`, which also bakes
+the navigation meshes). Paths are relative to the repository root, never to the current
+folder; each generated JSON file names its generator in a top-level "generator" key.
+"""
