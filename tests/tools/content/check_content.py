@@ -7,6 +7,7 @@
                                           the assets and names every committed mesh the game
                                           had to build again (stale) or build anew (missing)
 """
+import json
 import os
 import shutil
 import sys
@@ -22,15 +23,54 @@ from tools.content.writer import ROOT  # noqa: E402
 HOW = "change its generator instead and run `make content`"
 
 
+def short(value):
+    text = json.dumps(value)
+    return text if len(text) <= 60 else text[:57] + "..."
+
+
+def value_difference(a, b, pointer=""):
+    """The JSON pointer of the first value where two documents part, with both values; None
+    when they are equal."""
+    if isinstance(a, dict) and isinstance(b, dict):
+        for k in list(a) + [k for k in b if k not in a]:
+            if k not in b:
+                return f"{pointer}/{k}: the generator writes no such key"
+            if k not in a:
+                return f"{pointer}/{k}: missing, the generator writes {short(b[k])}"
+            found = value_difference(a[k], b[k], f"{pointer}/{k}")
+            if found:
+                return found
+        return None
+    if isinstance(a, list) and isinstance(b, list):
+        for n, (x, y) in enumerate(zip(a, b)):
+            found = value_difference(x, y, f"{pointer}/{n}")
+            if found:
+                return found
+        if len(a) != len(b):
+            return f"{pointer}: {len(a)} elements, the generator writes {len(b)}"
+        return None
+    if a == b and type(a) is type(b):
+        return None
+    return f"{pointer}: {short(a)}, the generator writes {short(b)}"
+
+
 def first_difference(committed, generated):
-    """Where two texts part: the line and both versions of it."""
+    """Where two files part: the JSON pointer of the first differing value and both values, or
+    the first differing line."""
     try:
-        a, b = committed.decode().splitlines(), generated.decode().splitlines()
+        a, b = committed.decode(), generated.decode()
     except UnicodeDecodeError:
         return "the bytes differ"
+    try:
+        found = value_difference(json.loads(a), json.loads(b))
+        if found:
+            return "at " + found
+    except ValueError:
+        pass
+    a, b = a.splitlines(), b.splitlines()
     for n, (x, y) in enumerate(zip(a, b)):
         if x != y:
-            return f"line {n + 1} is {x.strip()[:80]!r}, the generator writes {y.strip()[:80]!r}"
+            return f"line {n + 1} is {x.strip()[:60]!r}, the generator writes {y.strip()[:60]!r}"
     if len(a) != len(b):
         return f"it has {len(a)} lines, the generator writes {len(b)}"
     return "they differ in line endings"
