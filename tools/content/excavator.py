@@ -14,7 +14,7 @@ ExcivtorControllar): the shafts and holders then read as cylinders sliding in th
 import math
 
 from tools.content import scene
-from tools.content.scene import component
+from tools.content.scene import component, ui_rect
 from tools.content.writer import generator_name
 
 GENERATOR = generator_name(__file__)
@@ -283,23 +283,18 @@ LAYOUT = {"baseLeft": (0, 0), "baseRight": (0, 1), "arm1up": (1, 0), "arm1down":
           "bucketup": (2, 0), "bucketdown": (2, 1), "arm2up": (3, 0), "arm2down": (3, 1)}
 
 
-def rect(anchor_min, anchor_max, pivot, offset, size):
-    return component("UiRect", {"anchorMin": anchor_min, "anchorMax": anchor_max,
-                                "pivot": pivot, "offset": offset, "size": size})
-
-
 def arm_button(kind, icon):
     col, row = LAYOUT[kind]
     return {
         "name": "Btn_" + kind,
         "components": [
-            rect([0, 0], [0, 0], [0, 0], [24 + col * 160, 24 + row * 160], [146, 146]),
+            ui_rect([0, 0], [0, 0], [0, 0], [24 + col * 160, 24 + row * 160], [146, 146]),
             {"type": "UiImage", "fields": {"sprite": "ui/button.png", "takesPointers": True}},
             {"type": "UiButton", "fields": {"pressedColor": [0.55, 0.8, 0.55, 1]}},
             {"type": "ButtonsControll", "fields": {"currentBtn": kind}},
         ],
         "children": [{"name": "Icon", "components": [
-            rect([0, 0], [1, 1], [0.5, 0.5], [18, 18], [-36, -36]),
+            ui_rect([0, 0], [1, 1], [0.5, 0.5], [18, 18], [-36, -36]),
             {"type": "UiImage", "fields": {"sprite": "ui/%s.png" % icon, "keepAspect": True}},
         ]}],
     }
@@ -335,21 +330,21 @@ def arm_panel():
         "components": [{"type": "UiCanvas"}],
         "children": [
             {"name": "ArmPanel", "id": "armPanel", "components": [
-                rect([1, 1], [1, 1], [1, 1], [-24, -24], [662, 342]),
+                ui_rect([1, 1], [1, 1], [1, 1], [-24, -24], [662, 342]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
                 {"type": "ArmKeyControls", "fields": {
                     "helpPanel": {"path": "ArmCanvas/ControlsHelp"},
                     "helpText": {"path": "ArmCanvas/ControlsHelp/Text"}}},
             ], "children": buttons},
             {"name": "HelpHint", "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 24], [520, 50]),
+                ui_rect([0, 0], [0, 0], [0, 0], [30, 24], [520, 50]),
                 {"type": "UiText", "fields": {"text": "H: controls help", "fontSize": 30,
                                               "color": [1, 1, 1, 0.9]}}]},
             {"name": "ControlsHelp", "active": False, "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
+                ui_rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
             ], "children": [{"name": "Text", "components": [
-                rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),
+                ui_rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),
                 {"type": "UiText", "fields": {"fontSize": 30, "color": [1, 1, 1, 1]}}]}]},
         ],
     }

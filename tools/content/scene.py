@@ -78,6 +78,17 @@ def mesh(shape, size, color, offset=None, rotation=None, pattern=None, pattern_c
     return component("MeshRenderer", fields)
 
 
+def ui_rect(anchor_min, anchor_max, pivot, offset, size, safe=False, **extra):
+    """A `UiRect`: anchors and pivot in fractions of the parent, offset and size in canvas
+    units; `safe` keeps it to the screen's safe area, `extra` adds other fields."""
+    fields = {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+              "pivot": list(pivot), "offset": list(offset), "size": list(size)}
+    if safe:
+        fields["safeArea"] = True
+    fields.update(extra)
+    return component("UiRect", fields)
+
+
 def box_collider(size, center=None, trigger=False):
     fields = {"size": size}
     if center:

@@ -38,28 +38,20 @@ PORTRAIT_ASPECT = 1.27
 
 def rect(x, y, w, h):
     """A rectangle with its top-left corner at (x, y) of its parent."""
-    return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0],
-                                         "pivot": [0, 0], "offset": [x, y], "size": [w, h]}}
+    return scene.ui_rect([0, 0], [0, 0], [0, 0], [x, y], [w, h])
 
 
 def at(ax, ay, x, y, w, h, safe=True):
     """A rectangle whose corner or edge (ax, ay) of the screen, in fractions, sits at (x, y)
     from the same point of its parent, kept to the safe area: (1, 0) is the top-right corner,
     (0.5, 1) the middle of the bottom edge."""
-    f = {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [ax, ay], "offset": [x, y],
-         "size": [w, h]}
-    if safe:
-        f["safeArea"] = True
-    return {"type": "UiRect", "fields": f}
+    return scene.ui_rect([ax, ay], [ax, ay], [ax, ay], [x, y], [w, h], safe)
 
 
 def inset(left, top, right, bottom, safe=True):
     """A rectangle filling its parent less margins."""
-    f = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0], "offset": [left, top],
-         "size": [-left - right, -top - bottom]}
-    if safe:
-        f["safeArea"] = True
-    return {"type": "UiRect", "fields": f}
+    return scene.ui_rect([0, 0], [1, 1], [0, 0], [left, top], [-left - right, -top - bottom],
+                         safe)
 
 
 def canvas(name, children, order=0, **extra):
@@ -69,8 +61,7 @@ def canvas(name, children, order=0, **extra):
 
 
 def full():
-    return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
-                                         "pivot": [0, 0], "offset": [0, 0], "size": [0, 0]}}
+    return scene.ui_rect([0, 0], [1, 1], [0, 0], [0, 0], [0, 0])
 
 
 def image(color="#FFFFFF", sprite=None, pointers=True):
@@ -119,9 +110,9 @@ def dialog(name, w, h, children):
     room the banners leave for dialogs."""
     left, top, right, bottom = DIALOG_AREA
     window = panel(name + "Window", 0, 0, w, h, children, active=True)
-    window["components"][0] = {"type": "UiRect", "fields": {
-        "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
-        "offset": [(left - right) / 2, (top - bottom) / 2], "size": [w, h], "safeArea": True}}
+    window["components"][0] = scene.ui_rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5],
+                                            [(left - right) / 2, (top - bottom) / 2], [w, h],
+                                            safe=True)
     return cover(name, [window], color="#05080CA0")
 
 

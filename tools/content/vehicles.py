@@ -301,9 +301,7 @@ def vehicle_camera():
 
 
 def ui(name, anchor, pivot, offset, size, sprite=None, color=None, extra=(), children=()):
-    comps = [{"type": "UiRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                           "pivot": list(pivot), "offset": list(offset),
-                                           "size": list(size)}}]
+    comps = [scene.ui_rect(anchor, anchor, pivot, offset, size)]
     img = {}
     if sprite:
         img["sprite"] = sprite
