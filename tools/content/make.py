@@ -3,8 +3,8 @@
 
     python3 tools/content/make.py                   regenerate the content in the repository
     python3 tools/content/make.py --out DIR         write it below DIR instead (a check)
-    python3 tools/content/make.py --bake SITEWORK   then bake the navigation meshes with the
-                                                    game executable SITEWORK
+    python3 tools/content/make.py --bake SITEWORK   then bake the navigation meshes of the
+                                                    repository with the game SITEWORK
 """
 import argparse
 import os
@@ -36,13 +36,19 @@ def main():
     parser.add_argument("--out", default=ROOT, help="the folder to write below")
     parser.add_argument("--bake", metavar="SITEWORK", help="bake the navigation meshes")
     args = parser.parse_args()
+    if args.bake and os.path.abspath(args.out) != ROOT:
+        parser.error("--bake bakes the repository's scenes; it cannot go with --out")
     out = generate(args.out)
     print(f"content: {len(out.written)} files generated, {len(out.changed)} changed")
     for path in out.changed:
         print("  changed", path)
     if args.bake:
-        assets = os.path.join(out.root, "assets") if out.root != ROOT else None
-        failures = navigation.bake(args.bake, assets=assets)
+        assets = os.path.join(ROOT, "assets")
+        before = navigation.baked_meshes(assets)
+        failures = navigation.bake(args.bake)
+        for name, mesh in navigation.baked_meshes(assets).items():
+            if before.get(name) != mesh:
+                print("  baked again", "assets/scenes/" + name)
         for scene, code, tail in failures:
             print(f"content: baking \"{scene}\" failed (exit {code}):\n{tail}", file=sys.stderr)
         if failures:

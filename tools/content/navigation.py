@@ -24,3 +24,14 @@ def bake(sitework, scenes=BAKED_SCENES, assets=None):
                 tail = "\n".join((run.stdout + run.stderr).strip().splitlines()[-8:])
                 failures.append((name, run.returncode, tail))
     return failures
+
+
+def baked_meshes(assets):
+    """The bytes of every baked mesh in the asset folder `assets`, by file name."""
+    folder = os.path.join(assets, "scenes")
+    meshes = {}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".navmesh"):
+            with open(os.path.join(folder, name), "rb") as f:
+                meshes[name] = f.read()
+    return meshes

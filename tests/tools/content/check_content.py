@@ -121,20 +121,15 @@ def navigation_problems(sitework, assets, scenes=navigation.BAKED_SCENES):
         shutil.copytree(assets, copy)
         for scene, code, tail in navigation.bake(sitework, scenes, copy):
             problems.append(f"baking \"{scene}\" failed (exit {code}):\n{tail}")
-        folder = os.path.join(copy, "scenes")
-        for name in sorted(os.listdir(folder)):
-            if not name.endswith(".navmesh"):
-                continue
+        committed = navigation.baked_meshes(assets)
+        for name, mesh in navigation.baked_meshes(copy).items():
             rel = f"assets/scenes/{name}"
-            committed = os.path.join(assets, "scenes", name)
-            if not os.path.exists(committed):
+            if name not in committed:
                 problems.append(f"{rel}: missing (the bake built it); run `make content` "
                                 "and commit it")
-                continue
-            with open(committed, "rb") as a, open(os.path.join(folder, name), "rb") as b:
-                if a.read() != b.read():
-                    problems.append(f"{rel}: stale for its scene (the bake built it again); "
-                                    "run `make content` and commit it")
+            elif committed[name] != mesh:
+                problems.append(f"{rel}: stale for its scene (the bake built it again); "
+                                "run `make content` and commit it")
     return problems
 
 

@@ -67,7 +67,7 @@ class NavigationBakeTest(unittest.TestCase):
                           "content does not bake it (add it to BAKED_SCENES in "
                           "tools/content/navigation.py)"])
 
-    def test_a_moved_wall_makes_the_committed_mesh_stale(self):
+    def test_a_moved_wall_makes_the_committed_mesh_stale_and_a_lost_one_is_missing(self):
         scratch = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, scratch)
         assets = os.path.join(scratch, "assets")
@@ -86,6 +86,10 @@ class NavigationBakeTest(unittest.TestCase):
         self.assertEqual(check_content.navigation_problems(sitework, assets, ["NavigationTest"]),
                          ["assets/scenes/NavigationTest.Navigation.navmesh: stale for its scene "
                           "(the bake built it again); run `make content` and commit it"])
+        os.remove(os.path.join(assets, "scenes", "NavigationTest.Navigation.navmesh"))
+        self.assertEqual(check_content.navigation_problems(sitework, assets, ["NavigationTest"]),
+                         ["assets/scenes/NavigationTest.Navigation.navmesh: missing (the bake "
+                          "built it); run `make content` and commit it"])
 
 
 if __name__ == "__main__":
