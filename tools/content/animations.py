@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Generates the animation clips and controllers of assets/animations as JSON, and the
 humanoid mannequin template assets/resources/Characters/Mannequin.json.
 

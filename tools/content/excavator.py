@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Writes the excavator's templates under assets/resources/Vehicles/ from the linkage figures
 below: the upper body with its arm (ExcavatorUpperBody.json) and a static tracked stand for it
 (ExcavatorStand.json); and the scene "ExcavatorYard" (assets/scenes/ExcavatorYard.json), where

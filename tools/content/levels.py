@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Writes the game's level templates, assets/resources/Levels/LevelN.json, and gives the
 gameplay scene (tools/content/shell_scenes.py) its level entries.
 

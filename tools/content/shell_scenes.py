@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json and
 GamePlay.json.
 

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Writes the vehicle templates under assets/resources/Vehicles/ and the steering wheel
 picture assets/ui/steering-wheel.png, and the scene "VehicleYard". The machines are built
 from primitive shapes with the proportions of real site machines; after changing a figure
