@@ -20,7 +20,23 @@ void ControlModes::Choose(World& world, int control, const Markers& markers) {
 
 void ControlModes::ApplyStored(World& world, const Markers& markers) {
     const Store* store = world.GetSubsystem<Store>();
-    Apply(world, store ? store->GetInt("Control") : 0, markers);
+    if (store && store->HasKey("Control")) {
+        Apply(world, store->GetInt("Control"), markers);
+        return;
+    }
+    // Nothing chosen yet: the vehicle package's own mode, which it took in from the store of
+    // an earlier version if that held one, and the touch screen otherwise.
+    switch (VehicleSettings::Mode(world)) {
+        case MobileControllerMode::SteeringWheel:
+            Apply(world, 2, markers);
+            break;
+        case MobileControllerMode::Gyro:
+            Apply(world, 1, markers);
+            break;
+        default:
+            Apply(world, 0, markers);
+            break;
+    }
 }
 
 void ControlModes::Apply(World& world, int control, const Markers& markers) {
