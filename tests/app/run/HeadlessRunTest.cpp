@@ -27,7 +27,7 @@ struct RunResult {
 };
 
 RunResult RunSandbox(uint64_t seed, int frames) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     RunResult result;
@@ -107,6 +107,13 @@ TEST(HeadlessRun, MenuTourAndRewardedBotsReachTheirGoals) {
     const std::string data = " --data-dir " + dir.Path();
     EXPECT_EQ(RunExe("--headless --bot menu" + data), 0);
     EXPECT_EQ(RunExe("--headless --bot rewarded" + data), 0);
+}
+
+// The first level played through by its bot with a clean log: a fault in the level's wiring
+// that only shows in the log (a trigger whose animation object has no animator) fails the run.
+TEST(HeadlessRun, TheFirstLevelIsPlayedThroughWithoutAnErrorLine) {
+    Testing::TempDir dir;
+    EXPECT_EQ(RunExe("--headless --bot level1 --data-dir " + dir.Path()), 0);
 }
 
 // With a window, GL and the sound device in use: under the sanitizers the leak checker runs at
