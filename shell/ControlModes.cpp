@@ -7,12 +7,6 @@
 
 using namespace Engine;
 
-namespace {
-void Show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.Get()) p->SetActive(on);
-}
-}  // namespace
-
 void ControlModes::Choose(World& world, int control, const Markers& markers) {
     if (Store* store = world.GetSubsystem<Store>()) store->SetInt("Control", control);
     Apply(world, control, markers);
@@ -55,7 +49,7 @@ void ControlModes::Apply(World& world, int control, const Markers& markers) {
             return;
     }
     VehicleSettings::SetMode(world, mode);
-    Show(markers.steering, control == 2);
-    Show(markers.gyro, control == 1);
-    Show(markers.touch, control == 0);
+    Engine::SetActive(markers.steering, control == 2);
+    Engine::SetActive(markers.gyro, control == 1);
+    Engine::SetActive(markers.touch, control == 0);
 }
