@@ -1,5 +1,7 @@
 // One hold-to-move arm button. A pointer going down on the button's object presses the
-// flag of `currentBtn` in ButtonsInfo; the pointer going up releases it. Being switched on
+// flag of `currentBtn` in ButtonsInfo; the pointer going up releases it, also the cancelled
+// pointer-up the interface gives when it ends the press (a full-screen ad, a panel laid over
+// the button, the window losing the focus). Being switched on
 // or off (also with the panel that holds the button) releases it too, so a hidden panel
 // stops the arm at once and a panel shown again starts with its flags cleared.
 #pragma once

@@ -362,12 +362,6 @@ def level_template(i):
     write(f"assets/resources/Levels/Level{n}.json", [root])
 
 
-def has_op(source, op):
-    """Whether a component's source declares an operation buttons can be bound to."""
-    with open(os.path.join(ROOT, source)) as f:
-        return 'type.Op("%s"' % op in f.read()
-
-
 def touch_panel():
     """The man's on-screen controls: the look pad over the right of the view, the joystick at
     the bottom-left corner, jump, run and crouch in reach of the right thumb."""
@@ -399,11 +393,13 @@ def touch_panel():
 
 
 def transition_panel():
+    """The shade while control passes from one machine to another, over the whole interface
+    (the HUD included), so nothing is tapped in between."""
     return canvas("TransitionPanel", [
         {"name": "Shade", "components": [full(), image("#101418E6")], "children": [
             {"name": "Text", "components": [at(0.5, 0.5, 0, 0, 1000, 120, safe=False),
                                             text("Changing machines...", 64, "#F2B81A")]}]},
-    ], order=5, id="transition", active=False)
+    ], order=20, id="transition", active=False)
 
 
 def rect_fields(ax, ay, x, y, w, h):
@@ -465,14 +461,11 @@ def arm_panel():
 
 def gameplay():
     g = "game"
-    # Righting a machine on its side is GamePlay's; until it offers the operation the button
-    # shows switched off rather than bound to nothing.
-    right = has_op("shell/GamePlay.cpp", "RightVehicle")
     pause_panel = dialog("PausePanel", DIALOG_WIDTH, 440, [
         label("Paused", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
         button("ResumeButton", 30, 150, 330, THUMB, "Resume", "Resume", g, sprite=GREEN),
-        button("RightVehicleButton", 380, 150, 330, THUMB, "Right the vehicle",
-               "RightVehicle" if right else "", g, size=34, interactable=right),
+        button("RightVehicleButton", 380, 150, 330, THUMB, "Right the vehicle", "RightVehicle",
+               g, size=34),
         button("ReStartButton", 30, 290, 330, THUMB, "Restart", "ReStart", g),
         button("HomeButton", 380, 290, 330, THUMB, "Home", "Home", g, sprite=RED),
     ])

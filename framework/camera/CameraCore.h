@@ -1,14 +1,16 @@
 // The third-person orbit camera of the walking character: a rig that follows a target with a
 // yaw pivot and a pitch pivot below it and the camera below those, keeps a shoulder and a
 // height offset, and pulls the camera in when something lies between the target and it. The
-// rig is placed once per physics step and its camera drawn between the poses of the last two
-// steps; game logic reads the stepped placement. One exists per scene (a singleton).
+// rig is placed once per physics step; its camera is drawn between the steps, following and
+// turning every frame, while game logic reads the stepped placement. One exists per scene (a
+// singleton).
 #pragma once
 
 #include <vector>
 
 #include "framework/items/Singleton.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Transform.h"
 #include "platform/math/Math.h"
 
 namespace Engine {
@@ -55,9 +57,12 @@ public:
     void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void OnPhysicsStep() override;
+    void OnLateFrame() override;
 
 private:
+    /// Puts the correction that draws the camera between steps on it, or takes it off.
     void DrawBetweenSteps(bool on);
 
     Engine::Vec2 targetOffsetModifer{0.0f};
@@ -66,6 +71,15 @@ private:
     float cameraXAxis = 0.0f;
     float cameraZAxis = 0.0f;
     float cameraZClamp = 0.0f;
+
+    // Drawing between physics steps: the rig's position and the camera's local place and turn
+    // at the start and the end of the last step, and the correction on the camera's transform.
+    Engine::Vec3 rigFrom_{0.0f}, rigTo_{0.0f}, camFrom_{0.0f}, camTo_{0.0f};
+    Engine::Quat camTurnFrom_ = Engine::Identity(), camTurnTo_ = Engine::Identity();
+    uint64_t stepChange_ = 0;  // the camera's change count at the end of the last step
+    bool stepped_ = false;     // a step has placed the rig since it was enabled
+    Engine::Transform::DrawCorrection drawn_;
+    Engine::Ref<Engine::Object> drawnOn_;  // the object whose transform carries drawn_
 };
 
 }  // namespace Gaitwork::Camera

@@ -289,6 +289,21 @@ Object* UiSystem::TargetAt(const Vec2& point) {
     return HitAt(point, hit);
 }
 
+bool UiSystem::Occupied(const PixelRect& q) {
+    if (staleLayout_) LayOut(*staleLayout_);
+    for (const Element& e : elements_) {
+        if (!e.rect) continue;
+        const bool takes = (Usable(e.image) && e.image->takesPointers) ||
+                           (Usable(e.text) && e.text->takesPointers) || e.handler;
+        // Only what is drawn counts: an invisible drag area for looking around leaves room.
+        const bool drawn = (Usable(e.image) && e.image->color.a > 0) || Usable(e.text);
+        if (!takes || !drawn) continue;
+        const PixelRect& r = e.rect->ScreenRect();
+        if (r.x < q.x + q.w && q.x < r.x + r.w && r.y < q.y + q.h && q.y < r.y + r.h) return true;
+    }
+    return false;
+}
+
 bool UiSystem::TakesPointers(const Element& e) {
     return (Usable(e.image) && e.image->takesPointers) ||
            (Usable(e.text) && e.text->takesPointers) || e.handler;
@@ -331,7 +346,9 @@ bool UiSystem::Covered(const Press& press) const {
 bool UiSystem::ScreenCovered() const {
     const Vec2 screen = ScreenSize();
     for (const Element& e : elements_) {
-        if (!e.rect || !TakesPointers(e)) continue;
+        // A panel one sees: an invisible drag area over the screen is for looking around.
+        if (!e.rect || !Usable(e.image) || !e.image->takesPointers || e.image->color.a <= 0)
+            continue;
         const PixelRect& r = e.rect->ScreenRect();
         if (r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.x - 0.5f &&
             r.y + r.h >= screen.y - 0.5f)
@@ -493,7 +510,7 @@ bool UiSystem::CursorHintShown() const {
 void UiSystem::DrawCursorHint() {
     if (!overlay_ || !defaultFont_ || !CursorHintShown()) return;
     const Vec2 screen = ScreenSize();
-    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.026f)));
+    const int px = std::max(12, static_cast<int>(std::lround(screen.y * 0.022f)));
     const Vec2 size = text_->Measure(*defaultFont_, settings_.cursorLockHint, px);
     const float pad = px * 0.6f;
     const float w = std::min(screen.x, size.x + 2 * pad), h = size.y + pad;

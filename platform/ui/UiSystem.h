@@ -40,7 +40,7 @@ struct UiSettings {
     Vec2 screenSize{1920, 1080};
     /// Shown at the bottom of the screen while a mouse's cursor is locked (empty: never), so
     /// that a desktop player knows why the buttons do not take clicks.
-    std::string cursorLockHint = "The mouse turns the view - press Esc to free it for the buttons";
+    std::string cursorLockHint = "The mouse turns the view. Esc frees it for the buttons";
     /// Pixels at the left, top, right and bottom edges that a notch, rounded corners or a
     /// system bar cover: elements with `UiRect::safeArea` keep out of them.
     Vec4 safeInsets{0, 0, 0, 0};
@@ -89,6 +89,9 @@ public:
     Object* TargetAt(const Vec2& screenPoint);
     /// The object a pointer is pressing, or null.
     Object* PressedBy(int pointerId) const;
+    /// Some drawn element that takes pointers (a control or a panel) lies partly inside `rect`: for
+    /// screen-space hints that must keep clear of the interface.
+    bool Occupied(const PixelRect& rect);
 
     /// The cursor-lock hint is on screen (a mouse is in use and the cursor is locked).
     bool CursorHintShown() const;
@@ -134,7 +137,7 @@ private:
     // An element that takes pointers, drawn after the press's element and not part of it,
     // lies over the point where the press went down.
     bool Covered(const Press& press) const;
-    // An element that takes pointers covers the whole screen.
+    // A visible image that takes pointers covers the whole screen (a modal panel).
     bool ScreenCovered() const;
     void Dispatch(World& world, const PointerEvent& event);
     // Ends the press of this pointer; its handlers hear a cancelled pointer-up.

@@ -227,8 +227,9 @@ void VehicleController::ReadInput() {
         if (inThrottle_ <= 0.0f && inBrake_ <= 0.0f) inCoastBrake_ = 1.0f;
     }
     inSteer_ = Clamp(inSteer_, -1.0f, 1.0f);
-    // Driving leaves the work view.
-    if (inThrottle_ > 0.0f || inBrake_ > 0.0f || std::fabs(inSteer_) > 0.1f) working_ = false;
+    // Driving leaves the work view; a stick resting a hair off its centre does not.
+    constexpr float kDriveIntent = 0.1f;
+    if (std::max({inThrottle_, inBrake_, std::fabs(inSteer_)}) > kDriveIntent) working_ = false;
 }
 
 float VehicleController::EngineTorqueAt(float rpm) const {

@@ -331,7 +331,8 @@ TEST_F(LevelFlowTest, RightVehicleSetsTheTippedTruckBackOnItsWheelsAndClosesTheP
     Run(1.0);
     ASSERT_TRUE(vehicle->IsTipped());
     game->PausePanel->SetActive(true);
-    ASSERT_TRUE(InvokeOp(game, "RightVehicle"));  // the pause panel's button
+    Run(0.1);
+    Tap("RightVehicleButton");
     EXPECT_FALSE(vehicle->IsTipped());
     EXPECT_FALSE(Shown("PausePanel"));
     Run(1.5);
@@ -375,6 +376,31 @@ TEST_F(LevelFlowTest, EndToEndThroughTheMenusLevelZeroAndBackToTheList) {
     EXPECT_TRUE(LevelButton(*world, 1)->Interactable());
     EXPECT_FALSE(Locked(*world, 1));
     EXPECT_FALSE(LevelButton(*world, 2)->Interactable());
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+TEST_F(LevelFlowTest, ThePauseButtonToRightTheVehicleIsBoundOnlyToAnOperationGamePlayHas) {
+    Start();
+    world->LoadScene("GamePlay");
+    Run(0.5);
+    Tap("PauseButton");
+    Run(3.1);
+    CloseAd();
+    ASSERT_TRUE(Shown("PausePanel"));
+    const Object* o = world->Find("RightVehicleButton");
+    ASSERT_NE(o, nullptr);
+    const UiButton* b = o->GetComponent<UiButton>();
+    ASSERT_NE(b, nullptr);
+    const GamePlay* game = world->FindObjectOfType<GamePlay>();
+    if (game->Type().FindOp("RightVehicle")) {
+        EXPECT_EQ(b->onClick, "RightVehicle");
+        EXPECT_EQ(b->onClickObject.Get(), &game->GetObject());
+        EXPECT_TRUE(b->Interactable());
+    } else {
+        // Shown switched off until the operation exists, so nothing reports a broken binding.
+        EXPECT_TRUE(b->onClick.empty());
+        EXPECT_FALSE(b->Interactable());
+    }
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "platform/vehicle/VehicleSettings.h"
+#include "shell/ButtonTaps.h"
 #include "tests/shell/ShellFixture.h"
 
 using namespace Engine;
@@ -270,6 +271,8 @@ TEST_F(ScreenLayoutTest, GamePlayInEveryPhaseAndPanel) {
     Show("ControlsHelp", false);
     Show("TransitionPanel", true);
     Check("changing machines");
+    // The shade covers the HUD too: nothing is tapped while the machines change.
+    EXPECT_EQ(ButtonTaps::Tappable(*world, "PauseButton"), nullptr);
     Show("TransitionPanel", false);
     Tap("SettingButton");
     Check("settings", true);

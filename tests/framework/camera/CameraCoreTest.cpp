@@ -1,6 +1,7 @@
 // The orbit camera rig on its own: a target, the rig (yaw pivot, pitch pivot, camera) and
 // walls of the "Ground" layer behind the target. Every frame is one physics step of 0.02 s.
 // Several rigs may share a world, each far from the others (the rig reads no singleton).
+#include <cmath>
 #include <string>
 
 #include "framework/camera/CameraCore.h"
@@ -174,6 +175,63 @@ TEST_F(CameraCoreTest, RotationModifier) {
     const float angle = glm::degrees(glm::angle(turned.cam->LocalRotation()));
     EXPECT_LT(angle, 40.0f * 0.9f);
     EXPECT_GT(angle, 0.0f);
+}
+
+// Moves its object 0.1 m along x in every physics step (5 m/s), as a walking body moves.
+class StepWalker : public Behaviour {
+    SW_COMPONENT(StepWalker, Behaviour)
+public:
+    void OnPhysicsStep() override { GetTransform().Translate(Vec3(0.1f, 0, 0)); }
+};
+SW_REFLECT(StepWalker) {}
+
+// At 60 frames a second over 50 steps the camera is drawn between the steps: following a
+// target that moves in steps, every frame moves it by the same distance; turned by the same
+// yaw every frame, every frame turns it by that yaw, while the pivots (what logic reads) turn
+// and move in whole steps. The correction goes with the rig's switch and the component.
+TEST_F(CameraCoreTest, TheCameraIsDrawnBetweenStepsFollowingAndTurningEveryFrame) {
+    Rig r = MakeRig(Vec3(0, 1, 0));
+    r.target->AddComponent<StepWalker>();
+    const float frame = 1.0f / 60.0f;
+    world->RunFrames(30, frame);
+    float last = r.cam->DrawnPosition().x;
+    for (int i = 0; i < 30; ++i) {
+        world->RunFrames(1, frame);
+        const float drawn = r.cam->DrawnPosition().x;
+        EXPECT_NEAR(drawn - last, 5.0f * frame, 1e-3f) << "frame " << i;
+        EXPECT_NEAR(std::fmod(r.cam->Position().x + 1e-4f, 0.1f), 0.0f, 2e-4f);  // whole steps
+        last = drawn;
+    }
+
+    r.target->GetComponent<StepWalker>()->SetEnabled(false);
+    world->RunFrames(2, frame);
+    auto heading = [](const Quat& q) {
+        const Vec3 f = q * Axis::Forward;
+        return glm::degrees(std::atan2(f.x, f.z));
+    };
+    float lastHeading = heading(r.cam->DrawnRotation());
+    bool steppedUnevenly = false;
+    float lastStepped = heading(r.cam->Rotation());
+    for (int i = 0; i < 30; ++i) {
+        r.core->SetCameraX(1.0f);
+        world->RunFrames(1, frame);
+        const float h = heading(r.cam->DrawnRotation());
+        EXPECT_NEAR(h - lastHeading, 1.0f, 1e-3f) << "frame " << i;
+        lastHeading = h;
+        const float stepped = heading(r.cam->Rotation());
+        steppedUnevenly |= std::fabs(stepped - lastStepped - 1.0f) > 0.5f;
+        lastStepped = stepped;
+    }
+    EXPECT_TRUE(steppedUnevenly);  // logic's pivots turn per step, not per frame
+
+    r.core->SetEnabled(false);
+    EXPECT_EQ(r.cam->GetDrawCorrection(), nullptr);
+    EXPECT_EQ(r.cam->DrawnPosition(), r.cam->Position());
+    r.core->SetEnabled(true);
+    EXPECT_NE(r.cam->GetDrawCorrection(), nullptr);
+    world->Destroy(r.core);
+    world->RunFrames(1, frame);
+    EXPECT_EQ(r.cam->GetDrawCorrection(), nullptr);
 }
 
 TEST_F(CameraCoreTest, EmptyMaskNeverCollides) {

@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "tests/support/EngineFixture.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -109,7 +110,8 @@ namespace {
 
 // The man walks straight ahead at 60 Hz frames over 50 Hz physics steps: once his pace is
 // steady, every frame draws him and the camera a step further, steps of equal length (no
-// frame frozen, none jumping two steps' worth), and he keeps his place in the view.
+// frame frozen, none jumping two steps' worth), and he keeps his place in the view; turning
+// the view as he walks turns it evenly too.
 TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
     Testing::CheckedLog log;
     Testing::TempDir dataDir;
@@ -152,6 +154,36 @@ TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
     // Game logic still reads the stepped placement, up to a step ahead of the drawn one.
     EXPECT_GT(glm::length(model.Position() - model.DrawnPosition()), 0.0f);
     EXPECT_LT(glm::length(model.Position() - model.DrawnPosition()), pace * 60.0f * 0.021f);
+
+    // Turning the view while he walks: the same mouse movement every frame turns the drawn
+    // view by the same angle every frame, and he still walks at an even pace.
+    auto heading = [](const Quat& q) {
+        const Vec3 f = q * Axis::Forward;
+        return glm::degrees(std::atan2(f.x, f.z));
+    };
+    for (int i = 0; i < 10; ++i) {
+        input.InjectMouseMotion(Vec2(2, 0));
+        world.RunFrames(1, kFrame);
+    }
+    std::vector<float> turns;
+    float look = heading(view.DrawnRotation());
+    man = model.DrawnPosition();
+    manSteps.clear();
+    for (int i = 0; i < 60; ++i) {
+        input.InjectMouseMotion(Vec2(2, 0));
+        world.RunFrames(1, kFrame);
+        const float h = heading(view.DrawnRotation());
+        turns.push_back(std::remainder(h - look, 360.0f));
+        look = h;
+        manSteps.push_back(glm::length(model.DrawnPosition() - man));
+        man = model.DrawnPosition();
+    }
+    const float turn = turns[0];
+    EXPECT_GT(turn, 0.5f);
+    for (size_t i = 0; i < turns.size(); ++i) {
+        EXPECT_NEAR(turns[i], turn, turn * 0.05f) << "frame " << i;
+        EXPECT_NEAR(manSteps[i], pace, pace * 0.1f) << "frame " << i;
+    }
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 

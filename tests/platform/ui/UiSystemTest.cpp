@@ -610,6 +610,7 @@ TEST_F(PointerTest, TheCursorIsFreeWhileTheInterfaceCoversTheScreenOrIsBlocked) 
         bool frees;
     } cases[] = {{"full-screen panel", true},
                  {"full-screen picture that takes no pointers", false},
+                 {"full-screen drag area to look around", false},
                  {"small button", false},
                  {"pointer block", true}};
     for (const auto& c : cases) {
@@ -620,6 +621,11 @@ TEST_F(PointerTest, TheCursorIsFreeWhileTheInterfaceCoversTheScreenOrIsBlocked) 
         if (what == "full-screen picture that takes no pointers") {
             shown = Element("Shade", nullptr, {0, 0}, {1920, 1080});
             shown->GetComponent<UiImage>()->takesPointers = false;
+        }
+        if (what == "full-screen drag area to look around") {
+            shown = Make("Look", canvas);
+            shown->AddComponent<UiRect>()->Stretch();
+            shown->AddComponent<TouchPad>();
         }
         if (what == "small button") shown = Button("Pause", nullptr, {1700, 100});
         if (what == "pointer block") ui->SetPointerBlock(true);
