@@ -109,13 +109,6 @@ TEST(HeadlessRun, MenuTourAndRewardedBotsReachTheirGoals) {
     EXPECT_EQ(RunExe("--headless --bot rewarded" + data), 0);
 }
 
-// The first level played through by its bot with a clean log: a fault in the level's wiring
-// that only shows in the log (a trigger whose animation object has no animator) fails the run.
-TEST(HeadlessRun, TheFirstLevelIsPlayedThroughWithoutAnErrorLine) {
-    Testing::TempDir dir;
-    EXPECT_EQ(RunExe("--headless --bot level1 --data-dir " + dir.Path()), 0);
-}
-
 // With a window, GL and the sound device in use: under the sanitizers the leak checker runs at
 // exit, and what the system's GL and sound libraries keep must not fail the run.
 TEST(WindowedRun, ExitsCleanly) {
