@@ -12,17 +12,17 @@ void CheckedLog::Expect(Engine::LogLevel level, std::string_view text) {
     expected_.push_back({level, std::string(text)});
 }
 
-bool CheckedLog::Contains(std::string_view text) {
+bool CheckedLog::Contains(std::string_view text) const {
     expected_.push_back({std::nullopt, std::string(text)});
     return LogCapture::Contains(text);
 }
 
-bool CheckedLog::ContainsError(std::string_view text) {
-    Expect(Engine::LogLevel::Error, text);
+bool CheckedLog::ContainsError(std::string_view text) const {
+    expected_.push_back({Engine::LogLevel::Error, std::string(text)});
     return LogCapture::ContainsError(text);
 }
 
-size_t CheckedLog::Count(std::string_view text) {
+size_t CheckedLog::Count(std::string_view text) const {
     expected_.push_back({std::nullopt, std::string(text)});
     return LogCapture::Count(text);
 }

@@ -23,9 +23,9 @@ public:
     void Expect(Engine::LogLevel level, std::string_view text);
 
     // The queries of the capture, each also declaring the text it looks for as expected.
-    bool Contains(std::string_view text);
-    bool ContainsError(std::string_view text);
-    size_t Count(std::string_view text);
+    bool Contains(std::string_view text) const;
+    bool ContainsError(std::string_view text) const;
+    size_t Count(std::string_view text) const;
     /// Forgets the lines so far for the queries; they are still checked at the end.
     void Clear();
 
@@ -36,8 +36,8 @@ private:
     };
     void CheckLines();
 
-    std::vector<Expected> expected_;
-    std::vector<Line> cleared_;  // lines forgotten by Clear, checked with the rest
+    mutable std::vector<Expected> expected_;  // asking for a line declares it, even when const
+    std::vector<Line> cleared_;               // lines forgotten by Clear, checked with the rest
 };
 
 }  // namespace Testing
