@@ -174,7 +174,6 @@ bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
                             std::to_string(h.offMeshBase));
         }
     }
-    std::vector<uint8_t> tri(4);
     for (int i = 0; i < h.detailMeshCount; ++i) {
         dtPolyDetail d;
         std::memcpy(&d, details + static_cast<size_t>(i) * sizeof d, sizeof d);
@@ -183,11 +182,20 @@ bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
             static_cast<int64_t>(d.triBase) + d.triCount > h.detailTriCount || d.triCount == 0)
             return fail(at + " reaches past the detail arrays");
         const int corners = poly[static_cast<size_t>(i)].vertCount + d.vertCount;
+        // Detour's search for the nearest point on a polygon's outline walks the triangle
+        // edges marked as outline and reads through a null pointer when none is.
+        constexpr uint8_t kAnyBoundary =
+            DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 | DT_DETAIL_EDGE_BOUNDARY << 4;
+        bool outline = false;
         for (unsigned t = 0; t < d.triCount; ++t) {
             const uint8_t* v = detailTris + (static_cast<size_t>(d.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k)
                 if (v[k] >= corners) return fail(at + " uses a corner it does not have");
+            if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+                return fail(at + " has a triangle with a repeated corner");
+            outline = outline || (v[3] & kAnyBoundary) != 0;
         }
+        if (!outline) return fail(at + " has no outline edge");
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;

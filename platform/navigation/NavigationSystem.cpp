@@ -530,14 +530,14 @@ void NavigationSystem::DrawDebug(World& world) {
     const Vec3 lift(0.0f, 0.05f, 0.0f);
     impl_->mesh->ForEachEdge([&](const Vec3& a, const Vec3& b, bool link) {
         lines.Add(a + lift, b + lift,
-                  link ? Color(1.0f, 0.5f, 0.0f, 1.0f) : Color(0.0f, 0.8f, 1.0f, 1.0f));
+                  link ? Color{1.0f, 0.5f, 0.0f, 1.0f} : Color{0.0f, 0.8f, 1.0f, 1.0f});
     });
     NavMeshPath path;
     for (NavMeshAgent* a : agents_) {
         a->CurrentPath(path);
         for (size_t i = 1; i < path.corners.size(); ++i)
             lines.Add(path.corners[i - 1] + lift * 2.0f, path.corners[i] + lift * 2.0f,
-                      Color(1.0f, 1.0f, 0.0f, 1.0f));
+                      Color{1.0f, 1.0f, 0.0f, 1.0f});
     }
 }
 
