@@ -174,6 +174,41 @@ bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
                             std::to_string(h.offMeshBase));
         }
     }
+    // Ground polygons as Recast makes them: convex, wound one way seen from above, and every
+    // edge shared with a neighbour shared back by it. Detour's walks across neighbours (a ray
+    // cast, the crowd shortening a path) go round for ever in a mesh folded over itself.
+    auto corner = [&](unsigned v) {
+        float xyz[3];
+        std::memcpy(xyz, verts + static_cast<size_t>(v) * sizeof xyz, sizeof xyz);
+        return Vec2(xyz[0], xyz[2]);
+    };
+    for (int i = 0; i < h.offMeshBase; ++i) {
+        const dtPoly& q = poly[static_cast<size_t>(i)];
+        const int n = q.vertCount;
+        Vec2 c[DT_VERTS_PER_POLYGON];
+        for (int j = 0; j < n; ++j) c[j] = corner(q.verts[j]);
+        float area = 0.0f;
+        for (int j = 0; j < n; ++j) {
+            const Vec2 &a = c[j], &b = c[(j + 1) % n], &d = c[(j + 2) % n];
+            area += a.x * b.y - b.x * a.y;
+            const Vec2 e = b - a, f = d - b;
+            if (e.x * f.y - e.y * f.x > 1e-5f * glm::length(e) * glm::length(f))
+                return fail("polygon " + std::to_string(i) + " is not convex");
+        }
+        if (!(area < 0.0f)) return fail("polygon " + std::to_string(i) + " is wound the wrong way");
+        for (int j = 0; j < n; ++j) {
+            const unsigned nei = q.neis[j];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const dtPoly& o = poly[nei - 1];
+            bool back = false;
+            for (int m = 0; m < o.vertCount && !back; ++m)
+                back = o.verts[m] == q.verts[(j + 1) % n] &&
+                       o.verts[(m + 1) % o.vertCount] == q.verts[j] && o.neis[m] == i + 1;
+            if (!back)
+                return fail("polygons " + std::to_string(i) + " and " + std::to_string(nei - 1) +
+                            " disagree on the edge between them");
+        }
+    }
     for (int i = 0; i < h.detailMeshCount; ++i) {
         dtPolyDetail d;
         std::memcpy(&d, details + static_cast<size_t>(i) * sizeof d, sizeof d);
@@ -403,10 +438,10 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& in, std::string& err
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
-std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<uint8_t>& data, std::string& error) {
+std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<uint8_t> data, std::string& error) {
     if (!CheckTile(data, error)) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->data = data;
+    impl->data = std::move(data);
     if (!impl->Init(error)) return nullptr;
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }

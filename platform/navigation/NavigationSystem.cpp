@@ -331,7 +331,7 @@ bool NavigationSystem::BuildNow(World& world, const NavMeshSettings* chosen) {
         std::vector<uint8_t> data;
         switch (NavMeshBake::Load(file, key, data, error)) {
             case NavMeshBake::Read::Ok:
-                impl_->mesh = NavMesh::FromData(data, error);
+                impl_->mesh = NavMesh::FromData(std::move(data), error);
                 if (impl_->mesh) {
                     fromBake_ = true;
                     Log::Info("[Navigation] read the navigation mesh of \"", scene, "\" from ",

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,20 @@ TEST_F(NavMeshBakeTest, BrokenTilesAreRefusedBeforeDetourReadsThem) {
          "polygon 0 borders"},
         {"a ground polygon marked as a link", [=](auto& t) { t[polys + 31] |= 0x40; },
          "wrong kind"},
+        {"a polygon turned over",
+         [=](auto& t) {
+             uint16_t corners[6];
+             std::memcpy(corners, &t[polys + 4], sizeof corners);
+             std::reverse(corners, corners + t[polys + 30]);
+             std::memcpy(&t[polys + 4], corners, sizeof corners);
+         },
+         "polygon 0 is"},  // not convex, or wound the wrong way
+        {"a neighbour that does not border back",
+         [=](auto& t) {
+             for (size_t j = 0; j < 6; ++j)
+                 if (t[polys + 16 + j * 2] != 0) t[polys + 16 + j * 2] = 1;  // itself
+         },
+         "disagree on the edge"},
         {"a detail corner repeated", [=](auto& t) { t[tri + 1] = t[tri]; }, "repeated corner"},
         {"a detail corner past the detail", [=](auto& t) { t[tri] = 200; },
          "uses a corner it does not have"},
