@@ -157,20 +157,20 @@ bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
     std::memcpy(poly.data(), polys, poly.size() * sizeof(dtPoly));
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& q = poly[static_cast<size_t>(i)];
-        const std::string at = "polygon " + std::to_string(i);
+        auto at = [i] { return "polygon " + std::to_string(i); };
         const bool link = i >= h.offMeshBase;
         if ((q.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) != link)
-            return fail(at + " has the wrong kind");
+            return fail(at() + " has the wrong kind");
         if (link ? q.vertCount != 2 : q.vertCount < 3 || q.vertCount > DT_VERTS_PER_POLYGON)
-            return fail(at + " has " + std::to_string(q.vertCount) + " corners");
+            return fail(at() + " has " + std::to_string(q.vertCount) + " corners");
         for (int j = 0; j < q.vertCount; ++j) {
             if (q.verts[j] >= h.vertCount)
-                return fail(at + " uses vertex " + std::to_string(q.verts[j]) + " of " +
+                return fail(at() + " uses vertex " + std::to_string(q.verts[j]) + " of " +
                             std::to_string(h.vertCount));
             const unsigned nei = q.neis[j];
             if (!link && nei != 0 && !(nei & DT_EXT_LINK) &&
                 nei - 1 >= static_cast<unsigned>(h.offMeshBase))
-                return fail(at + " borders polygon " + std::to_string(nei - 1) + " of " +
+                return fail(at() + " borders polygon " + std::to_string(nei - 1) + " of " +
                             std::to_string(h.offMeshBase));
         }
     }
@@ -212,10 +212,10 @@ bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
     for (int i = 0; i < h.detailMeshCount; ++i) {
         dtPolyDetail d;
         std::memcpy(&d, details + static_cast<size_t>(i) * sizeof d, sizeof d);
-        const std::string at = "the detail of polygon " + std::to_string(i);
+        auto at = [i] { return "the detail of polygon " + std::to_string(i); };
         if (static_cast<int64_t>(d.vertBase) + d.vertCount > h.detailVertCount ||
             static_cast<int64_t>(d.triBase) + d.triCount > h.detailTriCount || d.triCount == 0)
-            return fail(at + " reaches past the detail arrays");
+            return fail(at() + " reaches past the detail arrays");
         const int corners = poly[static_cast<size_t>(i)].vertCount + d.vertCount;
         // Detour's search for the nearest point on a polygon's outline walks the triangle
         // edges marked as outline and reads through a null pointer when none is.
@@ -225,12 +225,12 @@ bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
         for (unsigned t = 0; t < d.triCount; ++t) {
             const uint8_t* v = detailTris + (static_cast<size_t>(d.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k)
-                if (v[k] >= corners) return fail(at + " uses a corner it does not have");
+                if (v[k] >= corners) return fail(at() + " uses a corner it does not have");
             if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
-                return fail(at + " has a triangle with a repeated corner");
+                return fail(at() + " has a triangle with a repeated corner");
             outline = outline || (v[3] & kAnyBoundary) != 0;
         }
-        if (!outline) return fail(at + " has no outline edge");
+        if (!outline) return fail(at() + " has no outline edge");
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;
