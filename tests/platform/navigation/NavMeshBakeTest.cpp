@@ -70,6 +70,8 @@ protected:
         good = ReadAll(file);
         ASSERT_GT(good.size(), NavMeshBake::kHeaderBytes);
         key = NavigationSystem::InputKey(*world, *world->FindObjectOfType<NavMeshSettings>());
+        // Every case damages or replaces this bake on purpose: its warnings are the point.
+        log.Expect(LogLevel::Warning, file);
     }
     bool Warned(const std::string& text) const {
         for (const LogCapture::Line& l : log.Lines())
