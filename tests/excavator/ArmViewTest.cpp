@@ -3,7 +3,6 @@
 // the machine is driven, and taken again when an arm button is held.
 #include <gtest/gtest.h>
 
-#include "app/Facilities.h"
 #include "excavator/ArmView.h"
 #include "excavator/ButtonsInfo.h"
 #include "excavator/ExcivtorControllar.h"
@@ -15,26 +14,21 @@
 #include "platform/render/Camera.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameTest.h"
 
 using namespace Engine;
 
 namespace {
 
-class ArmViewTest : public ::testing::Test {
+class ArmViewTest : public Testing::GameTest {
 protected:
     static constexpr float kFrame = 1.0f / 50.0f;
 
-    ArmViewTest() {
+    ArmViewTest() : GameTest(3) {
         ButtonsInfo::ReleaseAll();
-        RegisterEngineTypes();
-        AppOptions options;
-        options.headless = true;
-        Facilities facilities;
-        std::string error;
-        EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-        input = facilities.input;
-        Object* ground = world.CreateObject("Ground");
+        EXPECT_TRUE(world.Open());
+        input = world.GetFacilities().input;
+        Object* ground = world->CreateObject("Ground");
         ground->GetTransform().SetPosition({0, -0.5f, 0});
         ground->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
         camera = Spawn("Vehicles/VehicleCamera", {0, 5, -20});
@@ -47,19 +41,19 @@ protected:
     ~ArmViewTest() override { ButtonsInfo::ReleaseAll(); }
 
     Object* Spawn(const std::string& path, const Vec3& at) {
-        Object* original = Resources::LoadTemplate(world, path);
+        Object* original = Resources::LoadTemplate(*world, path);
         EXPECT_NE(original, nullptr) << path;
-        return original ? world.Instantiate(*original, at, Quat(1, 0, 0, 0)) : nullptr;
+        return original ? world->Instantiate(*original, at, Quat(1, 0, 0, 0)) : nullptr;
     }
     Object* Volume(const std::string& name, const Vec3& at) {
-        Object* o = world.CreateObject(name);
+        Object* o = world->CreateObject(name);
         o->GetTransform().SetPosition(at);
         BoxCollider* box = o->AddComponent<BoxCollider>();
         box->SetSize({2.4f, 2, 2.4f});
         box->SetTrigger(true);
         return o;
     }
-    void Seconds(float s) { world.RunFrames(static_cast<int>(s / kFrame + 0.5f), kFrame); }
+    void Seconds(float s) { world->RunFrames(static_cast<int>(s / kFrame + 0.5f), kFrame); }
     /// Whether a world point is inside the picture of the vehicle camera.
     bool OnScreen(const Vec3& p) const {
         const Vec2 size(1920, 1080);
@@ -72,9 +66,6 @@ protected:
         return Dot(Normalized(Vec3(a.x, 0, a.z)), Normalized(Vec3(b.x, 0, b.z)));
     }
 
-    Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    World world{3};
     InputService* input = nullptr;
     Object* camera = nullptr;
     VehicleController* vehicle = nullptr;
@@ -106,7 +97,7 @@ TEST_F(ArmViewTest, TheWorkViewFramesTheBucketWithTheNearestWorkPlace) {
     }
     ButtonsInfo::baseLeftPressing = false;
     // With no work place in reach there is no target.
-    world.Destroy(pile);
+    world->Destroy(pile);
     Seconds(0.2f);
     EXPECT_FALSE(view->HasTarget());
     EXPECT_FALSE(vehicle->HasWorkTarget());

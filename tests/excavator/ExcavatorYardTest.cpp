@@ -5,13 +5,12 @@
 
 #include <cstdlib>
 
-#include "app/Facilities.h"
 #include "excavator/ButtonsInfo.h"
 #include "excavator/ExcivtorControllar.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameTest.h"
 
 using namespace Engine;
 
@@ -31,25 +30,16 @@ SW_REFLECT(TriggerCounter) {}
 
 namespace {
 
-class YardTest : public ::testing::Test {
+class YardTest : public Testing::GameTest {
 protected:
-    YardTest() {
+    YardTest() : GameTest(3) {
         ButtonsInfo::ReleaseAll();
-        RegisterEngineTypes();
-        AppOptions options;
-        options.headless = true;
-        Facilities facilities;
-        std::string error;
-        EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-        EXPECT_TRUE(world.LoadSceneNow("ExcavatorYard"));
-        rig = world.FindObjectOfType<ExcivtorControllar>();
+        EXPECT_TRUE(world.Start("ExcavatorYard"));
+        rig = world->FindObjectOfType<ExcivtorControllar>();
     }
     ~YardTest() override { ButtonsInfo::ReleaseAll(); }
-    void Seconds(float s) { world.RunFrames(static_cast<int>(s * 60 + 0.5f), 1.0f / 60.0f); }
+    void Seconds(float s) { world->RunFrames(static_cast<int>(s * 60 + 0.5f), 1.0f / 60.0f); }
 
-    Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    World world{3};
     ExcivtorControllar* rig = nullptr;
 };
 
@@ -101,7 +91,7 @@ TEST_F(YardTest, TheBucketColliderFollowsTheArmIntoATrigger) {
     ButtonsInfo::ReleaseAll();
     ASSERT_GT(Length(bucketCentre() - low), 3.0f);
 
-    Object* volume = world.CreateObject("PickTrigger");
+    Object* volume = world->CreateObject("PickTrigger");
     volume->GetTransform().SetPosition(low);
     auto* box = volume->AddComponent<BoxCollider>();
     box->size = Vec3(1.2f);

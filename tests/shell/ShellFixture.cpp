@@ -1,11 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
-#include "ads/Ads.h"
 #include "platform/core/Object.h"
-#include "platform/core/ProcessState.h"
 #include "platform/core/Transform.h"
-#include "platform/store/Store.h"
-#include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
 #include "shell/Player.h"
@@ -13,45 +9,6 @@
 using namespace Engine;
 
 namespace Testing {
-
-ShellTest::ShellTest() {
-    RegisterEngineTypes();
-}
-
-ShellTest::~ShellTest() {
-    world.reset();
-}
-
-void ShellTest::Start(const std::string& scene) {
-    world.reset();
-    // A new process: no facade, no selected level, no music object.
-    ProcessState::ResetAll();
-    world = std::make_unique<World>(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    ASSERT_TRUE(InstallFacilities(*world, options, data.Path(), facilities, error)) << error;
-    ASSERT_TRUE(world->LoadSceneNow(scene));
-}
-
-Store& ShellTest::GetStore() const {
-    return *world->GetSubsystem<Store>();
-}
-
-void ShellTest::Run(double seconds) {
-    world->RunFrames(static_cast<int>(seconds * 60.0 + 0.5), 1.0f / 60.0f);
-}
-
-void ShellTest::Tap(const std::string& button) {
-    ASSERT_TRUE(ButtonTaps::Tap(*world, button)) << button << " cannot be tapped";
-    world->Step(1.0f / 60.0f);
-}
-
-void ShellTest::CloseAd() {
-    ASSERT_TRUE(ButtonTaps::CloseAd(*world)) << "no full-screen ad to close";
-    world->Step(1.0f / 60.0f);
-}
 
 bool ShellTest::Shown(const std::string& name) const {
     for (const auto& o : world->Objects())

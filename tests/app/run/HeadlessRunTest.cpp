@@ -8,13 +8,12 @@
 #include <fstream>
 #include <utility>
 
-#include "app/Facilities.h"
 #include "app/ReplaySession.h"
 #include "app/sandbox/Sandbox.h"
 #include "platform/assets/Settings.h"
 #include "platform/assets/SettingsSchema.h"
 #include "platform/core/AssetRegistry.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameWorld.h"
 
 using namespace Engine;
 
@@ -28,16 +27,11 @@ struct RunResult {
 
 RunResult RunSandbox(uint64_t seed, int frames) {
     Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    RegisterEngineTypes();
     RunResult result;
     {
-        World world(seed);
-        AppOptions options;
-        options.headless = true;
-        Facilities facilities;
-        std::string error;
-        EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+        Testing::GameWorld game(seed);
+        EXPECT_TRUE(game.Open());
+        World& world = *game;
         RegisterSandboxScene(world);
         EXPECT_TRUE(world.LoadSceneNow("Sandbox"));
         float startY = -1e9f;

@@ -3,7 +3,6 @@
 // drag on the open view turns the camera.
 #include <cstdlib>
 
-#include "app/Facilities.h"
 #include "app/sandbox/Sandbox.h"
 #include "app/sandbox/SandboxOrbit.h"
 #include "platform/input/InputService.h"
@@ -11,7 +10,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/Window.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameWorld.h"
 
 using namespace Engine;
 
@@ -19,14 +18,10 @@ namespace {
 
 TEST(Sandbox, JoystickDragIsTheJoysticksAndAnOpenDragTurnsTheCamera) {
     Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    RegisterEngineTypes();
-    World world(7);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+    Testing::GameWorld game(7);
+    ASSERT_TRUE(game.Open());
+    World& world = *game;
+    const Facilities& facilities = game.GetFacilities();
     RegisterSandboxScene(world);
     ASSERT_TRUE(world.LoadSceneNow("Sandbox"));
     world.RunFrames(3, 1.0f / 60.0f);
@@ -93,14 +88,12 @@ TEST(Sandbox, DemoFingerHoldsItsButtonHeadlessOnly) {
         // The window opens a sound device; OpenAL's null output stands in for a missing card.
         setenv("ALSOFT_DRIVERS", "null", 0);
         Testing::CheckedLog log;
-        Testing::TempDir dataDir;
-        RegisterEngineTypes();
-        World world(7);
+        Testing::GameWorld game(7);
         AppOptions options;
         options.headless = headless;
-        Facilities facilities;
-        std::string error;
-        ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+        ASSERT_TRUE(game.Open(options));
+        World& world = *game;
+        const Facilities& facilities = game.GetFacilities();
         ASSERT_EQ(facilities.window != nullptr, !headless);
         RegisterSandboxScene(world);
         ASSERT_TRUE(world.LoadSceneNow("Sandbox"));

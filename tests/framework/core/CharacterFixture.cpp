@@ -1,6 +1,5 @@
 #include "tests/framework/core/CharacterFixture.h"
 
-#include "app/Facilities.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Object.h"
@@ -10,20 +9,6 @@
 using namespace Engine;
 
 namespace Testing {
-
-CharacterTest::CharacterTest() {
-    RegisterEngineTypes();
-    world = std::make_unique<World>(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    EXPECT_TRUE(InstallFacilities(*world, options, dataDir.Path(), facilities, error)) << error;
-}
-
-CharacterTest::~CharacterTest() {
-    world.reset();
-}
 
 Object* CharacterTest::Box(const Vec3& centre, const Vec3& size, const char* layer) {
     Object* o = world->CreateObject("Box");

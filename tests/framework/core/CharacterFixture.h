@@ -1,6 +1,7 @@
-// A headless engine as the game builds it, with scenery made of boxes and characters copied
-// from the shipped character template. Frames last one physics step (0.02 s), so every frame
-// runs exactly one physics step and the rates of the core's eases can be checked exactly.
+// The game headless (tests/support/GameWorld), no scene loaded, with scenery made of boxes and
+// characters copied from the shipped character template. Frames last one physics step (0.02 s), so
+// every frame runs exactly one physics step and the rates of the core's eases can be checked
+// exactly.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include "framework/core/HumanoidCore.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameTest.h"
 
 namespace Engine {
 class Animator;
@@ -19,12 +20,11 @@ class Rigidbody;
 
 namespace Testing {
 
-class CharacterTest : public ::testing::Test {
+class CharacterTest : public GameTest {
 protected:
     static constexpr float kStep = 0.02f;
 
-    CharacterTest();
-    ~CharacterTest() override;
+    CharacterTest() { world.Open(); }
 
     /// A static box whose top face is at `top`, centred on (x, z); layer "Ground" by default.
     Engine::Object* Box(const Engine::Vec3& centre, const Engine::Vec3& size,
@@ -38,10 +38,6 @@ protected:
 
     static Engine::Animator& AnimatorOf(Gaitwork::Player::HumanoidCore& core);
     static Engine::Transform& ModelOf(Gaitwork::Player::HumanoidCore& core);
-
-    Testing::CheckedLog log;
-    TempDir dataDir;
-    std::unique_ptr<Engine::World> world;
 };
 
 }  // namespace Testing

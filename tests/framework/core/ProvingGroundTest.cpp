@@ -3,13 +3,12 @@
 #include <map>
 #include <string>
 
-#include "app/Facilities.h"
 #include "app/ReplaySession.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/LocomotionTestDriver.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameWorld.h"
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
@@ -19,15 +18,9 @@ namespace {
 
 TEST(ProvingGround, CharactersWalkRunCrouchAndJumpTheirRoutes) {
     Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    RegisterEngineTypes();
-    World world(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-    ASSERT_TRUE(world.LoadSceneNow("ProvingGround"));
+    Testing::GameWorld game;
+    ASSERT_TRUE(game.Start("ProvingGround"));
+    World& world = *game;
 
     std::map<std::string, LocomotionTestDriver*> drivers;
     for (LocomotionTestDriver* d : world.FindObjectsOfType<LocomotionTestDriver>())
@@ -64,17 +57,10 @@ namespace {
 // Every object's world placement after `frames` frames of the test area, bit for bit.
 uint64_t PlayHash(int frames) {
     Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    RegisterEngineTypes();
-    World world(3);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    EXPECT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-    EXPECT_TRUE(world.LoadSceneNow("ProvingGround"));
-    world.RunFrames(frames, 1.0f / 30.0f);
-    return ReplaySession::PlacementHash(world);
+    Testing::GameWorld game(3);
+    if (!game.Start("ProvingGround")) return 0;
+    game->RunFrames(frames, 1.0f / 30.0f);
+    return ReplaySession::PlacementHash(*game);
 }
 
 TEST(ProvingGround, TwoRunsAreEqual) {

@@ -1,6 +1,5 @@
 // The walking test area played headless: the man walks where the camera looks when W is held,
 // and after the mouse turns the camera he walks the new way.
-#include "app/Facilities.h"
 #include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/player/PlayerController.h"
@@ -9,7 +8,7 @@
 #include "platform/core/Object.h"
 #include "platform/input/InputService.h"
 #include "platform/render/Camera.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameWorld.h"
 
 #include <cmath>
 #include <utility>
@@ -29,15 +28,9 @@ Vec3 Flat(const Vec3& v) {
 
 TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
     Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    RegisterEngineTypes();
-    World world(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-    ASSERT_TRUE(world.LoadSceneNow("PlayerTest"));
+    Testing::GameWorld game;
+    ASSERT_TRUE(game.Start("PlayerTest"));
+    World& world = *game;
     constexpr float kFrame = 1.0f / 30.0f;
     world.RunFrames(30, kFrame);
 
@@ -82,14 +75,9 @@ TEST(PlayerTestScene, WalkBotWalksTheManOrGivesUp) {
     for (const char* scene : {"PlayerTest", "ProvingGround"}) {
         SCOPED_TRACE(scene);
         Testing::CheckedLog log;
-        Testing::TempDir dataDir;
-        RegisterEngineTypes();
-        World world(1);
-        AppOptions options;
-        options.headless = true;
-        Facilities facilities;
-        std::string error;
-        ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
+        Testing::GameWorld game;
+        ASSERT_TRUE(game.Open());
+        World& world = *game;
         world.AddSubsystem(std::make_unique<Gaitwork::Player::WalkBot>());
         ASSERT_TRUE(world.LoadSceneNow(scene));
         for (int i = 0; i < 30 * 10 && !world.QuitRequested(); ++i)
@@ -114,15 +102,9 @@ namespace {
 // the view as he walks turns it evenly too.
 TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
     Testing::CheckedLog log;
-    Testing::TempDir dataDir;
-    RegisterEngineTypes();
-    World world(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-    ASSERT_TRUE(world.LoadSceneNow("PlayerTest"));
+    Testing::GameWorld game;
+    ASSERT_TRUE(game.Start("PlayerTest"));
+    World& world = *game;
     constexpr float kFrame = 1.0f / 60.0f;
     world.RunFrames(60, kFrame);
     PlayerController* controller = world.FindObjectOfType<PlayerController>();

@@ -10,15 +10,8 @@ using namespace Engine;
 namespace Testing {
 
 void VehicleTest::Open() {
-    RegisterEngineTypes();
-    world.reset();
-    world = std::make_unique<World>(1);
-    AppOptions options;
-    options.headless = true;
-    std::string error;
-    facilities = {};
-    ASSERT_TRUE(InstallFacilities(*world, options, dataDir.Path(), facilities, error)) << error;
-    input = facilities.input;
+    ASSERT_TRUE(world.Open());
+    input = world.GetFacilities().input;
 }
 
 Object* VehicleTest::Ground(const Vec3& center, float slopeDegrees, const Vec3& size) {

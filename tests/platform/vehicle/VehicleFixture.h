@@ -1,20 +1,19 @@
-// A headless engine as the game builds it (every facility and module), with flat ground, the
+// The game headless (tests/support/GameWorld), no scene loaded, with flat ground, the
 // vehicle templates at hand and helpers that drive through the player's inputs.
 #pragma once
 
 #include <string>
 
-#include "app/Facilities.h"
 #include "platform/core/Object.h"
 #include "platform/input/InputService.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleController.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/GameTest.h"
 
 namespace Testing {
 
-class VehicleTest : public ::testing::Test {
+class VehicleTest : public GameTest {
 protected:
     static constexpr float kFrame = 1.0f / 50.0f;  // one physics step per frame
 
@@ -39,10 +38,6 @@ protected:
     /// Heading about Y of an object's forward axis, degrees (positive turned right).
     static float Yaw(const Engine::Object& o);
 
-    Testing::CheckedLog log;
-    TempDir dataDir;
-    std::unique_ptr<Engine::World> world;
-    Facilities facilities;
     Engine::InputService* input = nullptr;
 };
 
