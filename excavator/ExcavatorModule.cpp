@@ -1,13 +1,9 @@
 #include "excavator/ExcavatorModule.h"
 
-#include <memory>
-
 #include "excavator/ArmKeyControls.h"
-#include "excavator/ArmLimitsBot.h"
 #include "excavator/ArmView.h"
 #include "excavator/ButtonsControll.h"
 #include "excavator/ExcivtorControllar.h"
-#include "platform/core/BotRegistry.h"
 #include "platform/core/Reflection.h"
 
 using namespace Engine;
@@ -17,7 +13,4 @@ void RegisterExcavatorModule() {
     TypeRegistry::Register<ButtonsControll>();
     TypeRegistry::Register<ArmKeyControls>();
     TypeRegistry::Register<ArmView>();
-    BotRegistry::Add({"ArmLimits",
-                      "works the excavator's arm to the ends of its travel with keys and fingers",
-                      [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
 }

@@ -5,8 +5,8 @@
 
 #include "app/Facilities.h"
 #include "app/ReplaySession.h"
+#include "bots/LocomotionTestDriver.h"
 #include "framework/core/HumanoidCore.h"
-#include "framework/core/LocomotionTestDriver.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "tests/support/EngineFixture.h"
