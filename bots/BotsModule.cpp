@@ -59,7 +59,7 @@ void AddLevelBots() {
 
 void RegisterBotsModule() {
     // The character test area's driver, a component of the scene "ProvingGround".
-    TypeRegistry::Register<Gaitwork::Player::LocomotionTestDriver>();
+    TypeRegistry::Register<LocomotionTestDriver>();
 
     BotRegistry::Add({"menu", "presses through every menu button, completes level 0 and quits",
                       [] { return std::make_unique<MenuBot>(); }});
@@ -70,7 +70,7 @@ void RegisterBotsModule() {
                       "works the excavator's arm to the ends of its travel with keys and fingers",
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
     BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
-                      [] { return std::make_unique<Gaitwork::Player::WalkBot>(); }, "PlayerTest"});
+                      [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});

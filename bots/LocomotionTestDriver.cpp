@@ -8,8 +8,7 @@
 #include "platform/core/World.h"
 
 using namespace Engine;
-
-namespace Gaitwork::Player {
+using Gaitwork::Player::HumanoidCore;
 
 SW_REFLECT(LocomotionTestDriver) {
     type.Field("core", &LocomotionTestDriver::core);
@@ -98,5 +97,3 @@ void LocomotionTestDriver::OnFrame() {
     if (std::abs(glm::dot(turn.Rotation(), facing)) < 0.9999999f)
         turn.SetRotation(Lerp(turn.Rotation(), facing, dt * 10.0f));
 }
-
-}  // namespace Gaitwork::Player

@@ -9,8 +9,8 @@
 #include "platform/core/Component.h"
 
 namespace Gaitwork::Player {
-
 class HumanoidCore;
+}
 
 class LocomotionTestDriver : public Engine::Behaviour {
     SW_COMPONENT(LocomotionTestDriver, Engine::Behaviour)
@@ -18,7 +18,7 @@ public:
     SW_NESTED_ENUM(Gait, Walk, Run, Crouch, Jump)
 
     /// The character driven; the core on this object when not set.
-    Engine::Ref<HumanoidCore> core;
+    Engine::Ref<Gaitwork::Player::HumanoidCore> core;
     /// World points to walk to, in order; only their horizontal place matters.
     std::vector<Engine::Vec3> route;
     /// The gait of each leg (the leg toward route[i]); legs without one walk.
@@ -50,5 +50,3 @@ private:
     float legTime_ = 0.0f;
     bool legBegun_ = false;
 };
-
-}  // namespace Gaitwork::Player

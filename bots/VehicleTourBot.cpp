@@ -15,7 +15,7 @@
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
 
-namespace Engine {
+using namespace Engine;
 
 namespace {
 
@@ -188,5 +188,3 @@ void VehicleTourBot::EndLeg(World&, InputService&) {
               distance, ok ? "" : ": stuck");
     failed_ = failed_ || !ok;
 }
-
-}  // namespace Engine

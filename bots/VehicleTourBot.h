@@ -14,33 +14,31 @@
 #include "platform/math/Math.h"
 
 namespace Engine {
-
 class InputService;
 class VehicleController;
+}  // namespace Engine
 
-class VehicleTourBot final : public Subsystem {
+class VehicleTourBot final : public Engine::Subsystem {
 public:
     /// Seconds each machine is driven.
     static constexpr double kLeg = 5.0;
 
-    void FrameEnd(World& world) override;
+    void FrameEnd(Engine::World& world) override;
 
 private:
-    void Drive(World& world, InputService& in, double t);
-    void EndLeg(World& world, InputService& in);
+    void Drive(Engine::World& world, Engine::InputService& in, double t);
+    void EndLeg(Engine::World& world, Engine::InputService& in);
     int leg_ = -1;
     int legs_ = 0;
     double legStart_ = 0.0;
     bool failed_ = false;
     bool switched_ = false;
-    Ref<VehicleController> driving_;
-    Vec3 start_{0.0f};
+    Engine::Ref<Engine::VehicleController> driving_;
+    Engine::Vec3 start_{0.0f};
     float startHeading_ = 0.0f;
     // What is held now, so that each press and release is sent once.
     bool gas_ = false, steer_ = false, handbrake_ = false, cab_ = false, viewKeyHeld_ = false;
-    KeyCode gasKey_ = KeyCode::None, steerKey_ = KeyCode::None;
-    Vec2 gasPoint_{0, 0}, wheelCenter_{0, 0};
+    Engine::KeyCode gasKey_ = Engine::KeyCode::None, steerKey_ = Engine::KeyCode::None;
+    Engine::Vec2 gasPoint_{0, 0}, wheelCenter_{0, 0};
     float wheelRadius_ = 0.0f;
 };
-
-}  // namespace Engine

@@ -9,8 +9,8 @@
 #include "platform/input/InputService.h"
 
 using namespace Engine;
-
-namespace Gaitwork::Player {
+using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::PlayerController;
 
 namespace {
 // The script, in seconds after the man was found: stand, walk, turn while walking, run, stop.
@@ -47,5 +47,3 @@ void WalkBot::FrameBegin(World& world) {
         world.Quit(travelled > 3.0f ? 0 : 1);
     }
 }
-
-}  // namespace Gaitwork::Player

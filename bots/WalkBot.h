@@ -6,8 +6,6 @@
 #include "platform/core/Subsystem.h"
 #include "platform/math/Math.h"
 
-namespace Gaitwork::Player {
-
 class WalkBot final : public Engine::Subsystem {
 public:
     void FrameBegin(Engine::World& world) override;
@@ -17,5 +15,3 @@ private:
     double startTime_ = 0.0;
     Engine::Vec3 startPosition_{0.0f};
 };
-
-}  // namespace Gaitwork::Player

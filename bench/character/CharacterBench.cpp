@@ -24,7 +24,6 @@
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
-using Gaitwork::Player::LocomotionTestDriver;
 
 namespace {
 

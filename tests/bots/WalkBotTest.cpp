@@ -25,7 +25,7 @@ TEST(WalkBot, WalksTheManOrGivesUp) {
         Facilities facilities;
         std::string error;
         ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-        world.AddSubsystem(std::make_unique<Gaitwork::Player::WalkBot>());
+        world.AddSubsystem(std::make_unique<WalkBot>());
         ASSERT_TRUE(world.LoadSceneNow(scene));
         for (int i = 0; i < 30 * 10 && !world.QuitRequested(); ++i)
             world.RunFrames(1, 1.0f / 30.0f);

@@ -13,7 +13,6 @@
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
-using Gaitwork::Player::LocomotionTestDriver;
 
 namespace {
 
