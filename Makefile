@@ -37,4 +37,4 @@ bench: deps release
 	tools/with-display.sh tools/run-benchmarks.sh build/release
 
 format:
-	find platform framework shell missions excavator ads app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find platform framework shell missions excavator ads sounds bots app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
