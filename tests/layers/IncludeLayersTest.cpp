@@ -2,15 +2,19 @@
 // against the layers: the engine includes nothing above it, the character framework only the
 // engine, a game folder the engine, the framework and the advertising facade but no other
 // game folder, the bots everything below them, the executable everything. An include that
-// points up (or across game folders) fails here, naming the file and line.
+// points up (or across game folders) fails here, naming the file and line; so does a library
+// of a source folder that links a library of a folder it may not include.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/EngineFixture.h"
 
@@ -93,6 +97,21 @@ TEST(IncludeLayers, EachLayerIncludesOnlyWhatLiesBelowIt) {
         EXPECT_EQ(Refusal(c.from, c.header).empty(), c.allowed) << c.from << " -> " << c.header;
 }
 
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The build files of a source folder and its sub-folders.
+std::vector<fs::path> BuildFilesOf(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+        if (entry.path().filename() == "CMakeLists.txt") files.push_back(entry.path());
+    return files;
+}
+
 TEST(IncludeLayers, TheSourcesKeepTheLayers) {
     const fs::path root = Testing::SourceDir();
     const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
@@ -119,6 +138,40 @@ TEST(IncludeLayers, TheSourcesKeepTheLayers) {
         }
         EXPECT_TRUE(read) << "no sources in " << dir;
     }
+    EXPECT_EQ(faults, "");
+}
+
+// Linking is including's other half: a library that links one above it (or a game library
+// that links another game folder's) would let its sources call up without an include.
+TEST(IncludeLayers, TheLibrariesLinkOnlyWhatTheyMayInclude) {
+    const fs::path root = Testing::SourceDir();
+    const std::regex library(R"(add_library\(\s*(\w+))");
+    const std::regex links(R"(target_link_libraries\(\s*(\w+)([^)]*)\))");
+    const std::regex word(R"(\w+)");
+    std::map<std::string, std::string> folderOf;  // library -> its top source folder
+    for (const Folder& folder : kFolders)
+        for (const fs::path& file : BuildFilesOf(root / folder.name)) {
+            const std::string text = ReadFile(file);
+            for (std::sregex_iterator m(text.begin(), text.end(), library), end; m != end; ++m)
+                folderOf[(*m)[1].str()] = std::string(folder.name);
+        }
+    ASSERT_EQ(folderOf["sw_missions"], "missions");
+    std::string faults;
+    for (const Folder& folder : kFolders)
+        for (const fs::path& file : BuildFilesOf(root / folder.name)) {
+            const std::string text = ReadFile(file);
+            for (std::sregex_iterator m(text.begin(), text.end(), links), end; m != end; ++m) {
+                const std::string target = (*m)[1].str(), list = (*m)[2].str();
+                for (std::sregex_iterator w(list.begin(), list.end(), word); w != end; ++w) {
+                    const auto linked = folderOf.find(w->str());
+                    if (linked == folderOf.end()) continue;  // a system or shared library
+                    const std::string why = Refusal(folder.name, linked->second + "/");
+                    if (!why.empty())
+                        faults += fs::relative(file, root).string() + ": " + target + " links " +
+                                  linked->first + ": " + why + "\n";
+                }
+            }
+        }
     EXPECT_EQ(faults, "");
 }
 
