@@ -3,7 +3,9 @@
 #include "excavator/ArmKeyControls.h"
 #include "excavator/ArmView.h"
 #include "excavator/ButtonsControll.h"
+#include "excavator/ButtonsInfo.h"
 #include "excavator/ExcivtorControllar.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Reflection.h"
 
 using namespace Engine;
@@ -13,4 +15,5 @@ void RegisterExcavatorModule() {
     TypeRegistry::Register<ButtonsControll>();
     TypeRegistry::Register<ArmKeyControls>();
     TypeRegistry::Register<ArmView>();
+    ProcessState::OnReset(&ButtonsInfo::ReleaseAll);  // no arm button held
 }

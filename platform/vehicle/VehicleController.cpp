@@ -56,13 +56,19 @@ SW_REFLECT(VehicleController) {
 
 namespace {
 
-// Every controller that is active and enabled, in no order; each knows when it was switched
-// on. A handful of vehicles at most, so the active one is found by a walk.
-std::vector<Ref<VehicleController>>& EnabledControllers() {
-    static std::vector<Ref<VehicleController>> list;
-    return list;
+// The controllers of a world that are active and enabled, in no order, and the count of
+// switch-ons that orders them. A handful of vehicles at most, so the active one is found by a
+// walk.
+struct SwitchedOn {
+    std::vector<Ref<VehicleController>> enabled;
+    uint64_t activations = 0;
+};
+std::vector<Ref<VehicleController>>& EnabledControllers(World& world) {
+    return world.Local<SwitchedOn>().enabled;
 }
-uint64_t g_activations = 0;
+uint64_t NextActivation(World& world) {
+    return ++world.Local<SwitchedOn>().activations;
+}
 
 constexpr float kRadPerSecToRpm = 9.5492966f;
 constexpr float kMsToKmh = 3.6f;
@@ -82,7 +88,7 @@ float Strongest(float a, float b) {
 
 VehicleController* VehicleController::ActivePlayer(World& world) {
     VehicleController* best = nullptr;
-    auto& list = EnabledControllers();
+    auto& list = EnabledControllers(world);
     for (size_t i = 0; i < list.size();) {
         VehicleController* c = list[i].Get();
         if (!c) {
@@ -91,7 +97,7 @@ VehicleController* VehicleController::ActivePlayer(World& world) {
             continue;
         }
         ++i;
-        if (&c->GetWorld() != &world || !c->canControl || !c->IsActiveAndEnabled()) continue;
+        if (!c->canControl || !c->IsActiveAndEnabled()) continue;
         if (!best || c->activation_ > best->activation_) best = c;
     }
     return best;
@@ -106,7 +112,7 @@ bool VehicleController::IsActivePlayer() {
 }
 
 void VehicleController::TakeControl() {
-    activation_ = ++g_activations;
+    activation_ = NextActivation(GetWorld());
     working_ = true;
 }
 
@@ -129,9 +135,9 @@ void VehicleController::ClearScriptedInput() {
 }
 
 void VehicleController::OnEnable() {
-    activation_ = ++g_activations;
+    activation_ = NextActivation(GetWorld());
     working_ = true;
-    EnabledControllers().push_back(this);
+    EnabledControllers(GetWorld()).push_back(this);
     tiltNeutralSet_ = false;
     FindWheels();
     // Shown again after being hidden: the engine starts again.
@@ -140,7 +146,7 @@ void VehicleController::OnEnable() {
 }
 
 void VehicleController::OnDisable() {
-    auto& list = EnabledControllers();
+    auto& list = EnabledControllers(GetWorld());
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].Get() == this) {
             list[i] = list.back();

@@ -16,7 +16,7 @@ namespace {
 TEST(WalkBot, WalksTheManOrGivesUp) {
     for (const char* scene : {"PlayerTest", "ProvingGround"}) {
         SCOPED_TRACE(scene);
-        LogCapture log;
+        Testing::CheckedLog log;
         Testing::TempDir dataDir;
         RegisterEngineTypes();
         World world(1);
@@ -33,6 +33,9 @@ TEST(WalkBot, WalksTheManOrGivesUp) {
         const bool player = std::string(scene) == "PlayerTest";
         EXPECT_EQ(world.ExitCode(), player ? 0 : 1);
         EXPECT_EQ(log.ErrorCount(), player ? 0u : 1u);
+        if (!player) {
+            EXPECT_TRUE(log.ContainsError("[WalkBot] no player controller with a character"));
+        }
     }
 }
 

@@ -27,7 +27,7 @@ Vec3 Flat(const Vec3& v) {
 }
 
 TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(1);
@@ -84,7 +84,7 @@ namespace {
 // frame frozen, none jumping two steps' worth), and he keeps his place in the view; turning
 // the view as he walks turns it evenly too.
 TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(1);

@@ -212,9 +212,11 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
     Object* keeper = world->Find("Keeper");
     ASSERT_NE(keeper, nullptr);
 
+    log.Expect(LogLevel::Warning, "/things: unknown key, ignored");  // beside "no objects"
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         Write("scenes/Bad.json", c[1]);
+        log.Expect(LogLevel::Error, c[2]);
         log.Clear();
         EXPECT_FALSE(world->LoadSceneNow("Bad"));
         bool found = false;
@@ -250,6 +252,7 @@ TEST_F(SceneFileTest, SceneSetsTheRequiredReferencesOfItsTemplates) {
 TEST_F(SceneFileTest, UnknownAndInvalidSceneNamesKeepTheCurrentScene) {
     Write("scenes/Good.json", kGoodScene);
     ASSERT_TRUE(world->LoadSceneNow("Good"));
+    log.Expect(LogLevel::Error, "[SceneManager]");  // one error for each name
     for (const char* name : {"Missing", "../Good", "scenes/Good", ""}) {
         log.Clear();
         EXPECT_FALSE(world->LoadSceneNow(name)) << name;
