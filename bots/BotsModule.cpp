@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bots/ArmLimitsBot.h"
+#include "bots/ButtonTaps.h"
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
@@ -12,6 +13,7 @@
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Reflection.h"
 
 using namespace Engine;
@@ -60,6 +62,7 @@ void AddLevelBots() {
 void RegisterBotsModule() {
     // The character test area's driver, a component of the scene "ProvingGround".
     TypeRegistry::Register<LocomotionTestDriver>();
+    ProcessState::OnReset(&ButtonTaps::ResetFingers);  // taps number their fingers afresh
 
     BotRegistry::Add({"menu", "presses through every menu button, completes level 0 and quits",
                       [] { return std::make_unique<MenuBot>(); }});

@@ -13,9 +13,10 @@ using namespace Engine;
 
 namespace {
 // Fingers of taps; numbered high so they never meet a real finger.
+constexpr int64_t kFingersAfter = 1000;
+int64_t lastFinger = kFingersAfter;
 int64_t NextFinger() {
-    static int64_t finger = 1000;
-    return ++finger;
+    return ++lastFinger;
 }
 void TapAt(InputService& input, const Vec2& at) {
     const int64_t finger = NextFinger();
@@ -64,4 +65,8 @@ bool ButtonTaps::CloseAd(World& world) {
     const PixelRect r = MobileAds::Find(world)->CloseButtonRect();
     TapAt(*input, {r.x + r.w / 2, r.y + r.h / 2});
     return true;
+}
+
+void ButtonTaps::ResetFingers() {
+    lastFinger = kFingersAfter;
 }

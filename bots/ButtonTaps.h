@@ -30,4 +30,6 @@ public:
     static bool AdClosable(Engine::World& world);
     /// Taps the close button of the full-screen ad; false when there is none to close.
     static bool CloseAd(Engine::World& world);
+    /// Numbers the taps' fingers from the first again, as in a fresh process.
+    static void ResetFingers();
 };
