@@ -3,7 +3,8 @@
 // agents, sizes, starts and targets on both sides, new targets every five seconds), and the
 // build of that level's navigation mesh from its colliders, then its load from the baked
 // file. The agent benchmark times both sides separately each frame and reports microseconds
-// per agent per frame for each and their ratio.
+// per agent per frame for each and their ratio. A level switch's navigation work and a frame
+// without agents are each set beside Detour doing the same.
 #include <benchmark/benchmark.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "platform/core/World.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshInput.h"
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/BoxCollider.h"
@@ -201,6 +205,108 @@ void BM_LoadBakedLevelMesh(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LoadBakedLevelMesh)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A level switch's navigation work, beside Detour given the same mesh: ours checks the bake's
+// key (a walk over the level's colliders), frees the level before, reads the file, checks it
+// and its tile, and starts Detour on it; raw reads the same file, starts Detour on its bytes
+// unchecked and frees it. `old_key_ms`
+// is what checking the bake cost when its key hashed every input triangle (the gather and
+// hash of the 80,000 triangles), measured in the same run. Checked: the mesh came from the
+// bake and has the polygons Detour sees.
+void BM_LevelSwitchBesideRawDetour(benchmark::State& state) {
+    LogCapture quiet;
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / "sw-bench-navigation-switch").string();
+    std::filesystem::create_directories(folder);
+    World world(1);
+    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
+    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
+    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    const std::string file = nav->CurrentBakeFile();
+    const NavMeshSettings& settings = *world.FindObjectOfType<NavMeshSettings>();
+    double oursSec = 0, rawSec = 0, oldKeySec = 0, keySec = 0;
+    int rawPolygons = 0;
+    bool fromBake = true;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(nav->BuildNow(world));
+        const auto t1 = Clock::now();
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        const int size = static_cast<int>(bytes.size()) - 40;  // after the bake's header
+        auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        std::memcpy(copy, bytes.data() + 40, static_cast<size_t>(size));
+        dtNavMesh* raw = dtAllocNavMesh();
+        raw->init(copy, size, DT_TILE_FREE_DATA);
+        dtNavMeshQuery* query = dtAllocNavMeshQuery();
+        query->init(raw, 4096);
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(raw)->getTile(0);
+        rawPolygons = tile && tile->header ? tile->header->polyCount : 0;
+        dtFreeNavMeshQuery(query);  // ours frees the level before too
+        dtFreeNavMesh(raw);
+        const auto t2 = Clock::now();
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(NavigationSystem::InputKey(world, settings));
+        const auto t4 = Clock::now();
+        NavMeshInput input;
+        NavigationSystem::Gather(world, settings, input);
+        benchmark::DoNotOptimize(input.Hash());
+        const auto t5 = Clock::now();
+        oursSec += std::chrono::duration<double>(t1 - t0).count();
+        rawSec += std::chrono::duration<double>(t2 - t1).count();
+        keySec += std::chrono::duration<double>(t4 - t3).count();
+        oldKeySec += std::chrono::duration<double>(t5 - t4).count();
+        fromBake = fromBake && nav->FromBake();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = oursSec * 1e3 / n;
+    state.counters["raw_ms"] = rawSec * 1e3 / n;
+    state.counters["ratio"] = rawSec > 0 ? oursSec / rawSec : 0;
+    state.counters["key_ms"] = keySec * 1e3 / n;
+    state.counters["old_key_ms"] = oldKeySec * 1e3 / n;
+    const bool checked = fromBake && nav->Mesh() && nav->Mesh()->PolygonCount() == rawPolygons;
+    state.counters["check_passed"] = checked ? 1 : 0;
+    if (!checked) state.SkipWithError("the mesh did not come from the bake, or differs");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LevelSwitchBesideRawDetour)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A frame of a level with a mesh and no agent, beside a DetourCrowd of the default 512 slots
+// updated with no agent (what every such frame paid while the crowd started with the mesh).
+// Checked: no crowd was started.
+void BM_FrameWithoutAgentsBesideEmptyRawCrowd(benchmark::State& state) {
+    LogCapture quiet;
+    Level level;
+    const std::vector<uint8_t>& data = level.nav->Mesh()->Data();
+    auto* bytes =
+        static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+    std::memcpy(bytes, data.data(), data.size());
+    dtNavMesh* raw = dtAllocNavMesh();
+    raw->init(bytes, static_cast<int>(data.size()), DT_TILE_FREE_DATA);
+    dtCrowd* crowd = dtAllocCrowd();
+    crowd->init(512, 2.0f, raw);
+    double oursSec = 0, rawSec = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        level.world->RunFrames(1, kDt);
+        const auto t1 = Clock::now();
+        crowd->update(kDt, nullptr);
+        const auto t2 = Clock::now();
+        oursSec += std::chrono::duration<double>(t1 - t0).count();
+        rawSec += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_frame_ns"] = oursSec * 1e9 / n;
+    state.counters["raw_empty_crowd_ns"] = rawSec * 1e9 / n;
+    const bool checked = !level.nav->CrowdStarted();
+    state.counters["check_passed"] = checked ? 1 : 0;
+    if (!checked) state.SkipWithError("a crowd was started without an agent");
+    dtFreeCrowd(crowd);
+    dtFreeNavMesh(raw);
+}
+BENCHMARK(BM_FrameWithoutAgentsBesideEmptyRawCrowd)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -63,6 +63,191 @@ bool CutSolids(rcContext& ctx, const NavMeshInput& in, const rcConfig& cfg,
     return true;
 }
 
+// Detour reads a tile's arrays straight from its bytes at offsets that follow from the header's
+// counts, and follows every index in them without a check. So before Detour sees the bytes,
+// every count is checked against the byte count, every index against the array it points
+// into, and every number Detour turns into a grid cell or a quantised box must be finite and
+// in range. `error` names the first fault and where it is.
+bool CheckTile(const std::vector<uint8_t>& data, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = "the navigation mesh data is damaged: " + why;
+        return false;
+    };
+    auto align = [](int64_t n) { return (n + 3) & ~int64_t(3); };
+    if (data.size() < sizeof(dtMeshHeader)) return fail("too short for its header");
+    dtMeshHeader h;
+    std::memcpy(&h, data.data(), sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION)
+        return fail("wrong tile format");
+    if (h.x != 0 || h.y != 0 || h.layer != 0) return fail("the tile is not the only one");
+    // Each count bounded by the bytes there are, so that the sizes below cannot overflow.
+    const int64_t bytes = static_cast<int64_t>(data.size());
+    const struct {
+        const char* name;
+        int count;
+        int64_t each;
+    } arrays[] = {
+        {"vertices", h.vertCount, 3 * sizeof(float)},
+        {"polygons", h.polyCount, sizeof(dtPoly)},
+        {"links", h.maxLinkCount, sizeof(dtLink)},
+        {"detail meshes", h.detailMeshCount, sizeof(dtPolyDetail)},
+        {"detail vertices", h.detailVertCount, 3 * sizeof(float)},
+        {"detail triangles", h.detailTriCount, 4},
+        {"tree nodes", h.bvNodeCount, sizeof(dtBVNode)},
+        {"links across gaps", h.offMeshConCount, sizeof(dtOffMeshConnection)},
+    };
+    int64_t total = align(sizeof(dtMeshHeader));
+    for (const auto& a : arrays) {
+        if (a.count < 0 || a.count > bytes / a.each)
+            return fail(std::to_string(a.count) + " " + a.name + " in " + std::to_string(bytes) +
+                        " bytes");
+        total += align(a.count * a.each);
+    }
+    if (total != bytes)
+        return fail("its counts make " + std::to_string(total) + " bytes, it holds " +
+                    std::to_string(bytes));
+    if (h.polyCount < 1 || h.vertCount < 3 || h.maxLinkCount < 1)
+        return fail("no polygon, vertex or link room");
+    if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount ||
+        h.polyCount - h.offMeshBase != h.offMeshConCount || h.detailMeshCount != h.offMeshBase)
+        return fail("the polygon, link and detail counts disagree");
+    auto finite = [](float v, float limit) { return std::isfinite(v) && std::abs(v) <= limit; };
+    constexpr float kFar = 1e6f;  // metres: beyond it grid cells overflow
+    for (float v : {h.walkableHeight, h.walkableRadius, h.walkableClimb})
+        if (!finite(v, 1e4f) || v < 0.0f) return fail("bad agent sizes");
+    for (int k = 0; k < 3; ++k) {
+        if (!finite(h.bmin[k], kFar) || !finite(h.bmax[k], kFar) || h.bmax[k] < h.bmin[k] ||
+            (k != 1 && h.bmax[k] == h.bmin[k]))
+            return fail("bad bounds");
+        if (!finite(h.bvQuantFactor, 1e6f) || !(h.bvQuantFactor > 0.0f) ||
+            (h.bmax[k] - h.bmin[k]) * h.bvQuantFactor > 65535.0f)
+            return fail("bad tree quantisation");
+    }
+
+    // The arrays, in the order Detour lays them out.
+    const uint8_t* p = data.data() + align(sizeof(dtMeshHeader));
+    auto take = [&](int count, int64_t each) {
+        const uint8_t* at = p;
+        p += align(count * each);
+        return at;
+    };
+    const uint8_t* verts = take(h.vertCount, 3 * sizeof(float));
+    const uint8_t* polys = take(h.polyCount, sizeof(dtPoly));
+    take(h.maxLinkCount, sizeof(dtLink));  // rebuilt by Detour when the tile is added
+    const uint8_t* details = take(h.detailMeshCount, sizeof(dtPolyDetail));
+    const uint8_t* detailVerts = take(h.detailVertCount, 3 * sizeof(float));
+    const uint8_t* detailTris = take(h.detailTriCount, 4);
+    const uint8_t* nodes = take(h.bvNodeCount, sizeof(dtBVNode));
+    const uint8_t* cons = take(h.offMeshConCount, sizeof(dtOffMeshConnection));
+
+    auto points = [&](const uint8_t* at, int count, const char* what) {
+        for (int i = 0; i < count * 3; ++i) {
+            float v;
+            std::memcpy(&v, at + i * sizeof(float), sizeof v);
+            if (!finite(v, kFar))
+                return fail(std::string(what) + " " + std::to_string(i / 3) + " is not a point");
+        }
+        return true;
+    };
+    if (!points(verts, h.vertCount, "vertex") ||
+        !points(detailVerts, h.detailVertCount, "detail vertex"))
+        return false;
+
+    std::vector<dtPoly> poly(static_cast<size_t>(h.polyCount));
+    std::memcpy(poly.data(), polys, poly.size() * sizeof(dtPoly));
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& q = poly[static_cast<size_t>(i)];
+        auto at = [i] { return "polygon " + std::to_string(i); };
+        const bool link = i >= h.offMeshBase;
+        if ((q.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) != link)
+            return fail(at() + " has the wrong kind");
+        if (link ? q.vertCount != 2 : q.vertCount < 3 || q.vertCount > DT_VERTS_PER_POLYGON)
+            return fail(at() + " has " + std::to_string(q.vertCount) + " corners");
+        for (int j = 0; j < q.vertCount; ++j) {
+            if (q.verts[j] >= h.vertCount)
+                return fail(at() + " uses vertex " + std::to_string(q.verts[j]) + " of " +
+                            std::to_string(h.vertCount));
+            const unsigned nei = q.neis[j];
+            if (!link && nei != 0 && !(nei & DT_EXT_LINK) &&
+                nei - 1 >= static_cast<unsigned>(h.offMeshBase))
+                return fail(at() + " borders polygon " + std::to_string(nei - 1) + " of " +
+                            std::to_string(h.offMeshBase));
+        }
+    }
+    // Ground polygons as Recast makes them: convex, wound one way seen from above, and every
+    // edge shared with a neighbour shared back by it. Detour's walks across neighbours (a ray
+    // cast, the crowd shortening a path) go round for ever in a mesh folded over itself.
+    auto corner = [&](unsigned v) {
+        float xyz[3];
+        std::memcpy(xyz, verts + static_cast<size_t>(v) * sizeof xyz, sizeof xyz);
+        return Vec2(xyz[0], xyz[2]);
+    };
+    for (int i = 0; i < h.offMeshBase; ++i) {
+        const dtPoly& q = poly[static_cast<size_t>(i)];
+        const int n = q.vertCount;
+        Vec2 c[DT_VERTS_PER_POLYGON];
+        for (int j = 0; j < n; ++j) c[j] = corner(q.verts[j]);
+        float area = 0.0f;
+        for (int j = 0; j < n; ++j) {
+            const Vec2 &a = c[j], &b = c[(j + 1) % n], &d = c[(j + 2) % n];
+            area += a.x * b.y - b.x * a.y;
+            const Vec2 e = b - a, f = d - b;
+            if (e.x * f.y - e.y * f.x > 1e-5f * glm::length(e) * glm::length(f))
+                return fail("polygon " + std::to_string(i) + " is not convex");
+        }
+        if (!(area < 0.0f)) return fail("polygon " + std::to_string(i) + " is wound the wrong way");
+        for (int j = 0; j < n; ++j) {
+            const unsigned nei = q.neis[j];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const dtPoly& o = poly[nei - 1];
+            bool back = false;
+            for (int m = 0; m < o.vertCount && !back; ++m)
+                back = o.verts[m] == q.verts[(j + 1) % n] &&
+                       o.verts[(m + 1) % o.vertCount] == q.verts[j] && o.neis[m] == i + 1;
+            if (!back)
+                return fail("polygons " + std::to_string(i) + " and " + std::to_string(nei - 1) +
+                            " disagree on the edge between them");
+        }
+    }
+    for (int i = 0; i < h.detailMeshCount; ++i) {
+        dtPolyDetail d;
+        std::memcpy(&d, details + static_cast<size_t>(i) * sizeof d, sizeof d);
+        auto at = [i] { return "the detail of polygon " + std::to_string(i); };
+        if (static_cast<int64_t>(d.vertBase) + d.vertCount > h.detailVertCount ||
+            static_cast<int64_t>(d.triBase) + d.triCount > h.detailTriCount || d.triCount == 0)
+            return fail(at() + " reaches past the detail arrays");
+        const int corners = poly[static_cast<size_t>(i)].vertCount + d.vertCount;
+        // Detour's search for the nearest point on a polygon's outline walks the triangle
+        // edges marked as outline and reads through a null pointer when none is.
+        constexpr uint8_t kAnyBoundary =
+            DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 | DT_DETAIL_EDGE_BOUNDARY << 4;
+        bool outline = false;
+        for (unsigned t = 0; t < d.triCount; ++t) {
+            const uint8_t* v = detailTris + (static_cast<size_t>(d.triBase) + t) * 4;
+            for (int k = 0; k < 3; ++k)
+                if (v[k] >= corners) return fail(at() + " uses a corner it does not have");
+            if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
+                return fail(at() + " has a triangle with a repeated corner");
+            outline = outline || (v[3] & kAnyBoundary) != 0;
+        }
+        if (!outline) return fail(at() + " has no outline edge");
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        std::memcpy(&n, nodes + static_cast<size_t>(i) * sizeof n, sizeof n);
+        if (n.i >= 0 ? n.i >= h.polyCount
+                     : -static_cast<int64_t>(n.i) > static_cast<int64_t>(h.bvNodeCount) - i)
+            return fail("tree node " + std::to_string(i) + " points outside the tree");
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i) {
+        dtOffMeshConnection c;
+        std::memcpy(&c, cons + static_cast<size_t>(i) * sizeof c, sizeof c);
+        bool sound = c.poly == h.offMeshBase + i && finite(c.rad, 1e3f) && c.rad >= 0.0f;
+        for (float v : c.pos) sound = sound && finite(v, kFar);
+        if (!sound) return fail("link " + std::to_string(i) + " is not sound");
+    }
+    return true;
+}
 }  // namespace
 
 struct NavMesh::Impl {
@@ -253,19 +438,10 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshInput& in, std::string& err
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
-std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<uint8_t>& data, std::string& error) {
-    if (data.size() < sizeof(dtMeshHeader)) {
-        error = "the navigation mesh data is too short";
-        return nullptr;
-    }
-    dtMeshHeader header;
-    std::memcpy(&header, data.data(), sizeof header);
-    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
-        error = "the navigation mesh data has the wrong format";
-        return nullptr;
-    }
+std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<uint8_t> data, std::string& error) {
+    if (!CheckTile(data, error)) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->data = data;
+    impl->data = std::move(data);
     if (!impl->Init(error)) return nullptr;
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }

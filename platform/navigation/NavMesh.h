@@ -23,8 +23,9 @@ public:
     /// Builds a mesh from the input; null with the reason in `error` when nothing walkable
     /// comes out of it or the input is bad.
     static std::unique_ptr<NavMesh> Build(const NavMeshInput& input, std::string& error);
-    /// Reads a mesh from bytes written by `Data`; null with the reason in `error`.
-    static std::unique_ptr<NavMesh> FromData(const std::vector<uint8_t>& data, std::string& error);
+    /// Reads a mesh from bytes written by `Data`, after checking that every count, index and
+    /// number in them is sound for Detour; null with the reason in `error`.
+    static std::unique_ptr<NavMesh> FromData(std::vector<uint8_t> data, std::string& error);
 
     /// The mesh's bytes (a baked file holds them).
     const std::vector<uint8_t>& Data() const;

@@ -7,13 +7,6 @@
 
 namespace Engine {
 
-namespace {
-
-// Version of the build recipe; bumping it makes every baked mesh stale.
-constexpr uint64_t kRecipeVersion = 2;
-
-}  // namespace
-
 void NavMeshInput::AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c) {
     const int base = static_cast<int>(vertices.size() / 3);
     for (const Vec3& v : {a, b, c}) {

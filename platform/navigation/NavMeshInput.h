@@ -1,5 +1,5 @@
 // What a navigation mesh is built from: world-space triangles, the links across gaps, and the
-// build sizes. Its hash keys the baked mesh kept next to a scene.
+// build sizes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 namespace Engine {
 
 struct NavMeshInput {
+    /// Version of the build recipe; bumping it makes every baked mesh stale.
+    static constexpr uint64_t kRecipeVersion = 2;
     /// A solid shape (box, sphere, capsule): its triangles are only its surface, so the
     /// ground inside it is cut out of the mesh by its outline seen from above (a convex
     /// polygon, x and z per corner) between its lowest and highest points.
@@ -41,7 +43,9 @@ struct NavMeshInput {
     /// from above).
     void AddSolid(size_t firstVertex);
     size_t TriangleCount() const { return triangles.size() / 3; }
-    /// A 64-bit hash of everything above (FNV-1a over the exact bits).
+    /// A 64-bit hash of every triangle and setting above (FNV-1a over the exact bits). Baked
+    /// meshes are keyed by the cheaper `NavigationSystem::InputKey`, which describes the
+    /// colliders instead of hashing their triangles.
     uint64_t Hash() const;
 };
 

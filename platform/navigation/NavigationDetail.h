@@ -17,6 +17,9 @@ struct NavigationSystem::Impl {
     std::unique_ptr<NavMesh> mesh;
     dtCrowd* crowd = nullptr;
     Vec3 extents{1.0f, 2.0f, 1.0f};  // search box for snapping points to the mesh
+    int maxAgents = 512;             // the crowd's size, from the settings the mesh came from
+    float maxAgentRadius = 2.0f;
+    bool crowdFailed = false;  // reported once; no crowd until the next build
 
     ~Impl() { dtFreeCrowd(crowd); }
     const dtNavMeshQuery* Query() const { return crowd ? crowd->getNavMeshQuery() : nullptr; }

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshBake.h"
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/navigation/NavigationDetail.h"
 #include "platform/navigation/OffMeshLink.h"
@@ -27,8 +27,6 @@
 namespace Engine {
 
 namespace {
-
-constexpr char kBakeMagic[8] = {'S', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
 
 Vec3 Apply(const Mat4& m, const Vec3& p) {
     return Vec3(m * Vec4(p, 1.0f));
@@ -140,36 +138,108 @@ void AddCollider(NavMeshInput& in, const Collider& collider) {
         in.AddSolid(first);
 }
 
-bool ReadBake(const std::string& file, uint64_t hash, std::vector<uint8_t>& data) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) return false;
-    char magic[8];
-    uint64_t stored = 0, size = 0;
-    f.read(magic, 8);
-    f.read(reinterpret_cast<char*>(&stored), sizeof stored);
-    f.read(reinterpret_cast<char*>(&size), sizeof size);
-    if (!f || std::memcmp(magic, kBakeMagic, 8) != 0 || stored != hash || size > (1u << 30))
-        return false;
-    data.resize(size);
-    f.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-    return static_cast<bool>(f);
+// The same shapes as `AddShape`, described instead of cut into triangles: what the key of a
+// mesh's input hashes, so that checking a bake costs a walk over the colliders, not a
+// tessellation of every surface.
+void KeyShape(NavMeshBake::Hasher& f, const Collider& collider) {
+    f.Value(collider.GetTransform().LocalToWorld());
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+        f.Value(uint8_t{1});
+        f.Value(box->center);
+        f.Value(box->size);
+    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
+        f.Value(uint8_t{2});
+        f.Value(sphere->center);
+        f.Value(sphere->radius);
+    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&collider)) {
+        f.Value(uint8_t{3});
+        f.Value(cap->center);
+        f.Value(cap->radius);
+        f.Value(cap->height);
+        f.Value(cap->direction);
+    } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {
+        f.Value(uint8_t{4});
+        f.Value(mesh->Vertices().size());
+        f.Bytes(mesh->Vertices().data(), mesh->Vertices().size() * sizeof(Vec3));
+        f.Value(mesh->Indices().size());
+        f.Bytes(mesh->Indices().data(), mesh->Indices().size() * sizeof(uint32_t));
+    } else if (const auto* field = dynamic_cast<const HeightFieldCollider*>(&collider)) {
+        f.Value(uint8_t{5});
+        f.Value(field->Columns());
+        f.Value(field->Rows());
+        f.Value(field->CellSize());
+        f.Value(field->Heights().size());
+        f.Bytes(field->Heights().data(), field->Heights().size() * sizeof(float));
+    } else {
+        f.Value(uint8_t{0});
+    }
 }
 
-bool WriteBake(const std::string& file, uint64_t hash, const std::vector<uint8_t>& data) {
-    const std::string temp = file + ".part";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        const uint64_t size = data.size();
-        f.write(kBakeMagic, 8);
-        f.write(reinterpret_cast<const char*>(&hash), sizeof hash);
-        f.write(reinterpret_cast<const char*>(&size), sizeof size);
-        f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));
-        if (!f) return false;
+// The bit mask of the layers the settings walk on; an unknown layer name is an error in the
+// log (once per build).
+uint32_t WalkableMask(const NavMeshSettings& s) {
+    uint32_t mask = static_cast<uint32_t>(s.walkableLayers);
+    if (s.walkableLayerNames.empty()) return mask;
+    mask = 0;
+    for (const std::string& name : s.walkableLayerNames) {
+        const int layer = PhysicsLayers::NameToLayer(name);
+        if (layer < 0)
+            Log::Error("[Navigation] NavMeshSettings on \"", s.GetObject().Name(),
+                       "\": walkableLayerNames has no layer named \"", name, "\"");
+        else
+            mask |= 1u << layer;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
+    return mask;
+}
+
+// Calls `fn` with every collider a mesh is built on: active, enabled, solid, on a walkable
+// layer and not part of a body.
+template <class Fn>
+void ForEachGround(World& world, uint32_t mask, Fn&& fn) {
+    for (Collider* c : world.FindObjectsOfType<Collider>()) {
+        if (!c->Enabled() || c->IsTrigger()) continue;
+        const Object& o = c->GetObject();
+        if (!(mask & (1u << o.Layer()))) continue;
+        if (o.GetComponentInParent<Rigidbody>()) continue;  // bodies move: not scenery
+        fn(*c);
+    }
+}
+
+// Version of the key; bumping it makes every baked mesh stale (as does the build recipe's).
+constexpr uint64_t kKeyVersion = 3;
+
+uint64_t KeyOf(World& world, const NavMeshSettings& s, uint32_t mask) {
+    NavMeshBake::Hasher f;
+    f.Value(kKeyVersion);
+    f.Value(NavMeshInput::kRecipeVersion);
+    for (float v :
+         {s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlope, s.cellSize, s.cellHeight})
+        f.Value(v);
+    ForEachGround(world, mask, [&](const Collider& c) { KeyShape(f, c); });
+    for (OffMeshLink* l : world.FindObjectsOfType<OffMeshLink>()) {
+        const Transform& t = l->GetTransform();
+        f.Value(t.TransformPoint(l->start));
+        f.Value(t.TransformPoint(l->end));
+        f.Value(l->radius);
+        f.Value(static_cast<uint8_t>(l->bidirectional ? 1 : 0));
+    }
+    return f.Result();
+}
+
+void GatherInto(World& world, const NavMeshSettings& s, uint32_t mask, NavMeshInput& in) {
+    in = NavMeshInput{};
+    in.agentRadius = s.agentRadius;
+    in.agentHeight = s.agentHeight;
+    in.agentClimb = s.agentClimb;
+    in.maxSlope = s.maxSlope;
+    in.cellSize = s.cellSize;
+    in.cellHeight = s.cellHeight;
+    ForEachGround(world, mask, [&](const Collider& c) { AddCollider(in, c); });
+    for (OffMeshLink* l : world.FindObjectsOfType<OffMeshLink>()) {
+        const Transform& t = l->GetTransform();
+        in.links.push_back(
+            {t.TransformPoint(l->start), t.TransformPoint(l->end), l->radius, l->bidirectional});
+    }
 }
 
 }  // namespace
@@ -183,6 +253,10 @@ NavigationSystem::~NavigationSystem() {
 
 NavigationSystem* NavigationSystem::Of(World& world) {
     return world.GetSubsystem<NavigationSystem>();
+}
+
+bool NavigationSystem::CrowdStarted() const {
+    return impl_->crowd != nullptr;
 }
 
 const NavMesh* NavigationSystem::Mesh() const {
@@ -214,37 +288,11 @@ int NavigationSystem::BakeAll(World& world) {
 }
 
 void NavigationSystem::Gather(World& world, const NavMeshSettings& s, NavMeshInput& in) {
-    in = NavMeshInput{};
-    in.agentRadius = s.agentRadius;
-    in.agentHeight = s.agentHeight;
-    in.agentClimb = s.agentClimb;
-    in.maxSlope = s.maxSlope;
-    in.cellSize = s.cellSize;
-    in.cellHeight = s.cellHeight;
-    uint32_t mask = static_cast<uint32_t>(s.walkableLayers);
-    if (!s.walkableLayerNames.empty()) {
-        mask = 0;
-        for (const std::string& name : s.walkableLayerNames) {
-            const int layer = PhysicsLayers::NameToLayer(name);
-            if (layer < 0)
-                Log::Error("[Navigation] NavMeshSettings on \"", s.GetObject().Name(),
-                           "\": walkableLayerNames has no layer named \"", name, "\"");
-            else
-                mask |= 1u << layer;
-        }
-    }
-    for (Collider* c : world.FindObjectsOfType<Collider>()) {
-        if (!c->Enabled() || c->IsTrigger()) continue;
-        const Object& o = c->GetObject();
-        if (!(mask & (1u << o.Layer()))) continue;
-        if (o.GetComponentInParent<Rigidbody>()) continue;  // bodies move: not scenery
-        AddCollider(in, *c);
-    }
-    for (OffMeshLink* l : world.FindObjectsOfType<OffMeshLink>()) {
-        const Transform& t = l->GetTransform();
-        in.links.push_back(
-            {t.TransformPoint(l->start), t.TransformPoint(l->end), l->radius, l->bidirectional});
-    }
+    GatherInto(world, s, WalkableMask(s), in);
+}
+
+uint64_t NavigationSystem::InputKey(World& world, const NavMeshSettings& s) {
+    return KeyOf(world, s, WalkableMask(s));
 }
 
 void NavigationSystem::Drop() {
@@ -269,29 +317,42 @@ bool NavigationSystem::BuildNow(World& world, const NavMeshSettings* chosen) {
         return false;
     }
     const NavMeshSettings& settings = *chosen;
-    NavMeshInput input;
-    Gather(world, settings, input);
-    const uint64_t hash = input.Hash();
-    const std::string file = BakeFile(world, settings);
-    const std::string scene = world.SceneName();
-    std::string error;
-    std::vector<uint8_t> data;
+    const uint32_t mask = WalkableMask(settings);
     const auto t0 = std::chrono::steady_clock::now();
     auto ms = [&] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
             .count();
     };
-    if (!file.empty() && ReadBake(file, hash, data)) {
-        impl_->mesh = NavMesh::FromData(data, error);
-        if (impl_->mesh) {
-            fromBake_ = true;
-            Log::Info("[Navigation] read the navigation mesh of \"", scene, "\" from ", file, " (",
-                      impl_->mesh->PolygonCount(), " polygons, ", ms(), " ms)");
-        } else {
-            Log::Warning("[Navigation] ", file, ": ", error, "; building it again");
+    const uint64_t key = KeyOf(world, settings, mask);
+    const std::string file = BakeFile(world, settings);
+    const std::string scene = world.SceneName();
+    std::string error;
+    if (!file.empty()) {
+        std::vector<uint8_t> data;
+        switch (NavMeshBake::Load(file, key, data, error)) {
+            case NavMeshBake::Read::Ok:
+                impl_->mesh = NavMesh::FromData(std::move(data), error);
+                if (impl_->mesh) {
+                    fromBake_ = true;
+                    Log::Info("[Navigation] read the navigation mesh of \"", scene, "\" from ",
+                              file, " (", impl_->mesh->PolygonCount(), " polygons, ", ms(), " ms)");
+                } else {
+                    Log::Warning("[Navigation] ", file, ": ", error, "; building it again");
+                }
+                break;
+            case NavMeshBake::Read::Stale:
+                Log::Info("[Navigation] ", file, " was baked from other input; building it again");
+                break;
+            case NavMeshBake::Read::Refused:
+                Log::Warning("[Navigation] ", file, ": ", error, "; building it again");
+                break;
+            case NavMeshBake::Read::Missing:
+                break;
         }
     }
     if (!impl_->mesh) {
+        NavMeshInput input;
+        GatherInto(world, settings, mask, input);
         Log::Info("[Navigation] building the navigation mesh of \"", scene, "\" from ",
                   input.TriangleCount(), " triangles and ", input.links.size(), " links...");
         impl_->mesh = NavMesh::Build(input, error);
@@ -302,21 +363,32 @@ bool NavigationSystem::BuildNow(World& world, const NavMeshSettings* chosen) {
         Log::Info("[Navigation] built the navigation mesh of \"", scene,
                   "\": ", impl_->mesh->PolygonCount(), " polygons in ", ms(), " ms");
         if (!file.empty()) {
-            if (WriteBake(file, hash, impl_->mesh->Data()))
+            if (NavMeshBake::Save(file, key, impl_->mesh->Data(), error))
                 Log::Info("[Navigation] baked it to ", file);
             else
-                Log::Warning("[Navigation] could not write ", file);
+                Log::Warning("[Navigation] could not write ", file, ": ", error);
         }
     }
     currentFile_ = file;
     impl_->extents = Vec3(std::max(1.0f, settings.agentRadius * 2.0f), settings.agentHeight,
                           std::max(1.0f, settings.agentRadius * 2.0f));
+    // The crowd starts with the first agent: a level without one does no crowd work.
+    impl_->maxAgents = std::max(1, settings.maxAgents);
+    impl_->maxAgentRadius = std::max(2.0f, settings.agentRadius * 4.0f);
+    impl_->crowdFailed = false;
+    return true;
+}
+
+bool NavigationSystem::StartCrowd(World& world) {
+    if (impl_->crowd) return true;
+    if (!impl_->mesh || impl_->crowdFailed) return false;
     impl_->crowd = dtAllocCrowd();
-    const float maxRadius = std::max(2.0f, settings.agentRadius * 4.0f);
-    if (!impl_->crowd || !impl_->crowd->init(std::max(1, settings.maxAgents), maxRadius,
+    if (!impl_->crowd || !impl_->crowd->init(impl_->maxAgents, impl_->maxAgentRadius,
                                              static_cast<dtNavMesh*>(impl_->mesh->Native()))) {
-        Log::Error("[Navigation] \"", scene, "\": the crowd could not start");
-        Drop();
+        Log::Error("[Navigation] \"", world.SceneName(), "\": the crowd could not start");
+        dtFreeCrowd(impl_->crowd);
+        impl_->crowd = nullptr;
+        impl_->crowdFailed = true;
         return false;
     }
     return true;
@@ -348,9 +420,9 @@ void NavigationSystem::Animate(World& world) {
     // Settings switched on after the scene loaded (a level placed switched off, then chosen).
     if (buildRequested_ && world.FindObjectOfType<NavMeshSettings>()) BuildNow(world);
     buildRequested_ = false;
-    dtCrowd* crowd = impl_->crowd;
     const float dt = world.GetTime().deltaTime;
-    if (crowd && dt > 0.0f) {
+    if (!agents_.empty() && dt > 0.0f && StartCrowd(world)) {
+        dtCrowd* crowd = impl_->crowd;
         const dtNavMeshQuery* query = crowd->getNavMeshQuery();
         const dtQueryFilter* filter = crowd->getFilter(0);
         for (NavMeshAgent* a : agents_) {
@@ -458,14 +530,14 @@ void NavigationSystem::DrawDebug(World& world) {
     const Vec3 lift(0.0f, 0.05f, 0.0f);
     impl_->mesh->ForEachEdge([&](const Vec3& a, const Vec3& b, bool link) {
         lines.Add(a + lift, b + lift,
-                  link ? Color(1.0f, 0.5f, 0.0f, 1.0f) : Color(0.0f, 0.8f, 1.0f, 1.0f));
+                  link ? Color{1.0f, 0.5f, 0.0f, 1.0f} : Color{0.0f, 0.8f, 1.0f, 1.0f});
     });
     NavMeshPath path;
     for (NavMeshAgent* a : agents_) {
         a->CurrentPath(path);
         for (size_t i = 1; i < path.corners.size(); ++i)
             lines.Add(path.corners[i - 1] + lift * 2.0f, path.corners[i] + lift * 2.0f,
-                      Color(1.0f, 1.0f, 0.0f, 1.0f));
+                      Color{1.0f, 1.0f, 0.0f, 1.0f});
     }
 }
 

@@ -6,6 +6,7 @@
 // frame. With the F3 overlay on it draws the mesh's outline and every agent's path.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     void RequestBuild() { buildRequested_ = true; }
     /// Gathers the static geometry and links the settings ask for.
     static void Gather(World& world, const NavMeshSettings& settings, NavMeshInput& out);
+    /// The key of the input the settings would build from: the settings, every collider's
+    /// shape and placement, every link. A baked mesh is used only when it was baked with the
+    /// same key.
+    static uint64_t InputKey(World& world, const NavMeshSettings& settings);
+    /// True while the crowd exists (it starts with the first agent of a mesh).
+    bool CrowdStarted() const;
     /// The mesh in use, or null.
     const NavMesh* Mesh() const;
     /// True when the mesh in use was read from a baked file.
@@ -62,6 +69,7 @@ public:
 
 private:
     void Drop();
+    bool StartCrowd(World& world);
     void DrawDebug(World& world);
     std::string bakeFolder_;
     std::unique_ptr<Impl> impl_;
