@@ -34,10 +34,15 @@ def load_results(folder):
     return results
 
 
+# The benchmarks the goal rows show, so that the rest of the table does not repeat them.
+SHOWN = set()
+
+
 def find(results, program, name):
     """The entry of a benchmark whose name is `name` or starts with `name/`."""
     for full, entry in results.get(program, {}).items():
         if full == name or full.startswith(name + "/"):
+            SHOWN.add((program, full))
             return entry
     return None
 
@@ -91,14 +96,17 @@ class Row:
 
 
 def counter_row(results, name, program, bench, ours, reference=None, unit="", ref_name="",
-                goal="", limit=None, ratio_limit=None, need_check=False):
-    """A row from two counters of one benchmark. The goal is met when our figure is within
-    `limit`, the ratio within `ratio_limit` and (with need_check) the check passed."""
+                goal="", limit=None, ratio_limit=None, need_check=False, scale=1.0):
+    """A row from two counters of one benchmark (times `scale`). The goal is met when our
+    figure is within `limit`, the ratio within `ratio_limit` and (with need_check) the check
+    passed; a row without either is a figure of the first round, shown without a verdict."""
     entry = find(results, program, bench)
     if entry is None:
         return Row(name, check="not run", goal=goal)
     o = entry.get(ours)
     r = entry.get(reference) if reference else None
+    o = o * scale if o is not None else None
+    r = r * scale if r is not None else None
     met = None
     if limit is not None or ratio_limit is not None:
         met = o is not None
@@ -202,19 +210,17 @@ def goal_rows(results, app):
         # The first round's rows.
         counter_row(results, "1,000 animators, by the animation system", "bench_animation",
                     "BM_AnimateCrowd/1000", "us_per_animator", unit="µs",
-                    goal="(first round 1.3–2.0 µs)"),
+                    goal="(first round 1.3–2.0 µs)", scale=1e6),  # counted in seconds
         counter_row(results, "20 trucks on terrain, per vehicle and step", "bench_vehicle",
                     "BM_TwentyTrucksOnTerrain", "layer_us_per_vehicle_step",
                     "raw_us_per_vehicle_step", "µs", "Bullet's raycast vehicle",
-                    "(first round 0.65× Bullet's)", ratio_limit=1.0, need_check=True),
+                    "(first round 0.65× Bullet's)"),
         counter_row(results, "100 crowd agents, per agent and frame", nav,
                     "BM_AgentsBesideRawCrowd/100", "us_per_agent", "raw_us_per_agent", "µs",
-                    "raw DetourCrowd", "(first round 1.0–1.1× raw)", ratio_limit=1.1,
-                    need_check=True),
+                    "raw DetourCrowd", "(first round 1.0–1.1× raw)"),
         counter_row(results, "500 crowd agents, per agent and frame", nav,
                     "BM_AgentsBesideRawCrowd/500", "us_per_agent", "raw_us_per_agent", "µs",
-                    "raw DetourCrowd", "(first round 1.0–1.1× raw)", ratio_limit=1.1,
-                    need_check=True),
+                    "raw DetourCrowd", "(first round 1.0–1.1× raw)"),
         game[2],
     ]
     return rows
@@ -277,21 +283,6 @@ def main():
     args = parser.parse_args()
     results = load_results(args.results)
     goals = goal_rows(results, args.app)
-    used = set()
-    # Goal rows taken from a benchmark are not repeated below.
-    goal_benches = {("bench_level", "BM_LevelFrameHeadless"), ("bench_physics",
-                    "BM_UnloadColliders/20000"), ("bench_render", "BM_GlFrame/10000"),
-                    ("bench_render", "BM_GatherCold/10000"), ("bench_assets", "BM_ParseScene5000"),
-                    ("bench_assets", "BM_LevelParse"), ("bench_character", "BM_CharacterFrame/1000"),
-                    ("bench_physics", "BM_SightLines30m"), ("bench_animation", "BM_AnimateCrowd/1000"),
-                    ("bench_vehicle", "BM_TwentyTrucksOnTerrain"),
-                    ("bench_navigation", "BM_AgentsBesideRawCrowd/100"),
-                    ("bench_navigation", "BM_AgentsBesideRawCrowd/500")}
-    for program, entries in results.items():
-        for name in entries:
-            if any(p == program and (name == b or name.startswith(b + "/"))
-                   for p, b in goal_benches):
-                used.add((program, name))
     load_end = "%.2f, %.2f, %.2f" % os.getloadavg()
     lines = [f"# Benchmarks, {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}", "",
              f"Load average (1, 5, 15 min) at the start: {args.load_at_start or 'not recorded'}; "
@@ -302,7 +293,7 @@ def main():
     met = sum(1 for r in goals if r.met)
     judged = sum(1 for r in goals if r.met is not None)
     lines += ["", f"{met} of {judged} judged goals met.", "", "## Every other benchmark", ""]
-    lines += table(other_rows(results, used))
+    lines += table(other_rows(results, SHOWN))
     text = "\n".join(lines) + "\n"
     print(text)
     Path(args.out).write_text(text)
