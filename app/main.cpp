@@ -153,7 +153,12 @@ int main(int argc, char** argv) {
 
     RegisterEngineTypes();
     if (options.bot == "help") {
-        std::printf("the bots (sitework --bot NAME):\n%s", BotRegistry::Listing().c_str());
+        std::printf(
+            "the bots (sitework --bot NAME):\n%s"
+            "A bot that needs no --scene starts at the main menu. --input keys|touch (default\n"
+            "keys) and --mode buttons|wheel|tilt (default: the stored mode) say how the bots\n"
+            "that take them play.\n",
+            BotRegistry::Listing().c_str());
         return 0;
     }
     const BotInfo* bot = nullptr;

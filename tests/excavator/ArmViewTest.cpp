@@ -56,7 +56,7 @@ protected:
         o->GetTransform().SetPosition(at);
         BoxCollider* box = o->AddComponent<BoxCollider>();
         box->SetSize({2.4f, 2, 2.4f});
-        box->isTrigger = true;
+        box->SetTrigger(true);
         return o;
     }
     void Seconds(float s) { world.RunFrames(static_cast<int>(s / kFrame + 0.5f), kFrame); }

@@ -182,6 +182,11 @@ TEST_F(PhysicsTest, OverlapSphereFillsTheBufferAndStops) {
     EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, buf, 8, PhysicsLayers::kAllLayers,
                                      QueryTriggers::Collide),
               6);
+    // Only the trigger: the solid spheres are not even tested.
+    ASSERT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, buf, 8, PhysicsLayers::kAllLayers,
+                                     QueryTriggers::Only),
+              1);
+    EXPECT_EQ(buf[0]->GetObject().Name(), "Trigger");
     Collider* small[3] = {};
     EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, small, 3), 3);
     for (Collider* c : small) EXPECT_NE(c, nullptr);
