@@ -667,6 +667,7 @@ void BM_UnloadColliders(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<BoxSpec> boxes = GridBoxes(n);
     double layerUs = 0, rawUs = 0, engineUs = 0, count = 0;
+    int left = 0;  // bodies the layer still held after an unload
     for (auto _ : state) {
         state.PauseTiming();
         // The same scene in a world without physics: what the engine's own object teardown
@@ -705,9 +706,11 @@ void BM_UnloadColliders(benchmark::State& state) {
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
         count += 1;
-        if (layer.physics->BodyCount() != 0) state.SkipWithError("bodies left after the unload");
+        left = std::max(left, static_cast<int>(layer.physics->BodyCount()));
     }
-    ReportCheck(state, true, Said("%d colliders gone on both sides", n));
+    ReportCheck(
+        state, left == 0,
+        Said("%d colliders unloaded, %d bodies left in the layer (raw Bullet: none)", n, left));
     state.counters["layer_ms"] = layerUs / count / 1000.0;
     state.counters["raw_ms"] = rawUs / count / 1000.0;
     state.counters["layer_ns_per_collider"] = layerUs * 1000.0 / count / n;
