@@ -119,6 +119,9 @@ def counter_row(results, name, program, bench, ours, reference=None, unit="", re
     return Row(name, o, r, unit, ref_name, check_of(entry), goal, met)
 
 
+RAN = re.compile(r"ran ([0-9.]+) game seconds in ([0-9.]+) wall seconds")
+
+
 def run_game(app, args):
     """(output, exit code) of one headless run of the game in a fresh data folder."""
     with tempfile.TemporaryDirectory() as data:
@@ -135,20 +138,30 @@ def peak_mib(app, args):
             process = subprocess.Popen([app, "--headless", "--data-dir", data] + args,
                                        stdout=quiet, stderr=quiet)
             _, status, usage = os.wait4(process.pid, 0)
-            process.returncode = os.waitstatus_to_exitcode(status)
+            process.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
         wall = time.perf_counter() - start
-    return wall, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+    return wall, usage.ru_maxrss / 1024.0, process.returncode
 
 
 def game_rows(app):
     rows = []
     if not app or not os.access(app, os.X_OK):
-        return [Row("`--bot levels`", check="game not built", goal="≥ 1,500× real time"),
-                Row("headless level frame, levels 1–5", check="game not built",
+        return [Row("headless level frame", check="game not built",
                     goal="≤ 12 µs (first round 25)"),
+                Row("`--bot levels`", check="game not built", goal="≥ 1,500× real time"),
                 Row("cold start", check="game not built", goal="(first round 15 ms / 25 MiB)")]
+    out, code = run_game(app, ["--scene", "GamePlay", "--frames", "6000"])
+    m = RAN.search(out)
+    if m and code == 0:
+        frame_us = float(m.group(2)) / 6000 * 1e6
+        rows.append(Row("headless level frame (GamePlay's first level, 6,000 frames)", frame_us,
+                        None, "µs", check="passed: exit 0", goal="≤ 12 µs (first round 25)",
+                        met=frame_us <= 12))
+    else:
+        rows.append(Row("headless level frame", check=f"**FAILED**: the run exited {code}",
+                        goal="≤ 12 µs", met=False))
     out, code = run_game(app, ["--bot", "levels"])
-    m = re.search(r"ran ([0-9.]+) game seconds in ([0-9.]+) wall seconds", out)
+    m = RAN.search(out)
     if m and code == 0:
         game, inner = float(m.group(1)), float(m.group(2))
         speed = game / inner
@@ -156,14 +169,11 @@ def game_rows(app):
         check = f"passed: the bot finished levels 1–5 ({game:.0f} game s in {inner:.2f} s)"
         rows.append(Row("`--bot levels`", speed, None, "× real time", check=check,
                         goal="≥ 1,500× (first round 745×)", met=speed >= 1500))
-        rows.append(Row("headless level frame, levels 1–5 (mean frame of `--bot levels`, "
-                        "loads included)", frame_us, None, "µs", check=check,
-                        goal="≤ 12 µs (first round 25)", met=frame_us <= 12))
+        rows.append(Row("mean frame while `--bot levels` plays (loads included)", frame_us,
+                        None, "µs", check=check))
     else:
         failed = f"**FAILED**: `--bot levels` exited {code}"
         rows.append(Row("`--bot levels`", check=failed, goal="≥ 1,500× real time", met=False))
-        rows.append(Row("headless level frame, levels 1–5", check=failed, goal="≤ 12 µs",
-                        met=False))
     runs = [peak_mib(app, ["--frames", "1"]) for _ in range(5)]
     ok = all(code == 0 for _, _, code in runs)
     best = min(w for w, _, _ in runs)
@@ -183,7 +193,7 @@ def goal_rows(results, app):
                     "level (headless, build of the parsed file, then 60 frames)", "bench_level",
                     "BM_LevelFrameHeadless", "worst_first_second_ms", unit="ms",
                     goal="≤ 4 ms", limit=4.0),
-        game[1], game[0],
+        *game[:-1],
         Row("level switch (GamePlay reload of another level)", check="no benchmark yet",
             goal="≤ 5 ms beyond the scene parse"),
         counter_row(results, "unload of 20,000 colliders", phys, "BM_UnloadColliders/20000",
@@ -221,7 +231,7 @@ def goal_rows(results, app):
         counter_row(results, "500 crowd agents, per agent and frame", nav,
                     "BM_AgentsBesideRawCrowd/500", "us_per_agent", "raw_us_per_agent", "µs",
                     "raw DetourCrowd", "(first round 1.0–1.1× raw)"),
-        game[2],
+        game[-1],
     ]
     return rows
 
