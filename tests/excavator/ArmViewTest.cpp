@@ -72,7 +72,7 @@ protected:
         return Dot(Normalized(Vec3(a.x, 0, a.z)), Normalized(Vec3(b.x, 0, b.z)));
     }
 
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     World world{3};
     InputService* input = nullptr;

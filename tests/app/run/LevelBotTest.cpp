@@ -55,6 +55,8 @@ TEST_F(LevelBotTest, ATruckOnItsSideIsRightedAndTheDriveGoesOn) {
     ASSERT_NE(truck, nullptr);
     Rigidbody* body = truck->Body();
     body->SetRotation(body->Rotation() * AngleAxis(90.0f, Axis::Forward));
+    // The pause that rights it brings an interstitial over the pedals for a moment.
+    log.Expect(LogLevel::Warning, "[LevelBot] no on-screen pedal for \"DumpTruck\"");
     ASSERT_TRUE(RunUntil(20.0, [&] { return Lines("lies on its side") == 1; })) << Text();
     ASSERT_TRUE(RunUntil(30.0, [&] { return Lines("is upright again") == 1; })) << Text();
     // On to the loading bay: the excavator is driven next.

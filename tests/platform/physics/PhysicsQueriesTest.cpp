@@ -237,6 +237,7 @@ TEST_F(PhysicsTest, MeshAndHeightFieldAreHitFromAbove) {
         for (int x = 0; x < 3; ++x) h.push_back(static_cast<float>(x));
     ASSERT_TRUE(hf->SetHeights(3, 3, 2.0f, h));
     EXPECT_FALSE(hf->SetHeights(3, 3, 2.0f, {1.0f}));
+    EXPECT_TRUE(log.ContainsError("1 heights for 3 x 3 samples"));
     RayHit hit;
     ASSERT_TRUE(physics->Raycast(Vec3(1, 10, 1), Vec3(0, -1, 0), hit));
     EXPECT_EQ(hit.object->Name(), "Mesh");
