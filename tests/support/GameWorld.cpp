@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "bots/ButtonTaps.h"
 #include "platform/core/ProcessState.h"
 #include "platform/store/Store.h"
-#include "shell/ButtonTaps.h"
 
 using namespace Engine;
 

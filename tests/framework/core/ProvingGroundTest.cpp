@@ -4,15 +4,14 @@
 #include <string>
 
 #include "app/ReplaySession.h"
+#include "bots/LocomotionTestDriver.h"
 #include "framework/core/HumanoidCore.h"
-#include "framework/core/LocomotionTestDriver.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "tests/support/GameWorld.h"
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
-using Gaitwork::Player::LocomotionTestDriver;
 
 namespace {
 
