@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "bots/ButtonTaps.h"
 #include "platform/core/ProcessState.h"
 #include "platform/store/Store.h"
@@ -11,12 +9,6 @@
 using namespace Engine;
 
 namespace Testing {
-
-GameWorld::GameWorld(uint64_t seed)
-    : ownDir_(std::in_place), dataDir_(ownDir_->Path()), seed_(seed) {}
-
-GameWorld::GameWorld(std::string dataDir, uint64_t seed)
-    : dataDir_(std::move(dataDir)), seed_(seed) {}
 
 // The world goes before the data folder it writes into.
 GameWorld::~GameWorld() {
@@ -35,7 +27,7 @@ bool GameWorld::Open(const AppOptions& options) {
     world_ = std::make_unique<World>(seed_);
     facilities_ = {};
     std::string error;
-    if (InstallFacilities(*world_, options, dataDir_, facilities_, error)) return true;
+    if (InstallFacilities(*world_, options, dataDir_.Path(), facilities_, error)) return true;
     ADD_FAILURE() << "the facilities cannot be installed: " << error;
     return false;
 }

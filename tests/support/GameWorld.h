@@ -1,13 +1,11 @@
 // The game as the executable builds it, headless: a world with every facility and game module
-// (app/Facilities.h), on a data folder of its own (or one the caller keeps, so that several
-// runs share a store). It starts scenes, runs game seconds, taps widgets by name through the
-// input service as a finger would, and reads the store. Every test that plays the game builds
-// its world here; `->` and `*` reach the world itself.
+// (app/Facilities.h), on a data folder of its own that its restarts share. It starts scenes, runs
+// game seconds, taps widgets by name through the input service as a finger would, and reads the
+// store. Every test that plays the game builds its world here; `->` and `*` reach the world itself.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/Facilities.h"
@@ -24,9 +22,7 @@ namespace Testing {
 class GameWorld {
 public:
     /// On a private data folder, removed with the value.
-    explicit GameWorld(uint64_t seed = 1);
-    /// On `dataDir`, which the caller keeps.
-    GameWorld(std::string dataDir, uint64_t seed = 1);
+    explicit GameWorld(uint64_t seed = 1) : seed_(seed) {}
     ~GameWorld();
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
@@ -49,15 +45,14 @@ public:
     Engine::Store& GetStore() const;
 
     static Engine::AppOptions Headless();
-    const std::string& DataDir() const { return dataDir_; }
+    const std::string& DataDir() const { return dataDir_.Path(); }
     const Facilities& GetFacilities() const { return facilities_; }
     Engine::World& operator*() const { return *world_; }
     Engine::World* operator->() const { return world_.get(); }
     Engine::World* get() const { return world_.get(); }
 
 private:
-    std::optional<TempDir> ownDir_;
-    std::string dataDir_;
+    TempDir dataDir_;
     uint64_t seed_;
     Facilities facilities_;
     std::unique_ptr<Engine::World> world_;
