@@ -1,8 +1,10 @@
 // Clip and controller parsing and sampling.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "AnimTestSupport.h"
 #include "platform/animation/NameHash.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace Engine;
 
@@ -107,6 +109,22 @@ TEST(AnimationClipTest, MissingFileIsAnErrorNamingIt) {
     std::string error;
     EXPECT_FALSE(AnimationClip::LoadFile("/nonexistent/clip.json", error));
     EXPECT_NE(error.find("/nonexistent/clip.json"), std::string::npos);
+}
+
+// Clips and controllers are read only from regular files: a named pipe in the place of one
+// would block the game, a device would be read for ever.
+TEST(AnimatorControllerTest, OnlyRegularFilesAreRead) {
+    Testing::TempDir dir;
+    const std::string fifo = dir.Path() + "/Hoist.controller.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero"), dir.Path()}) {
+        std::string error;
+        EXPECT_FALSE(AnimatorController::LoadFile(file, error));
+        EXPECT_EQ(error.rfind(file + ": is ", 0), 0u) << error;
+        error.clear();
+        EXPECT_FALSE(AnimationClip::LoadFile(file, error));
+        EXPECT_EQ(error.rfind(file + ": is ", 0), 0u) << error;
+    }
 }
 
 TEST(AnimatorControllerTest, BadControllersNameTheJsonPath) {
