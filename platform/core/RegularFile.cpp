@@ -30,7 +30,7 @@ int CreateBeside(const std::string& path, std::string& temporary, std::string& w
     temporary = path + ".part-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        why = Errno("cannot make a file in its folder");
+        why = Errno("is in a folder where no file can be made");
         temporary.clear();
         return -1;
     }

@@ -208,6 +208,9 @@ struct Store::Impl {
             return fail("cannot read it", rc);
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
             return fail("cannot set it up", rc);
+        // What the file holds runs no code of its own: no function of its schema is trusted.
+        if ((rc = Exec("PRAGMA trusted_schema=OFF")) != SQLITE_OK)
+            return fail("cannot set it up", rc);
         std::string check;
         if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK)
             return fail("cannot check it", rc);
@@ -243,6 +246,16 @@ struct Store::Impl {
             {&del, "DELETE FROM store WHERE key = ?1"},
             {&delAll, "DELETE FROM store"},
         };
+        // A trigger would change what a write does: a file with one is not a store of ours.
+        std::string triggers;
+        if ((rc = Exec("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'", &triggers)) !=
+            SQLITE_OK)
+            return fail("cannot read its layout", rc);
+        if (triggers != "0") {
+            reason = "it holds triggers, which no store of this game has";
+            Close();
+            return OpenResult::Bad;
+        }
         for (auto& s : statements) {
             // A table of the same name with other columns fails here: not our file.
             if ((rc = sqlite3_prepare_v2(db, s.sql, -1, s.out, nullptr)) != SQLITE_OK) {
