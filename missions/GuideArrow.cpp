@@ -47,16 +47,18 @@ void GuideArrow::OnLateFrame() {
     const Vec3 base = marked->GetTransform().Position();
     float lift = height + bob;
 
-    const Camera* camera = Camera::Current(GetWorld());
+    // Only a drawn screen needs the arrow kept in view (headless, nothing is drawn).
     const UiSystem* ui = UiSystem::Find(GetWorld());
-    if (camera && ui) {
+    const Camera* camera = ui && ui->GetOverlay() ? Camera::Current(GetWorld()) : nullptr;
+    if (camera) {
         const Vec2 screen = ui->ScreenSize();
         const float band = topBand * screen.y;
         const Vec3 tip = camera->WorldToScreenPoint(base, screen);
         const auto topAt = [&](float h) {
             return camera->WorldToScreenPoint(base + Vec3(0, h + length, 0), screen);
         };
-        if (tip.z > 0.0f && topAt(lift).y < band && topAt(lift).z > 0.0f) {
+        if (tip.z > 0.0f && tip.x >= 0.0f && tip.x <= screen.x && topAt(lift).y < band &&
+            topAt(lift).z > 0.0f) {
             // Float lower until the top clears the banners (the screen's y grows downward,
             // and a lower arrow stands lower on the screen).
             float lo = 0.0f, hi = lift;
@@ -98,13 +100,21 @@ void GuideArrow::OnGui() {
     if (pointer_.x < -1e-4f) s = std::min(s, (left - centre.x) / pointer_.x);
     if (pointer_.y > 1e-4f) s = std::min(s, (bottom - centre.y) / pointer_.y);
     if (pointer_.y < -1e-4f) s = std::min(s, (top - centre.y) / pointer_.y);
+    // Slid toward the middle until it keeps clear of the controls and panels.
+    const float size = unit * 0.11f;
+    UiSystem* ui = UiSystem::Find(GetWorld());
+    const auto boxAt = [&](float along) {
+        const Vec2 c = centre + pointer_ * along;
+        return PixelRect{c.x - size / 2, c.y - size / 2, size, size};
+    };
+    while (ui && s > size && ui->Occupied(boxAt(s))) s -= size * 0.25f;
+    if (s <= size) return;  // no free place on the way: the 3D arrow is enough
     const Vec2 at = centre + pointer_ * s;
     // One of eight arrows, by the direction (screen y grows downward).
     static const char* const kArrows[8] = {"\u2192", "\u2198", "\u2193", "\u2199",
                                            "\u2190", "\u2196", "\u2191", "\u2197"};
     const float angle = std::atan2(pointer_.y, pointer_.x);
     const int octant = (static_cast<int>(std::lround(angle / (kPi / 4))) + 8) % 8;
-    const float size = unit * 0.11f;
     Gui::Box({at.x - size / 2, at.y - size / 2, size, size}, Color(0.05f, 0.06f, 0.08f, 0.6f));
     TextStyle style;
     style.fontSize = static_cast<int>(size * 0.8f);

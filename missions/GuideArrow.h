@@ -35,6 +35,8 @@ public:
     bool Shown() const { return shown_; }
     /// Whether the edge pointer shows now (the target is on but off the screen).
     bool Pointing() const { return pointing_; }
+    /// The way the edge pointer points: a unit screen direction (y downward).
+    Engine::Vec2 PointerDirection() const { return pointer_; }
 
     void OnStart() override;
     void OnLateFrame() override;

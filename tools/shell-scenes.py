@@ -362,12 +362,6 @@ def level_template(i):
     write(f"assets/resources/Levels/Level{n}.json", [root])
 
 
-def has_op(source, op):
-    """Whether a component's source declares an operation buttons can be bound to."""
-    with open(os.path.join(ROOT, source)) as f:
-        return 'type.Op("%s"' % op in f.read()
-
-
 def touch_panel():
     """The man's on-screen controls: the look pad over the right of the view, the joystick at
     the bottom-left corner, jump, run and crouch in reach of the right thumb."""
@@ -467,14 +461,11 @@ def arm_panel():
 
 def gameplay():
     g = "game"
-    # Righting a machine on its side is GamePlay's; until it offers the operation the button
-    # shows switched off rather than bound to nothing.
-    right = has_op("shell/GamePlay.cpp", "RightVehicle")
     pause_panel = dialog("PausePanel", DIALOG_WIDTH, 440, [
         label("Paused", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
         button("ResumeButton", 30, 150, 330, THUMB, "Resume", "Resume", g, sprite=GREEN),
-        button("RightVehicleButton", 380, 150, 330, THUMB, "Right the vehicle",
-               "RightVehicle" if right else "", g, size=34, interactable=right),
+        button("RightVehicleButton", 380, 150, 330, THUMB, "Right the vehicle", "RightVehicle",
+               g, size=34),
         button("ReStartButton", 30, 290, 330, THUMB, "Restart", "ReStart", g),
         button("HomeButton", 380, 290, 330, THUMB, "Home", "Home", g, sprite=RED),
     ])

@@ -89,6 +89,9 @@ public:
     Object* TargetAt(const Vec2& screenPoint);
     /// The object a pointer is pressing, or null.
     Object* PressedBy(int pointerId) const;
+    /// Some drawn element that takes pointers (a control or a panel) lies partly inside `rect`: for
+    /// screen-space hints that must keep clear of the interface.
+    bool Occupied(const PixelRect& rect);
 
     /// The cursor-lock hint is on screen (a mouse is in use and the cursor is locked).
     bool CursorHintShown() const;

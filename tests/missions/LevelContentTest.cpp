@@ -128,9 +128,16 @@ TEST_F(LevelContentTest, TheManOnFootStartsNothingAndTheLevelGoesOnAfter) {
         EXPECT_TRUE(bay->ActiveInHierarchy());
         truck->GetTransform().SetPositionAndRotation(Centre(*bay), bay->GetTransform().Rotation());
         Run(3.0);
-        EXPECT_TRUE(Part("Excavator")->ActiveSelf());
+        Object* excavator = Part("Excavator");
+        EXPECT_TRUE(excavator->ActiveSelf());
         EXPECT_TRUE(Part("PickTrigger1")->ActiveSelf());
         EXPECT_EQ(Part("TruckStage/LoadingBayTrigger"), nullptr);
+        // Nor does a machine set off the man's ring: the excavator driven back to it does not
+        // bring the truck and its controls back.
+        excavator->GetTransform().SetPosition(Centre(*Part("HandOverTrigger")) + Vec3(0, 0.5f, 0));
+        Run(1.0);
+        EXPECT_FALSE(truck->ActiveSelf());
+        EXPECT_FALSE(Shown("VehicleControls"));
     }
 }
 

@@ -348,7 +348,7 @@ def message(text, seconds=3.0, when_on=True):
 
 
 def trigger_volume(name, oid, position, size, component, fields, active=True, marker=True,
-                   yaw=0.0, ground=0.0, ring_target=None, extra=()):
+                   yaw=0.0, ground=0.0, ring_target=None, extra=(), layer=None):
     """A trigger volume carrying a mission component, with a ring on the ground so that a
     player sees where it is (drawn while `ring_target`, the volume itself unless given, is on);
     `extra` components join the mission component."""
@@ -356,7 +356,7 @@ def trigger_volume(name, oid, position, size, component, fields, active=True, ma
     if marker:
         children.append(ring((0, ground - position[1] + 0.03, 0), max(size[0], size[2]) * 0.9,
                              ring_target or oid))
-    return obj(name, position, (0, yaw, 0), oid=oid, active=active, components=[
+    return obj(name, position, (0, yaw, 0), oid=oid, active=active, layer=layer, components=[
         box_collider(size, trigger=True), {"type": component, "fields": fields}] + list(extra),
         children=children)
 
@@ -422,7 +422,8 @@ def build_mission(site, m):
     # The hand-over volume beside the cab door (left side of the truck's front).
     ry = math.radians(tyaw)
     # A wide ring, clear of the truck's side, that breathes until the man has boarded; near
-    # it a prompt says what to do.
+    # it a prompt says what to do. Its volume lies on the layer that the machines (on the
+    # default layer) pass through, so that only the man on foot sets it off.
     hx = tx + (-3.1) * math.cos(ry) + 2.2 * math.sin(ry)
     hz = tz - (-3.1) * math.sin(ry) + 2.2 * math.cos(ry)
     L.append(trigger_volume("HandOverTrigger", "HandOverTrigger", (hx, 1.0, hz), [3.0, 2, 3.0],
@@ -432,7 +433,7 @@ def build_mission(site, m):
         "Arrow": ref("ArrowToTruck"), "NextArrow": ref("TruckStage")},
         ring_target="ArrowToTruck", extra=[{"type": "GoalPrompt", "fields": {
             "text": "Walk into the yellow ring to drive the truck", "subject": None,
-            "radius": 7.0}}]))
+            "radius": 7.0}}], layer="ManTrigger"))
     # The man's way to the cab door: along the truck's left side from behind it.
     behind = waypoint(site, hx - 8.7 * math.sin(ry), hz - 8.7 * math.cos(ry), tyaw)
     to_truck = arrow("ArrowToTruck", "ArrowToTruck", "HandOverTrigger", [behind], height=3.5)

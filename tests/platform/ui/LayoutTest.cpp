@@ -128,3 +128,29 @@ TEST_F(LayoutTest, RowsWrapCentredAndShrinkWhenTheyDoNotFit) {
 }
 
 }  // namespace
+
+TEST_F(LayoutTest, OccupiedCountsDrawnControlsAndPanelsOnly) {
+    // A button, a panel that takes pointers, a picture that does not, and an invisible drag
+    // area over the whole screen (looking around): only the first two take room.
+    Button("Gas", nullptr, {100, 100}, {200, 200});
+    Element("Panel", nullptr, {1000, 100}, {300, 300});
+    Element("Picture", nullptr, {100, 700}, {300, 300})->GetComponent<UiImage>()->takesPointers =
+        false;
+    Element("LookArea", nullptr, {0, 0}, {1920, 1080})->GetComponent<UiImage>()->color = {1, 1, 1,
+                                                                                          0};
+    Frame();
+    const struct {
+        PixelRect box;
+        bool occupied;
+    } cases[] = {
+        {{250, 250, 100, 100}, true},    // over the button's corner
+        {{350, 350, 100, 100}, false},   // just past it
+        {{1100, 200, 50, 50}, true},     // inside the panel
+        {{150, 750, 100, 100}, false},   // over the picture
+        {{1500, 800, 100, 100}, false},  // open ground: only the drag area
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.box.x << "," << k.box.y);
+        EXPECT_EQ(ui->Occupied(k.box), k.occupied);
+    }
+}
