@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/JsonPlace.h"
+#include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 
 namespace Engine::AnimJson {
@@ -19,10 +20,17 @@ class Reader {
 public:
     explicit Reader(std::string source) : source_(std::move(source)) {}
 
+    /// Records an error. Names and values from the file in `problem` are quoted as they were
+    /// read: here control bytes are escaped and the text is cut short, so that a name of a
+    /// megabyte or one holding a line break cannot flood or forge the log.
     bool Fail(const std::string& path, const std::string& problem) {
-        if (error_.empty()) error_ = source_ + ": " + (path.empty() ? "/" : path) + ": " + problem;
+        if (error_.empty())
+            error_ = source_ + ": " + (path.empty() ? "/" : Log::Escaped(path, kMaxPathBytes)) +
+                     ": " + Log::Escaped(problem, kMaxProblemBytes);
         return false;
     }
+    static constexpr size_t kMaxPathBytes = 200;
+    static constexpr size_t kMaxProblemBytes = 512;
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
     const std::string& Source() const { return source_; }

@@ -158,6 +158,18 @@ TEST(AnimatorControllerTest, BadControllersNameTheJsonPath) {
         {R"({"layers": [{"name": "Base", "states": [{"name": "S", "speed": -3e38, "motion": "test/ctl/A.json"}]}]})",
          "/layers/0/states/0/speed: number out of range"},
     };
+    {
+        // A name from the file is quoted short and escaped.
+        const std::string name = std::string(100000, 'P') + "\\n";
+        std::string error;
+        EXPECT_FALSE(AnimatorController::Parse(R"({"parameters": [{"name": ")" + name +
+                                                   R"(", "type": "float"}, {"name": ")" + name +
+                                                   R"(", "type": "int"}], "layers": []})",
+                                               "bad.controller.json", error));
+        EXPECT_NE(error.find("/parameters/1/name: parameter \"PPPP"), std::string::npos) << error;
+        EXPECT_LT(error.size(), 1000u);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(AnimatorController::Parse(c.json, "bad.controller.json", error)) << c.json;
