@@ -55,7 +55,7 @@ bool RegularFile::Read(const std::string& path, size_t maxBytes, std::string& ou
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        why = S_ISDIR(st.st_mode) ? "is not a regular file (a folder)" : "is not a regular file";
         return false;
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
@@ -91,7 +91,7 @@ bool RegularFile::CheckTarget(const std::string& path, std::string& why) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            why = "is a folder, not a file";
+            why = "is not a regular file (a folder)";
             return false;
         }
         if (!S_ISREG(st.st_mode)) {

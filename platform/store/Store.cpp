@@ -108,10 +108,16 @@ public:
     Result Take(const std::string& file, std::string& why) {
         const std::string name = file + ".lock";
         // Never through a link, never blocking on a named pipe.
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | flags, 0644);
+        // A lock file that may only be read locks as well (another user's, a read-only file).
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_ = ::open(name.c_str(), O_RDONLY | flags);
         if (fd_ < 0) {
             const int err = errno;
-            if (err == EACCES || err == EROFS || err == EPERM) return Result::NoFolder;
+            // Not there and not allowed to be made: a folder (or a file system) nothing can be
+            // written in, so nothing can write the store either.
+            if (err == ENOENT) return Result::NoFolder;
             why = "its lock \"" + name + "\" cannot be taken (" + std::strerror(err) + ")";
             return Result::Unusable;
         }

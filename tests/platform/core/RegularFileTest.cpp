@@ -44,7 +44,7 @@ TEST(RegularFileTest, OnlyRegularFilesUnderTheCapAreRead) {
     const std::string cases[][2] = {
         {fifo, "is not a regular file"},
         {"/dev/zero", "is not a regular file"},
-        {dir.Path(), "is a folder, not a file"},
+        {dir.Path(), "is not a regular file (a folder)"},
         {big, "is larger than 100 bytes (101)"},
         {sparse, "is larger than 100 bytes (1073741824)"},
         {dir.Path() + "/missing", "cannot be opened (No such file or directory)"},
@@ -84,7 +84,7 @@ TEST(RegularFileTest, WritesGoThroughANewFileOfTheirOwn) {
         std::function<void(const std::string&)> make;
         const char* why;
     } cases[] = {
-        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "is a folder"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "(a folder)"},
         {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          "is not a regular file"},
         {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },

@@ -137,7 +137,7 @@ TEST(InputRecordingTest, HostileFilesAreRefusedBeforeAnythingIsMade) {
         std::string bytes;  // written to the path unless empty
         const char* error;
     } cases[] = {
-        {dir.Path(), "", "is a folder"},
+        {dir.Path(), "", "is not a regular file (a folder)"},
         {fifo, "", "is not a regular file"},
         {"/dev/zero", "", "is not a regular file"},
         {sparse, "", "is larger than"},

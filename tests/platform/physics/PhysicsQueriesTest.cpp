@@ -354,7 +354,7 @@ TEST_F(PhysicsLayersTest, BadProjectFilesNameTheFileAndPlaceAndChangeNothing) {
     const std::string files[][2] = {
         {"/nonexistent/project.json", "cannot be opened (No such file or directory)"},
         {fifo, "is not a regular file"},
-        {dir.Path(), "is a folder, not a file"},
+        {dir.Path(), "is not a regular file (a folder)"},
         {"/dev/zero", "is not a regular file"},
     };
     for (const auto& f : files) {
