@@ -269,6 +269,10 @@ struct Store::Impl {
                 return result == OpenResult::Failed ? OpenResult::Bad : result;
             }
         }
+        // A write that changes nothing: a file SQLite reads but will not write (one of a newer
+        // file format, say) is found now, not at the first write of the play.
+        if ((rc = Exec("DELETE FROM store WHERE 0")) != SQLITE_OK)
+            return fail("cannot be written", rc);
         return OpenResult::Ok;
     }
 

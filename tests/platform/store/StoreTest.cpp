@@ -316,6 +316,25 @@ TEST_F(StoreTest, ALockThatCannotBeTakenIsNeverWrittenPast) {
     }
 }
 
+// A file SQLite reads but will not write (its header names a newer file format for writing):
+// found at open, read into memory with a warning, never set aside, never a failed write later.
+TEST_F(StoreTest, AFileOfANewerWriteFormatIsReadIntoMemory) {
+    ASSERT_TRUE(Store::Open(file)->SetInt("Control", 2));
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);  // the write format version
+        f.put('\x03');
+    }
+    auto store = Store::Open(file);
+    EXPECT_TRUE(store->File().empty());
+    EXPECT_EQ(store->ReadFrom(), file);
+    EXPECT_TRUE(log.Contains("cannot be written"));
+    EXPECT_EQ(store->GetInt("Control"), 2);
+    EXPECT_TRUE(store->SetInt("Control", 1));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    EXPECT_TRUE(SetAsideFiles().empty());
+}
+
 // A store file with a trigger of its own would change what a write does: it is not ours.
 TEST_F(StoreTest, AFileWithTriggersIsSetAside) {
     {
