@@ -82,6 +82,13 @@ bool InputRecording::Save(const std::string& path, std::string& error) const {
     w.Put(placementHash);
     w.Put(Fnv1a::Of(w.bytes));
 
+    // A file Load would refuse is not written: the play was too long to be replayed.
+    if (w.bytes.size() > kMaxFileBytes) {
+        error = "cannot write the recording " + path + ": the play is too long (" +
+                std::to_string(w.bytes.size()) + " bytes, at most " +
+                std::to_string(kMaxFileBytes) + ")";
+        return false;
+    }
     std::string why;
     if (!RegularFile::Write(path, w.bytes, why)) {
         error = "cannot write the recording " + path + ": it " + why;
