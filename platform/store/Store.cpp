@@ -48,6 +48,7 @@ bool IsBusy(int rc) {
 // What a failure code says about the file.
 OpenResult Classify(int rc) {
     if (IsBusy(rc)) return OpenResult::Busy;
+    if (rc == SQLITE_IOERR_SHORT_READ) return OpenResult::Bad;  // shorter than it says: cut off
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
