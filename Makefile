@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps release debug asan bench format
+.PHONY: run test deps release debug asan bench format content
 
 run: deps release
 	./build/release/app/sitework $(ARGS)
@@ -35,6 +35,11 @@ asan:
 
 bench: deps release
 	tools/with-display.sh tools/run-benchmarks.sh build/release
+
+# Every generator of tools/content in turn, then the navigation bake of each scene that has
+# one (it needs the game itself, so the release build comes first).
+content: deps release
+	python3 tools/content/make.py --bake build/release/app/sitework
 
 format:
 	find platform framework shell missions excavator ads app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

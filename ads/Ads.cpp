@@ -189,6 +189,24 @@ void Ads::ShowRectangleBanner() {
 void Ads::ShowSmallRectangleBanner() {
     ShowIf(AdsOn(), rectsmallBannerView);
 }
+void Ads::ShowPanelBanners() {
+    ShowRectangleBanner();
+    ShowAdaptiveBanner();
+}
+void Ads::ShowPlayingBanners() {
+    ShowSmallBanner();
+    HideRectangleBanner();
+    HideAdaptiveBanner();
+}
+void Ads::ShowMenuBanners() {
+    HideRectangleBanner();
+    ShowAdaptiveBanner();
+}
+void Ads::ShowInterstitialOverPlay() {
+    ShowInterstitial();
+    HideSmallBanner();
+}
+
 void Ads::HideSmallBanner() {
     HideIf(bannerView);
 }

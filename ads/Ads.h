@@ -64,6 +64,16 @@ public:
     void DestroyAdBannerTop();
     void DestroyAdRectangle();
 
+    // The banner sets the gameplay screen switches between, each in its fixed order.
+    /// Over a panel (settings, pause, completion): rectangle, then adaptive banner shown.
+    void ShowPanelBanners();
+    /// Back to playing: small banner shown, rectangle and adaptive banner hidden.
+    void ShowPlayingBanners();
+    /// On the way to a menu screen: rectangle banner hidden, adaptive banner shown.
+    void ShowMenuBanners();
+    /// The interstitial of a pause or a completion, with the small banner hidden behind it.
+    void ShowInterstitialOverPlay();
+
     void ShowInterstitial();
     void DestroyInterstitial();
     bool CheckRewardedVideo() const { return true; }

@@ -3,6 +3,7 @@
 #include "ads/Ads.h"
 #include "ads/InitializeAdsManager.h"
 #include "platform/assets/SettingsSchema.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Reflection.h"
 
 using namespace Engine;
@@ -10,6 +11,7 @@ using namespace Engine;
 void RegisterAdsModule() {
     TypeRegistry::Register<Ads>();
     TypeRegistry::Register<InitializeAdsManager>();
+    ProcessState::OnReset(&Ads::ResetProcessState);  // the facade and its two flags
     // The ad unit identifiers the advertising start-up hands to the facade.
     SettingsSchema::Declare({"myAdBannerID", "ad unit of the small and adaptive banners"});
     SettingsSchema::Declare({"myAdAdaptiveBannerID", "ad unit of the smart banner"});

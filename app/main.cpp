@@ -118,6 +118,34 @@ int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptio
     return world.ExitCode();
 }
 
+// Counts the error lines of a run while it lives (when asked to) and turns a run that ended
+// well into a failed one (exit code 1) when there were any.
+class ErrorLines {
+public:
+    explicit ErrorLines(bool counting) {
+        if (counting)
+            sink_ = Log::AddSink([this](LogLevel level, std::string_view) {
+                if (level == LogLevel::Error) ++count_;
+            });
+    }
+    ~ErrorLines() {
+        if (sink_ >= 0) Log::RemoveSink(sink_);
+    }
+    ErrorLines(const ErrorLines&) = delete;
+    ErrorLines& operator=(const ErrorLines&) = delete;
+
+    int Judge(int code) const {
+        if (sink_ < 0 || count_ == 0 || code != 0) return code;
+        Log::Info("[App] the bot run fails: the log has ", count_, " error line",
+                  count_ == 1 ? "" : "s");
+        return 1;
+    }
+
+private:
+    int sink_ = -1;
+    size_t count_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +181,12 @@ int main(int argc, char** argv) {
 
     RegisterEngineTypes();
     if (options.bot == "help") {
-        std::printf("the bots (sitework --bot NAME):\n%s", BotRegistry::Listing().c_str());
+        std::printf(
+            "the bots (sitework --bot NAME):\n%s"
+            "A bot that needs no --scene starts at the main menu. --input keys|touch (default\n"
+            "keys) and --mode buttons|wheel|tilt (default: the stored mode) say how the bots\n"
+            "that take them play.\n",
+            BotRegistry::Listing().c_str());
         return 0;
     }
     const BotInfo* bot = nullptr;
@@ -170,6 +203,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A bot run fails on any error line in its log, even one that reached its goal: a content
+    // fault (a reference that names nothing) or an engine error is a failed run.
+    ErrorLines errors(bot != nullptr);
     if (!options.bakeNavigation.empty()) options.headless = true;
     World world(options.seed);
     Facilities facilities;
@@ -212,10 +248,11 @@ int main(int argc, char** argv) {
     Window* window = facilities.window;
     Renderer* renderer = facilities.renderer;
     if (window && renderer->Drawing())
-        return replay.Finish(world, RunWindowed(world, *window, *renderer, options, replay));
+        return errors.Judge(
+            replay.Finish(world, RunWindowed(world, *window, *renderer, options, replay)));
     if (!options.screenshot.empty()) {
         Log::Error("[App] --screenshot needs working OpenGL; nothing is drawn");
         return 1;
     }
-    return replay.Finish(world, RunHeadless(world, options, replay));
+    return errors.Judge(replay.Finish(world, RunHeadless(world, options, replay)));
 }

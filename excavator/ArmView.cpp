@@ -56,7 +56,7 @@ void ArmView::OnFrame() {
         const Transform& machine = v->GetTransform();
         Collider* found[16];
         const int n = pw->OverlapSphere(centre, reach, found, 16, PhysicsLayers::kAllLayers,
-                                        QueryTriggers::Collide);
+                                        QueryTriggers::Only);
         float best = INFINITY;
         for (int i = 0; i < n; ++i) {
             const Collider* c = found[i];

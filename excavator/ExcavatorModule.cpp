@@ -6,8 +6,10 @@
 #include "excavator/ArmLimitsBot.h"
 #include "excavator/ArmView.h"
 #include "excavator/ButtonsControll.h"
+#include "excavator/ButtonsInfo.h"
 #include "excavator/ExcivtorControllar.h"
 #include "platform/core/BotRegistry.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Reflection.h"
 
 using namespace Engine;
@@ -17,6 +19,7 @@ void RegisterExcavatorModule() {
     TypeRegistry::Register<ButtonsControll>();
     TypeRegistry::Register<ArmKeyControls>();
     TypeRegistry::Register<ArmView>();
+    ProcessState::OnReset(&ButtonsInfo::ReleaseAll);  // no arm button held
     BotRegistry::Add({"ArmLimits",
                       "works the excavator's arm to the ends of its travel with keys and fingers",
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});

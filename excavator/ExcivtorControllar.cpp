@@ -51,10 +51,6 @@ void TurnBody(const Ref<Object>& body, float degrees) {
     }
 }
 
-// The bucket shaft turns faster once the bucket is at or below this angle, and the bucket
-// holder moves only below it (degrees).
-constexpr float kBucketBend = -47.5f;
-
 }  // namespace
 
 void ExcivtorControllar::OnPhysicsStep() {
@@ -78,51 +74,56 @@ void ExcivtorControllar::Step(float dt) {
     if (ButtonsInfo::baseRightPressing) TurnBody(mainBody, kBaseTurnRate * swingSign_ * dt);
 
     if (ButtonsInfo::arm1downPressing) {
-        Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, 5.0f * s);
+        Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, kFirstArmRate * s);
         Turn(firstArmShaftHolder, firstArmShaftHolderRotation_, kFirstArmShaftHolderMin,
-             kFirstArmShaftHolderMax, dt, 5.2f * s);
+             kFirstArmShaftHolderMax, dt, kFirstArmShaftHolderRate * s);
     }
     if (ButtonsInfo::arm1upPressing) {
-        Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, -5.0f * s);
+        Turn(firstArm, firstArmRotation_, kFirstArmMin, kFirstArmMax, dt, -kFirstArmRate * s);
         Turn(firstArmShaftHolder, firstArmShaftHolderRotation_, kFirstArmShaftHolderMin,
-             kFirstArmShaftHolderMax, dt, -5.2f * s);
+             kFirstArmShaftHolderMax, dt, -kFirstArmShaftHolderRate * s);
     }
 
     if (ButtonsInfo::bucketdownPressing) {
-        Turn(secondArm, secondArmRotation, kSecondArmMin, kSecondArmMax, dt, -6.0f * s);
-        Turn(armShaft, armShaftRotation_, kArmShaftMin, kArmShaftMax, dt, 5.2f * s);
+        Turn(secondArm, secondArmRotation, kSecondArmMin, kSecondArmMax, dt, -kSecondArmRate * s);
+        Turn(armShaft, armShaftRotation_, kArmShaftMin, kArmShaftMax, dt, kArmShaftRate * s);
         // The holder slows down over the last part of its travel.
-        const float f = armShaftHolderRotation_ > -7.5f ? 1.5f : 0.95f;
+        const float f = armShaftHolderRotation_ > kArmShaftHolderSlowAbove
+                            ? kArmShaftHolderDownRate
+                            : kArmShaftHolderDownSlowRate;
         Turn(armShaftHolder, armShaftHolderRotation_, kArmShaftHolderMin, kArmShaftHolderMax, dt,
              -f * s);
     }
     if (ButtonsInfo::bucketupPressing) {
-        Turn(secondArm, secondArmRotation, kSecondArmMin, kSecondArmMax, dt, 6.0f * s);
-        Turn(armShaft, armShaftRotation_, kArmShaftMin, kArmShaftMax, dt, -5.2f * s);
-        // The holder's rate depends on the shaft's new angle; at exactly 13 degrees, or from
-        // 37 degrees on, it stays where it is.
+        Turn(secondArm, secondArmRotation, kSecondArmMin, kSecondArmMax, dt, kSecondArmRate * s);
+        Turn(armShaft, armShaftRotation_, kArmShaftMin, kArmShaftMax, dt, -kArmShaftRate * s);
+        // The holder's rate depends on the shaft's new angle; exactly at the low bound, or
+        // from the high one on, it stays where it is.
         const float a = armShaftRotation_;
-        if (a > 13.0f && a < 37.0f)
-            armShaftHolderRotation_ = armShaftHolderRotation_ + dt * s;
-        else if (a < 13.0f)
-            armShaftHolderRotation_ = armShaftHolderRotation_ + dt * (2.0f * s);
+        if (a > kArmShaftLow && a < kArmShaftHigh)
+            armShaftHolderRotation_ = armShaftHolderRotation_ + dt * (kArmShaftHolderUpRate * s);
+        else if (a < kArmShaftLow)
+            armShaftHolderRotation_ =
+                armShaftHolderRotation_ + dt * (kArmShaftHolderUpFastRate * s);
         Apply(armShaftHolder, armShaftHolderRotation_, kArmShaftHolderMin, kArmShaftHolderMax);
     }
 
     if (ButtonsInfo::arm2upPressing) {
-        Turn(bucket, bucketRotation, kBucketMin, kBucketMax, dt, -19.0f * s);
+        Turn(bucket, bucketRotation, kBucketMin, kBucketMax, dt, -kBucketRate * s);
         const float b = bucketRotation;
-        const float k = b > kBucketBend ? 16.865f : 21.2f;
+        const float k = b > kBucketBend ? kBucketShafitRate : kBucketShafitBentRate;
         Turn(bucketShafit, bucketShafitRotation_, kBucketShafitMin, kBucketShafitMax, dt, k * s);
-        if (b < kBucketBend) bucketHolderRotation_ = bucketHolderRotation_ + dt * 1.2f * s;
+        if (b < kBucketBend)
+            bucketHolderRotation_ = bucketHolderRotation_ + dt * kBucketHolderRate * s;
         Apply(bucketHolder, bucketHolderRotation_, kBucketHolderMin, kBucketHolderMax);
     }
     if (ButtonsInfo::arm2downPressing) {
-        Turn(bucket, bucketRotation, kBucketMin, kBucketMax, dt, 19.0f * s);
+        Turn(bucket, bucketRotation, kBucketMin, kBucketMax, dt, kBucketRate * s);
         const float b = bucketRotation;
-        const float k = b > kBucketBend ? 16.865f : 21.2f;
+        const float k = b > kBucketBend ? kBucketShafitRate : kBucketShafitBentRate;
         Turn(bucketShafit, bucketShafitRotation_, kBucketShafitMin, kBucketShafitMax, dt, -k * s);
-        if (b < kBucketBend) bucketHolderRotation_ = bucketHolderRotation_ + dt * -1.2f * s;
+        if (b < kBucketBend)
+            bucketHolderRotation_ = bucketHolderRotation_ + dt * -kBucketHolderRate * s;
         Apply(bucketHolder, bucketHolderRotation_, kBucketHolderMin, kBucketHolderMax);
     }
 

@@ -47,16 +47,41 @@ public:
     /// One-shot sound when a sound group is let go.
     Engine::Asset<Engine::AudioClip> endClip;
 
-    // ---- limits of the accumulators, degrees ----
+    // ---- limits of the accumulators, degrees, and rates of their joints ----
+    // An arm joint's rate is in degrees per second per unit of `speed`; a follower's rate and
+    // the condition it moves under stand beside its limits.
     static constexpr float kFirstArmMin = -20.0f, kFirstArmMax = 30.0f;
+    static constexpr float kFirstArmRate = 5.0f;
     static constexpr float kFirstArmShaftHolderMin = -19.0f, kFirstArmShaftHolderMax = 32.5f;
+    /// Follows the first arm, same sign.
+    static constexpr float kFirstArmShaftHolderRate = 5.2f;
     static constexpr float kSecondArmMin = -60.0f, kSecondArmMax = 0.0f;
+    static constexpr float kSecondArmRate = 6.0f;
     static constexpr float kArmShaftMin = 0.0f, kArmShaftMax = 52.0f;
+    /// Follows the second arm, opposite sign.
+    static constexpr float kArmShaftRate = 5.2f;
     static constexpr float kArmShaftHolderMin = -9.5f, kArmShaftHolderMax = 0.0f;
+    /// Second arm out and down: the shaft holder falls at the first rate while it is above
+    /// kArmShaftHolderSlowAbove (degrees, its angle before the step), at the second beyond.
+    static constexpr float kArmShaftHolderDownRate = 1.5f, kArmShaftHolderDownSlowRate = 0.95f;
+    static constexpr float kArmShaftHolderSlowAbove = -7.5f;
+    /// Second arm in and up: the shaft holder rises by the arm shaft's new angle, at the fast
+    /// rate below kArmShaftLow, at the other between kArmShaftLow and kArmShaftHigh (both
+    /// exclusive), and not at all at exactly kArmShaftLow or from kArmShaftHigh on (degrees).
+    static constexpr float kArmShaftHolderUpRate = 1.0f, kArmShaftHolderUpFastRate = 2.0f;
+    static constexpr float kArmShaftLow = 13.0f, kArmShaftHigh = 37.0f;
     static constexpr float kBucketMin = -95.0f, kBucketMax = 0.0f;
+    static constexpr float kBucketRate = 19.0f;
     static constexpr float kBucketShafitMin = 4.75f, kBucketShafitMax = 100.0f;
+    /// Follows the bucket, opposite sign: the first rate while the bucket's new angle is above
+    /// kBucketBend (degrees), the second at or below it.
+    static constexpr float kBucketShafitRate = 16.865f, kBucketShafitBentRate = 21.2f;
+    static constexpr float kBucketBend = -47.5f;
     static constexpr float kBucketHolderMin = 0.0f, kBucketHolderMax = 3.0f;
-    /// Upper-body turn rate, degrees per second.
+    /// Follows the bucket, opposite sign, only while the bucket's new angle is below
+    /// kBucketBend.
+    static constexpr float kBucketHolderRate = 1.2f;
+    /// Upper-body turn rate, degrees per second (not scaled by `speed`).
     static constexpr float kBaseTurnRate = 10.0f;
 
     // ---- read-only state ----
@@ -82,12 +107,13 @@ private:
     void BaseSound(Engine::AudioSource& source);
     void HingeSound(Engine::AudioSource& source);
 
-    float firstArmRotation_ = -20.0f;
-    float firstArmShaftHolderRotation_ = -19.0f;
-    float armShaftRotation_ = 0.0f;
-    float armShaftHolderRotation_ = 0.0f;
-    float bucketShafitRotation_ = 4.75f;
-    float bucketHolderRotation_ = 0.0f;
+    // The accumulators not set in the scene start at a limit of their joints.
+    float firstArmRotation_ = kFirstArmMin;
+    float firstArmShaftHolderRotation_ = kFirstArmShaftHolderMin;
+    float armShaftRotation_ = kArmShaftMin;
+    float armShaftHolderRotation_ = kArmShaftHolderMax;
+    float bucketShafitRotation_ = kBucketShafitMin;
+    float bucketHolderRotation_ = kBucketHolderMin;
     bool end_ = false;        // the base sound group's loop plays
     bool pause_ = false;      // the hinge sound group's loop plays
     bool swinging_ = false;   // a swing button was held in the last step

@@ -71,7 +71,8 @@ const ModeChoice* ChoiceOf(const std::string& word) {
 // Tilt steering: no steering within this roll, full lock at this one (degrees).
 constexpr float kTiltDeadZone = 3.0f, kTiltFullLock = 25.0f;
 
-// A widget lets go of a press it had: a control that reports it is no longer held.
+// Whether a control still keeps the press a finger gave it (something laid over it, a
+// full-screen ad, ends a press).
 bool StillHeld(const Object& widget) {
     if (const auto* b = widget.GetComponent<TouchButton>()) return b->IsHeld();
     if (const auto* j = widget.GetComponent<TouchJoystick>()) return j->IsHeld();
@@ -125,6 +126,7 @@ void LevelBot::SceneLoaded(World& world) {
     ReleaseAll();
     stageSince_ = world.GetTime().time;
     goals_ = nullptr;
+    pauseAsked_ = false;
     if (world.SceneName() == "GamePlay") {
         stage_ = Stage::Playing;
         step_ = -1;
@@ -251,6 +253,20 @@ void LevelBot::Play(World& world) {
         lastPress_ = now;
         return;
     }
+    // A full-screen ad covers the controls (the fingers on them are let go): close it.
+    if (ButtonTaps::CloseAd(world)) {
+        Log::Info("[LevelBot] closed an advertisement at ", now, " s");
+        return;
+    }
+    // The pause panel asked for to right the machine is still open once it stands again.
+    if (pauseAsked_ && tippedSince_ < 0.0 && now - lastPress_ >= kPressEvery) {
+        if (Press(world, "Resume")) {
+            lastPress_ = now;
+            pauseAsked_ = false;
+            return;
+        }
+        if (now - pausedAt_ > 10.0) pauseAsked_ = false;  // it never opened
+    }
     // The level's goals are found once per scene; the level root stays for the whole play.
     if (!goals_.Get()) goals_ = LevelGoals::Active(world);
     LevelGoals* goals = goals_.Get();
@@ -313,6 +329,7 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     stepSince_ = world.GetTime().time;
     inside_ = false;
     noPedalTold_ = false;
+    tippedSince_ = -1.0;
     routeIndex_ = 0;
     route_.clear();
     lastProgress_ = stepSince_;
@@ -453,6 +470,14 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     if (!vehicle) return ReleaseAll();
     const double now = world.GetTime().time;
     Transform& t = vehicle->GetTransform();
+    // On its side (over 60 degrees from upright): let go, and set it upright as a player does.
+    if (t.Up().y < 0.5f) return Right(world, *vehicle);
+    if (tippedSince_ >= 0.0) {
+        Log::Info("[LevelBot] \"", vehicle->GetObject().Name(), "\" is upright again at ", now,
+                  " s");
+        tippedSince_ = -1.0;
+        lastProgress_ = now;
+    }
     const Vec3 pos = t.Position();
     const Vec3 target = Heading(world, pos, goalPoint, 5.0f);
     const Vec2 to(target.x - pos.x, target.z - pos.z);
@@ -676,6 +701,27 @@ void LevelBot::Steer(World& world, float amount) {
                       (kTiltDeadZone + 0.5f + std::abs(amount) * (kTiltFullLock - kTiltDeadZone));
         Tilt(roll);
     }
+}
+
+void LevelBot::Right(World& world, const VehicleController& vehicle) {
+    // From the pause panel's button when it offers one; else (the panel closed again) the
+    // machine is left to right itself.
+    const double now = world.GetTime().time;
+    if (tippedSince_ < 0.0) {
+        tippedSince_ = now;
+        pauseAsked_ = false;
+        Log::Info("[LevelBot] \"", vehicle.GetObject().Name(), "\" lies on its side at ", now,
+                  " s");
+        ReleaseAll();
+    }
+    if (now - tippedSince_ < 1.0 || now - lastPress_ < kPressEvery) return;
+    if (!pauseAsked_) {
+        pauseAsked_ = Press(world, "PausePunction");
+        pausedAt_ = now;
+    } else if (!Press(world, "RightVehicle") && !Press(world, "Resume")) {
+        return;
+    }
+    lastPress_ = now;
 }
 
 bool LevelBot::TiltSteers(World& world) const {

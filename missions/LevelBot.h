@@ -35,6 +35,7 @@ class UiButton;
 class TouchButton;
 class TouchJoystick;
 class SteeringWheelControl;
+class VehicleController;
 }  // namespace Engine
 
 class ButtonsControll;
@@ -90,6 +91,7 @@ private:
     bool Pedals(Engine::World& world, bool gas, bool brake);
     void Steer(Engine::World& world, float amount);  // -1 full left .. 1 full right
     bool TiltSteers(Engine::World& world) const;
+    void Right(Engine::World& world, const Engine::VehicleController& vehicle);
     void ArmButton(Engine::World& world, int button, bool down);  // a ButtonType value
     void ReleaseAll();
 
@@ -165,6 +167,9 @@ private:
     std::string stepName_;
     bool inside_ = false;         // the bucket reached the volume (for picks: now leave it)
     bool noPedalTold_ = false;    // the log said that no pedal shows
+    double tippedSince_ = -1.0;   // the machine driven lies on its side since this game time
+    bool pauseAsked_ = false;     // the pause panel was asked for to right it
+    double pausedAt_ = 0.0;       // when, game time
     bool markerReached_ = false;  // the completion marker was touched: wait for the panel
     // Driving: progress check for backing out of a jam.
     Engine::Vec3 lastPlace_{0.0f};

@@ -11,11 +11,11 @@ using namespace Engine;
 namespace MissionSteps {
 
 void Show(const Ref<Object>& object) {
-    if (Object* o = object.Get()) o->SetActive(true);
+    Engine::SetActive(object, true);
 }
 
 void Hide(const Ref<Object>& object) {
-    if (Object* o = object.Get()) o->SetActive(false);
+    Engine::SetActive(object, false);
 }
 
 void StartAnimation(const Ref<Object>& object, const char* trigger) {

@@ -5,6 +5,13 @@
 
 using namespace Engine;
 
+namespace {
+// The message shown last in a world: only it is drawn.
+struct NewestMessage {
+    Ref<StepMessage> message;
+};
+}  // namespace
+
 SW_REFLECT(StepMessage) {
     type.Field("text", &StepMessage::text);
     type.Field("seconds", &StepMessage::seconds);
@@ -13,11 +20,12 @@ SW_REFLECT(StepMessage) {
 
 void StepMessage::Show() {
     until_ = GetWorld().GetTime().time + seconds;
-    newest_ = this;
+    GetWorld().Local<NewestMessage>().message = this;
 }
 
 bool StepMessage::Showing() const {
-    return newest_.Get() == this && GetWorld().GetTime().time < until_;
+    return GetWorld().Local<NewestMessage>().message.Get() == this &&
+           GetWorld().GetTime().time < until_;
 }
 
 void StepMessage::OnEnable() {

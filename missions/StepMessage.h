@@ -25,6 +25,4 @@ public:
 
 private:
     double until_ = -1.0;
-    // The message shown last, of every world: only it is drawn.
-    inline static Engine::Ref<StepMessage> newest_;
 };

@@ -7,12 +7,6 @@
 
 using namespace Engine;
 
-namespace {
-void Show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.Get()) p->SetActive(on);
-}
-}  // namespace
-
 void ControlModes::Choose(World& world, int control, const Markers& markers) {
     if (Store* store = world.GetSubsystem<Store>()) store->SetInt("Control", control);
     Apply(world, control, markers);
@@ -20,7 +14,23 @@ void ControlModes::Choose(World& world, int control, const Markers& markers) {
 
 void ControlModes::ApplyStored(World& world, const Markers& markers) {
     const Store* store = world.GetSubsystem<Store>();
-    Apply(world, store ? store->GetInt("Control") : 0, markers);
+    if (store && store->HasKey("Control")) {
+        Apply(world, store->GetInt("Control"), markers);
+        return;
+    }
+    // Nothing chosen yet: the vehicle package's own mode, which it took in from the store of
+    // an earlier version if that held one, and the touch screen otherwise.
+    switch (VehicleSettings::Mode(world)) {
+        case MobileControllerMode::SteeringWheel:
+            Apply(world, 2, markers);
+            break;
+        case MobileControllerMode::Gyro:
+            Apply(world, 1, markers);
+            break;
+        default:
+            Apply(world, 0, markers);
+            break;
+    }
 }
 
 void ControlModes::Apply(World& world, int control, const Markers& markers) {
@@ -39,7 +49,7 @@ void ControlModes::Apply(World& world, int control, const Markers& markers) {
             return;
     }
     VehicleSettings::SetMode(world, mode);
-    Show(markers.steering, control == 2);
-    Show(markers.gyro, control == 1);
-    Show(markers.touch, control == 0);
+    Engine::SetActive(markers.steering, control == 2);
+    Engine::SetActive(markers.gyro, control == 1);
+    Engine::SetActive(markers.touch, control == 0);
 }

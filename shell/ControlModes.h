@@ -20,7 +20,9 @@ public:
     /// only its marker.
     static void Choose(Engine::World& world, int control, const Markers& markers);
     /// Applies the stored value as a screen does when it starts; a value outside 0..2
-    /// changes neither the mode nor the markers.
+    /// changes neither the mode nor the markers. Without a stored value it applies the mode
+    /// the vehicle package has (a mode stored by an earlier version of it, or the touch
+    /// screen).
     static void ApplyStored(Engine::World& world, const Markers& markers);
 
 private:

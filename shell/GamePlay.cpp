@@ -44,12 +44,6 @@ SW_REFLECT(GamePlay) {
     type.Op("Pause", &GamePlay::Pause);
 }
 
-namespace {
-void Show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.Get()) p->SetActive(on);
-}
-}  // namespace
-
 void GamePlay::OnStart() {
     World& world = GetWorld();
     world.SetTimeScale(1.0f);
@@ -58,7 +52,7 @@ void GamePlay::OnStart() {
     ads->HideAdaptiveBanner();
     if (Object* cam = VehicleCamera.Get())
         if (Camera* c = cam->GetComponent<Camera>()) c->SetEnabled(false);
-    Show(ManPlayer, true);
+    Engine::SetActive(ManPlayer, true);
 
     const int level = LevelSelection::Levelno;
     const int count = static_cast<int>(std::min(Levels.size(), ManPosition.size()));
@@ -88,18 +82,13 @@ void GamePlay::touch() {
 }
 
 void GamePlay::setting() {
-    Show(Setting, true);
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->ShowRectangleBanner();
-    ads->ShowAdaptiveBanner();
+    Engine::SetActive(Setting, true);
+    Ads::Instance(GetWorld())->ShowPanelBanners();
 }
 
 void GamePlay::SettingBack() {
-    Show(Setting, false);
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->ShowSmallBanner();
-    ads->HideRectangleBanner();
-    ads->HideAdaptiveBanner();
+    Engine::SetActive(Setting, false);
+    Ads::Instance(GetWorld())->ShowPlayingBanners();
 }
 
 void GamePlay::PausePunction() {
@@ -107,11 +96,8 @@ void GamePlay::PausePunction() {
 }
 
 void GamePlay::Resume() {
-    Show(PausePanel, false);
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->ShowSmallBanner();
-    ads->HideRectangleBanner();
-    ads->HideAdaptiveBanner();
+    Engine::SetActive(PausePanel, false);
+    Ads::Instance(GetWorld())->ShowPlayingBanners();
 }
 
 void GamePlay::RightVehicle() {
@@ -121,25 +107,18 @@ void GamePlay::RightVehicle() {
 
 void GamePlay::Home() {
     GetWorld().LoadScene("MainMenu");
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->HideRectangleBanner();
-    ads->ShowAdaptiveBanner();
+    Ads::Instance(GetWorld())->ShowMenuBanners();
 }
 
 void GamePlay::ReStart() {
     GetWorld().LoadScene("GamePlay");
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->ShowSmallBanner();
-    ads->HideRectangleBanner();
-    ads->HideAdaptiveBanner();
+    Ads::Instance(GetWorld())->ShowPlayingBanners();
 }
 
 void GamePlay::Next() {
     const bool more = LevelSelection::Levelno < static_cast<int>(Levels.size()) - 1;
     GetWorld().LoadScene(more ? "LevelSelection" : "MainMenu");
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->HideRectangleBanner();
-    ads->ShowAdaptiveBanner();
+    Ads::Instance(GetWorld())->ShowMenuBanners();
 }
 
 void GamePlay::horan() {
@@ -151,29 +130,23 @@ Sequence GamePlay::Complete() {
     if (VehicleController* vehicle = VehicleController::ActivePlayer(GetWorld()))
         if (Rigidbody* body = vehicle->Body()) body->SetDrag(20.0f);
     co_await Wait{2.0f};
-    Show(AdvertisementPanel, true);
+    Engine::SetActive(AdvertisementPanel, true);
     co_await Wait{2.0f};
-    Ads::Instance(GetWorld())->ShowInterstitial();
-    Ads::Instance(GetWorld())->HideSmallBanner();
+    Ads::Instance(GetWorld())->ShowInterstitialOverPlay();
     co_await Wait{1.0f};
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->ShowRectangleBanner();
-    ads->ShowAdaptiveBanner();
-    Show(AdvertisementPanel, false);
-    Show(CompletePanel, true);
+    Ads::Instance(GetWorld())->ShowPanelBanners();
+    Engine::SetActive(AdvertisementPanel, false);
+    Engine::SetActive(CompletePanel, true);
     if (Store* store = GetWorld().GetSubsystem<Store>())
         store->SetInt("Level" + std::to_string(LevelSelection::Levelno), 1);
 }
 
 Sequence GamePlay::Pause() {
-    Show(AdvertisementPanel, true);
+    Engine::SetActive(AdvertisementPanel, true);
     co_await Wait{2.0f};
-    Ads::Instance(GetWorld())->ShowInterstitial();
-    Ads::Instance(GetWorld())->HideSmallBanner();
+    Ads::Instance(GetWorld())->ShowInterstitialOverPlay();
     co_await Wait{1.0f};
-    Ads* ads = Ads::Instance(GetWorld());
-    ads->ShowRectangleBanner();
-    ads->ShowAdaptiveBanner();
-    Show(AdvertisementPanel, false);
-    Show(PausePanel, true);
+    Ads::Instance(GetWorld())->ShowPanelBanners();
+    Engine::SetActive(AdvertisementPanel, false);
+    Engine::SetActive(PausePanel, true);
 }

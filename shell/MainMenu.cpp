@@ -50,12 +50,6 @@ SW_REFLECT(MainMenu) {
     type.Op("ShowInt", &MainMenu::ShowInt);
 }
 
-namespace {
-void Show(const Ref<Object>& o, bool on) {
-    if (Object* p = o.Get()) p->SetActive(on);
-}
-}  // namespace
-
 void MainMenu::OnStart() {
     Ads::Instance(GetWorld())->ShowAdaptiveBanner();
     GetWorld().SetTimeScale(1.0f);
@@ -73,12 +67,12 @@ void MainMenu::touch() {
 }
 
 void MainMenu::setting() {
-    Show(Setting, true);
+    Engine::SetActive(Setting, true);
     Ads::Instance(GetWorld())->ShowRectangleBanner();
 }
 
 void MainMenu::SettingBack() {
-    Show(Setting, false);
+    Engine::SetActive(Setting, false);
     Ads::Instance(GetWorld())->HideRectangleBanner();
 }
 
@@ -87,12 +81,12 @@ void MainMenu::Play() {
 }
 
 void MainMenu::exit() {
-    Show(Exit, true);
+    Engine::SetActive(Exit, true);
     Ads::Instance(GetWorld())->ShowRectangleBanner();
 }
 
 void MainMenu::No() {
-    Show(Exit, false);
+    Engine::SetActive(Exit, false);
     Ads::Instance(GetWorld())->HideRectangleBanner();
 }
 
@@ -131,13 +125,13 @@ void MainMenu::Reilway() {
     StartSequence(loadingScenChange());
 }
 void MainMenu::Construction() {
-    Show(CommingSoonPanal, true);
+    Engine::SetActive(CommingSoonPanal, true);
 }
 void MainMenu::ComingSoonBack() {
     StartSequence(loadingAds());
 }
 void MainMenu::BackToMaine() {
-    Show(ModeSelection, false);
+    Engine::SetActive(ModeSelection, false);
 }
 
 AudioSource* MainMenu::MusicSource() const {
@@ -161,23 +155,23 @@ void MainMenu::ShowInt() {
 }
 
 Sequence MainMenu::loading() {
-    Show(Loading, true);
+    Engine::SetActive(Loading, true);
     co_await Wait{4.0f};
-    Show(Loading, false);
-    Show(ModeSelection, true);
+    Engine::SetActive(Loading, false);
+    Engine::SetActive(ModeSelection, true);
 }
 
 Sequence MainMenu::loadingAds() {
-    Show(LoadingAdviesrment, true);
-    Show(CommingSoonPanal, false);
+    Engine::SetActive(LoadingAdviesrment, true);
+    Engine::SetActive(CommingSoonPanal, false);
     Invoke("ShowInt", 2.0f);
     co_await Wait{4.0f};
-    Show(LoadingAdviesrment, false);
-    Show(ModeSelection, true);
+    Engine::SetActive(LoadingAdviesrment, false);
+    Engine::SetActive(ModeSelection, true);
 }
 
 Sequence MainMenu::loadingScenChange() {
-    Show(LoadingAdviesrment, true);
+    Engine::SetActive(LoadingAdviesrment, true);
     Invoke("ShowInt", 2.0f);
     co_await Wait{4.0f};
     GetWorld().LoadScene("LevelSelection");

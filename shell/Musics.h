@@ -12,6 +12,8 @@ class Musics final : public Engine::Behaviour {
 public:
     /// The registered music object, or null.
     static Musics* Instsnce();
+    /// Forgets the registered music object, as at the start of the app.
+    static void ResetProcessState() { instance = nullptr; }
 
     void OnCreate() override;
     void OnStart() override;

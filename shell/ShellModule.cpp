@@ -2,6 +2,7 @@
 
 #include "platform/assets/SettingsSchema.h"
 #include "platform/core/BotRegistry.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Reflection.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
@@ -21,6 +22,11 @@ void RegisterShellModule() {
     TypeRegistry::Register<GamePlay>();
     TypeRegistry::Register<Player>();
     TypeRegistry::Register<LoadingBar>();
+    // The selected level and the registered music object, as at the start of the app.
+    ProcessState::OnReset([] {
+        LevelSelection::Levelno = 0;
+        Musics::ResetProcessState();
+    });
     // Pages opened from the main menu; the link opener accepts only web and store links.
     SettingsSchema::Declare({"developerPage", "the maker's developer page", SettingKind::Link});
     SettingsSchema::Declare(

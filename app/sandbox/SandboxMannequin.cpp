@@ -61,13 +61,13 @@ private:
 };
 
 SW_REFLECT(SandboxMannequinDriver) {
-    type.Field("state", &SandboxMannequinDriver::state)
-        .Field("move", &SandboxMannequinDriver::move)
-        .Field("axis", &SandboxMannequinDriver::axis)
-        .Field("swimming", &SandboxMannequinDriver::swimming)
-        .Field("replay", &SandboxMannequinDriver::replay)
-        .Field("every", &SandboxMannequinDriver::every)
-        .Field("lookAt", &SandboxMannequinDriver::lookAt);
+    type.Field("state", &SandboxMannequinDriver::state);
+    type.Field("move", &SandboxMannequinDriver::move);
+    type.Field("axis", &SandboxMannequinDriver::axis);
+    type.Field("swimming", &SandboxMannequinDriver::swimming);
+    type.Field("replay", &SandboxMannequinDriver::replay);
+    type.Field("every", &SandboxMannequinDriver::every);
+    type.Field("lookAt", &SandboxMannequinDriver::lookAt);
 }
 
 struct Pose {

@@ -7,11 +7,11 @@
 using namespace Engine;
 
 SW_REFLECT(SandboxOrbit) {
-    type.Field("target", &SandboxOrbit::target)
-        .Field("yaw", &SandboxOrbit::yaw)
-        .Field("pitch", &SandboxOrbit::pitch)
-        .Field("distance", &SandboxOrbit::distance)
-        .Field("turnSpeed", &SandboxOrbit::turnSpeed);
+    type.Field("target", &SandboxOrbit::target);
+    type.Field("yaw", &SandboxOrbit::yaw);
+    type.Field("pitch", &SandboxOrbit::pitch);
+    type.Field("distance", &SandboxOrbit::distance);
+    type.Field("turnSpeed", &SandboxOrbit::turnSpeed);
 }
 
 void SandboxOrbit::OnStart() {

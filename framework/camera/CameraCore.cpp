@@ -12,17 +12,17 @@ using namespace Engine;
 namespace Gaitwork::Camera {
 
 SW_REFLECT(CameraCore) {
-    type.Field("cameraObject", &CameraCore::cameraObject)
-        .Field("target", &CameraCore::target)
-        .Field("targetOffset", &CameraCore::targetOffset)
-        .Field("targetDistance", &CameraCore::targetDistance)
-        .Field("smoothCamera", &CameraCore::smoothCamera)
-        .Field("smoothCameraRate", &CameraCore::smoothCameraRate)
-        .Field("collisionLayers", &CameraCore::collisionLayers)
-        .Field("targetDistanceModifier", &CameraCore::targetDistanceModifier)
-        .Field("targetRotationModifier", &CameraCore::targetRotationModifier)
-        .Field("cameraPivot", &CameraCore::cameraPivot)
-        .Field("useTargetOffset", &CameraCore::useTargetOffset);
+    type.Field("cameraObject", &CameraCore::cameraObject);
+    type.Field("target", &CameraCore::target);
+    type.Field("targetOffset", &CameraCore::targetOffset);
+    type.Field("targetDistance", &CameraCore::targetDistance);
+    type.Field("smoothCamera", &CameraCore::smoothCamera);
+    type.Field("smoothCameraRate", &CameraCore::smoothCameraRate);
+    type.Field("collisionLayers", &CameraCore::collisionLayers);
+    type.Field("targetDistanceModifier", &CameraCore::targetDistanceModifier);
+    type.Field("targetRotationModifier", &CameraCore::targetRotationModifier);
+    type.Field("cameraPivot", &CameraCore::cameraPivot);
+    type.Field("useTargetOffset", &CameraCore::useTargetOffset);
 }
 
 void CameraCore::OnStart() {
@@ -89,7 +89,7 @@ void CameraCore::OnLateFrame() {
         return t.Parent() ? t.Parent()->LocalToWorld() : Mat4(1.0f);
     };
     const Quat yawTurn = Euler(Vec3(0.0f, cameraXAxis, 0.0f));
-    const Quat pitchTurn = Euler(Vec3(Clamp(cameraZAxis, -60.0f, cameraZClamp), 0.0f, 0.0f));
+    const Quat pitchTurn = Euler(Vec3(Clamp(cameraZAxis, PitchUpLimit, cameraZClamp), 0.0f, 0.0f));
     const Quat camTurn = Slerp(camTurnFrom_, camTurnTo_, alpha);
     const Mat4 yawAt = shift * below(y) * TRS(y.LocalPosition(), yawTurn, y.LocalScale());
     const Mat4 pitchAt = yawAt * glm::inverse(y.LocalToWorld()) * below(p) *
@@ -126,8 +126,8 @@ void CameraCore::OnPhysicsStep() {
     currentOffset +=
         (targetOffset + targetOffsetModifer - currentOffset) * Clamp01(smoothCameraRate * dt);
     yaw->GetTransform().SetLocalEulerAngles(Vec3(0.0f, cameraXAxis, 0.0f));
-    cameraZClamp = Lerp(cameraZClamp, 70.0f, Clamp01(dt * 8.0f));
-    cameraZAxis = Clamp(cameraZAxis, -60.0f, cameraZClamp);
+    cameraZClamp = Lerp(cameraZClamp, PitchDownLimit, Clamp01(dt * PitchLimitRiseRate));
+    cameraZAxis = Clamp(cameraZAxis, PitchUpLimit, cameraZClamp);
     pitch->GetTransform().SetLocalEulerAngles(Vec3(cameraZAxis, 0.0f, 0.0f));
 
     // Probes from the yaw pivot back toward the camera: straight behind, then toward the
@@ -135,21 +135,22 @@ void CameraCore::OnPhysicsStep() {
     const Vec3 o = yaw->GetTransform().Position();
     const uint32_t mask = static_cast<uint32_t>(collisionLayers);
     RayHit hit;
-    bool blocked =
-        mask != 0 && Physics::SphereCast(GetWorld(), o, 0.1f, -f, hit, targetDistance * 0.5f, mask);
+    bool blocked = mask != 0 && Physics::SphereCast(GetWorld(), o, BehindProbeRadius, -f, hit,
+                                                    targetDistance * BehindProbeReach, mask);
     if (!blocked && mask != 0)
-        blocked = Physics::SphereCast(GetWorld(), o, 0.2f, r * (currentOffset.x * 0.5f) - f, hit,
+        blocked = Physics::SphereCast(GetWorld(), o, ShoulderProbeRadius,
+                                      r * (currentOffset.x * ShoulderProbeTurn) - f, hit,
                                       targetDistance, mask);
     const Vec3 local = cam.LocalPosition();
     if (blocked) {
-        currentCamDistance =
-            Clamp(glm::length(o - hit.point) - targetDistanceModifier, 0.1f, targetDistance);
-        const Vec3 goal(0.0f, 0.0f, 0.3f - currentCamDistance);
-        cam.SetLocalPosition(local + (goal - local) * Clamp01(dt * 100.0f));
+        currentCamDistance = Clamp(glm::length(o - hit.point) - targetDistanceModifier,
+                                   MinCamDistance, targetDistance);
+        const Vec3 goal(0.0f, 0.0f, BlockedPullIn - currentCamDistance);
+        cam.SetLocalPosition(local + (goal - local) * Clamp01(dt * BlockedPlaceRate));
     } else {
         currentCamDistance = targetDistance - targetDistanceModifier;
         const Vec3 goal(useTargetOffset ? currentOffset.x : 0.0f, 0.0f, -currentCamDistance);
-        cam.SetLocalPosition(local + (goal - local) * Clamp01(dt * 10.0f));
+        cam.SetLocalPosition(local + (goal - local) * Clamp01(dt * FreePlaceRate));
     }
 
     // The rig follows the target, raised along the up axis of the target's root.
@@ -160,7 +161,7 @@ void CameraCore::OnPhysicsStep() {
     if (smoothCamera) q = rig.Position() + (q - rig.Position()) * Clamp01(smoothCameraRate * dt);
     rig.SetPosition(q);
 
-    cam.SetLocalRotation(Lerp(cam.LocalRotation(), targetRotationModifier, dt * 2.0f));
+    cam.SetLocalRotation(Lerp(cam.LocalRotation(), targetRotationModifier, dt * TurnRate));
 
     rigTo_ = rig.Position();
     camTo_ = cam.LocalPosition();

@@ -37,6 +37,32 @@ public:
         std::vector<Engine::Ref<Engine::Object>>(2);  // [0] the yaw pivot, [1] the pitch pivot
     bool useTargetOffset = false;                     // the shoulder and height offsets apply
 
+    // ---- fixed tuning ----
+    // A rate is a share of the gap closed per second: a step of dt seconds closes dt x rate of
+    // it, at most all.
+    /// Pitch limits, degrees (positive looks down). Looking down, the limit starts at 0 when
+    /// the rig is created and rises toward PitchDownLimit at PitchLimitRiseRate.
+    static constexpr float PitchUpLimit = -60.0f;
+    static constexpr float PitchDownLimit = 70.0f;
+    static constexpr float PitchLimitRiseRate = 8.0f;
+    /// The probes from the yaw pivot toward the camera. Straight behind: radius, m, and reach
+    /// as a share of targetDistance. Then toward the shoulder: radius, m, turned aside by this
+    /// share of the shoulder offset, reaching targetDistance.
+    static constexpr float BehindProbeRadius = 0.1f;
+    static constexpr float BehindProbeReach = 0.5f;
+    static constexpr float ShoulderProbeRadius = 0.2f;
+    static constexpr float ShoulderProbeTurn = 0.5f;
+    /// A blocked camera keeps at least MinCamDistance (m) from the yaw pivot and is placed
+    /// BlockedPullIn (m) nearer than the distance it keeps.
+    static constexpr float MinCamDistance = 0.1f;
+    static constexpr float BlockedPullIn = 0.3f;
+    /// The camera's local place goes to its goal at the first rate while blocked (it snaps in
+    /// front of obstacles) and at the second while free (it eases back out).
+    static constexpr float BlockedPlaceRate = 100.0f;
+    static constexpr float FreePlaceRate = 10.0f;
+    /// Rate of the camera's local turn toward targetRotationModifier.
+    static constexpr float TurnRate = 2.0f;
+
     void SetTarget(Engine::Object* targetTransform) { target = targetTransform; }
     Engine::Object* GetTarget() const { return target.Get(); }
     /// Adds to the accumulated yaw, degrees.

@@ -22,74 +22,74 @@ namespace Gaitwork::Player {
 
 // The settings records: scene files set any of their fields, the others keep their defaults.
 SW_REFLECT_RECORD(HumanoidCore::PlayerSettings) {
-    type.Field("baseGravity", &PlayerSettings::baseGravity)
-        .Field("crouchSpeed", &PlayerSettings::crouchSpeed)
-        .Field("walkSpeed", &PlayerSettings::walkSpeed)
-        .Field("runSpeed", &PlayerSettings::runSpeed)
-        .Field("aimWalkSpeed", &PlayerSettings::aimWalkSpeed)
-        .Field("jumpForce", &PlayerSettings::jumpForce)
-        .Field("crouchHeight", &PlayerSettings::crouchHeight);
+    type.Field("baseGravity", &PlayerSettings::baseGravity);
+    type.Field("crouchSpeed", &PlayerSettings::crouchSpeed);
+    type.Field("walkSpeed", &PlayerSettings::walkSpeed);
+    type.Field("runSpeed", &PlayerSettings::runSpeed);
+    type.Field("aimWalkSpeed", &PlayerSettings::aimWalkSpeed);
+    type.Field("jumpForce", &PlayerSettings::jumpForce);
+    type.Field("crouchHeight", &PlayerSettings::crouchHeight);
 }
 
 SW_REFLECT_RECORD(HumanoidCore::PlayerFeatures) {
-    type.Field("useGravity", &PlayerFeatures::useGravity)
-        .Field("ragdollWhenFall", &PlayerFeatures::ragdollWhenFall)
-        .Field("canMeleeAttack", &PlayerFeatures::canMeleeAttack)
-        .Field("canJump", &PlayerFeatures::canJump)
-        .Field("canCrouch", &PlayerFeatures::canCrouch);
+    type.Field("useGravity", &PlayerFeatures::useGravity);
+    type.Field("ragdollWhenFall", &PlayerFeatures::ragdollWhenFall);
+    type.Field("canMeleeAttack", &PlayerFeatures::canMeleeAttack);
+    type.Field("canJump", &PlayerFeatures::canJump);
+    type.Field("canCrouch", &PlayerFeatures::canCrouch);
 }
 
 SW_REFLECT_RECORD(HumanoidCore::PlayerAdvancedSettings) {
-    type.Field("meleeAimOffset", &PlayerAdvancedSettings::meleeAimOffset)
-        .Field("switchWeaponTime", &PlayerAdvancedSettings::switchWeaponTime)
-        .Field("bellyOffset", &PlayerAdvancedSettings::bellyOffset)
-        .Field("spineFacingDirection", &PlayerAdvancedSettings::spineFacingDirection)
-        .Field("swimSpeed", &PlayerAdvancedSettings::swimSpeed)
-        .Field("swimFastSpeed", &PlayerAdvancedSettings::swimFastSpeed)
-        .Field("swimWaterLevel", &PlayerAdvancedSettings::swimWaterLevel)
-        .Field("swimFloatHeight", &PlayerAdvancedSettings::swimFloatHeight)
-        .Field("swimBuoyancyCentreOffset", &PlayerAdvancedSettings::swimBuoyancyCentreOffset)
-        .Field("swimBounceDamp", &PlayerAdvancedSettings::swimBounceDamp)
-        .Field("swimAudio", &PlayerAdvancedSettings::swimAudio)
-        .Field("splashAudio", &PlayerAdvancedSettings::splashAudio);
+    type.Field("meleeAimOffset", &PlayerAdvancedSettings::meleeAimOffset);
+    type.Field("switchWeaponTime", &PlayerAdvancedSettings::switchWeaponTime);
+    type.Field("bellyOffset", &PlayerAdvancedSettings::bellyOffset);
+    type.Field("spineFacingDirection", &PlayerAdvancedSettings::spineFacingDirection);
+    type.Field("swimSpeed", &PlayerAdvancedSettings::swimSpeed);
+    type.Field("swimFastSpeed", &PlayerAdvancedSettings::swimFastSpeed);
+    type.Field("swimWaterLevel", &PlayerAdvancedSettings::swimWaterLevel);
+    type.Field("swimFloatHeight", &PlayerAdvancedSettings::swimFloatHeight);
+    type.Field("swimBuoyancyCentreOffset", &PlayerAdvancedSettings::swimBuoyancyCentreOffset);
+    type.Field("swimBounceDamp", &PlayerAdvancedSettings::swimBounceDamp);
+    type.Field("swimAudio", &PlayerAdvancedSettings::swimAudio);
+    type.Field("splashAudio", &PlayerAdvancedSettings::splashAudio);
 }
 
 SW_REFLECT(HumanoidCore) {
-    type.Field("humanoidType", &HumanoidCore::humanoidType)
-        .Field("humanoidStatus", &HumanoidCore::humanoidStatus)
-        .Field("groundLayers", &HumanoidCore::groundLayers)
-        .Field("playerSettings", &HumanoidCore::playerSettings)
-        .Field("playerFeatures", &HumanoidCore::playerFeatures)
-        .Field("advancedSettings", &HumanoidCore::advancedSettings)
-        .Field("heightFromGroundRaycast", &HumanoidCore::heightFromGroundRaycast)
-        .Field("raycastDownDistance", &HumanoidCore::raycastDownDistance)
-        .Field("detectableLayers", &HumanoidCore::detectableLayers)
-        .Field("upwardsSensorLayerMask", &HumanoidCore::upwardsSensorLayerMask)
-        .Field("aimHelper", &HumanoidCore::aimHelper)
-        .Field("aimHelperSpine", &HumanoidCore::aimHelperSpine)
-        .Field("playerAnimator", &HumanoidCore::playerAnimator)
-        .Field("ragdollHelper", &HumanoidCore::ragdollHelper)
-        .Field("ikControl", &HumanoidCore::ikControl)
-        .Field("transformToRotate", &HumanoidCore::transformToRotate)
-        .Field("boneRb", &HumanoidCore::boneRb)
-        .Field("hipsParent", &HumanoidCore::hipsParent)
-        .Field("audioSource", &HumanoidCore::audioSource);
-    type.Op("Start", &HumanoidCore::Start)
-        .Op("SetXAxis", &HumanoidCore::SetXAxis)
-        .Op("SetYAxis", &HumanoidCore::SetYAxis)
-        .Op("PlayerRun", &HumanoidCore::PlayerRun)
-        .Op("ToggleRun", &HumanoidCore::ToggleRun)
-        .Op("SetCrouch", &HumanoidCore::SetCrouch)
-        .Op("SetStand", &HumanoidCore::SetStand)
-        .Op("Jump", &HumanoidCore::Jump)
-        .Op("ToggleRagdoll", &HumanoidCore::ToggleRagdoll)
-        .Op("RagdollWhenFall", &HumanoidCore::RagdollWhenFall)
-        .Op("UseWeapon", &HumanoidCore::UseWeapon)
-        .Op("ToggleWeapon", &HumanoidCore::ToggleWeapon)
-        .Op("ReloadWeapon", &HumanoidCore::ReloadWeapon)
-        .Op("SwitchWeapon", &HumanoidCore::SwitchWeapon)
-        .Op("SetAim", &HumanoidCore::SetAim)
-        .Op("ToggleAim", &HumanoidCore::ToggleAim);
+    type.Field("humanoidType", &HumanoidCore::humanoidType);
+    type.Field("humanoidStatus", &HumanoidCore::humanoidStatus);
+    type.Field("groundLayers", &HumanoidCore::groundLayers);
+    type.Field("playerSettings", &HumanoidCore::playerSettings);
+    type.Field("playerFeatures", &HumanoidCore::playerFeatures);
+    type.Field("advancedSettings", &HumanoidCore::advancedSettings);
+    type.Field("heightFromGroundRaycast", &HumanoidCore::heightFromGroundRaycast);
+    type.Field("raycastDownDistance", &HumanoidCore::raycastDownDistance);
+    type.Field("detectableLayers", &HumanoidCore::detectableLayers);
+    type.Field("upwardsSensorLayerMask", &HumanoidCore::upwardsSensorLayerMask);
+    type.Field("aimHelper", &HumanoidCore::aimHelper);
+    type.Field("aimHelperSpine", &HumanoidCore::aimHelperSpine);
+    type.Field("playerAnimator", &HumanoidCore::playerAnimator);
+    type.Field("ragdollHelper", &HumanoidCore::ragdollHelper);
+    type.Field("ikControl", &HumanoidCore::ikControl);
+    type.Field("transformToRotate", &HumanoidCore::transformToRotate);
+    type.Field("boneRb", &HumanoidCore::boneRb);
+    type.Field("hipsParent", &HumanoidCore::hipsParent);
+    type.Field("audioSource", &HumanoidCore::audioSource);
+    type.Op("Start", &HumanoidCore::Start);
+    type.Op("SetXAxis", &HumanoidCore::SetXAxis);
+    type.Op("SetYAxis", &HumanoidCore::SetYAxis);
+    type.Op("PlayerRun", &HumanoidCore::PlayerRun);
+    type.Op("ToggleRun", &HumanoidCore::ToggleRun);
+    type.Op("SetCrouch", &HumanoidCore::SetCrouch);
+    type.Op("SetStand", &HumanoidCore::SetStand);
+    type.Op("Jump", &HumanoidCore::Jump);
+    type.Op("ToggleRagdoll", &HumanoidCore::ToggleRagdoll);
+    type.Op("RagdollWhenFall", &HumanoidCore::RagdollWhenFall);
+    type.Op("UseWeapon", &HumanoidCore::UseWeapon);
+    type.Op("ToggleWeapon", &HumanoidCore::ToggleWeapon);
+    type.Op("ReloadWeapon", &HumanoidCore::ReloadWeapon);
+    type.Op("SwitchWeapon", &HumanoidCore::SwitchWeapon);
+    type.Op("SetAim", &HumanoidCore::SetAim);
+    type.Op("ToggleAim", &HumanoidCore::ToggleAim);
 }
 
 namespace {

@@ -12,13 +12,13 @@ using namespace Engine;
 namespace Gaitwork::Player {
 
 SW_REFLECT(LocomotionTestDriver) {
-    type.Field("core", &LocomotionTestDriver::core)
-        .Field("route", &LocomotionTestDriver::route)
-        .Field("gaits", &LocomotionTestDriver::gaits)
-        .Field("loop", &LocomotionTestDriver::loop)
-        .Field("reachDistance", &LocomotionTestDriver::reachDistance)
-        .Field("pause", &LocomotionTestDriver::pause)
-        .Field("giveUpAfter", &LocomotionTestDriver::giveUpAfter);
+    type.Field("core", &LocomotionTestDriver::core);
+    type.Field("route", &LocomotionTestDriver::route);
+    type.Field("gaits", &LocomotionTestDriver::gaits);
+    type.Field("loop", &LocomotionTestDriver::loop);
+    type.Field("reachDistance", &LocomotionTestDriver::reachDistance);
+    type.Field("pause", &LocomotionTestDriver::pause);
+    type.Field("giveUpAfter", &LocomotionTestDriver::giveUpAfter);
 }
 
 void LocomotionTestDriver::OnStart() {

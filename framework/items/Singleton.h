@@ -1,7 +1,8 @@
 // The base of the scene components of which a scene holds exactly one (the orbit camera, the
 // HUD manager). Others never keep references of their own to them: they ask for the instance,
-// which is found by type the first time and cached. The cache is a weak reference, so once
-// the instance goes with its scene the next request searches again.
+// which is found by type the first time and cached. The cache belongs to the world and is a
+// weak reference, so two worlds each find their own instance, and once the instance goes with
+// its scene the next request searches again.
 #pragma once
 
 #include <vector>
@@ -18,10 +19,11 @@ class Singleton : public Engine::Behaviour {
 public:
     /// The single live instance of T in `world`, or null (with an error in the log).
     static T* Instance(Engine::World& world) {
-        if (T* cached = instance_.Get()) return cached;
+        Engine::Ref<T>& cache = world.Local<Cache>().instance;
+        if (T* cached = cache.Get()) return cached;
         std::vector<T*> found = world.FindObjectsOfType<T>();
         if (!found.empty()) {
-            instance_ = found.front();
+            cache = found.front();
             if (found.size() > 1) {
                 Engine::Log::Error(
                     "[Gaitwork.Core.Helpers.Singleton] Something went wrong - there should never "
@@ -30,18 +32,23 @@ public:
                 for (size_t i = 1; i < found.size(); ++i) world.Destroy(found[i]);
             }
         }
-        T* now = instance_.Get();
+        T* now = cache.Get();
         if (!now)
             Engine::Log::Error(
                 "[Gaitwork.Core.Helpers.Singleton] Something went wrong - specified Singleton "
                 "does not found!");
         return now;
     }
-    /// An instance is cached and still alive; never searches.
-    static bool IsInitialized() { return instance_.Get() != nullptr; }
+    /// An instance is cached in `world` and still alive; never searches.
+    static bool IsInitialized(Engine::World& world) {
+        return world.Local<Cache>().instance.Get() != nullptr;
+    }
 
 private:
-    static inline Engine::Ref<T> instance_;
+    // The world's cached instance of T.
+    struct Cache {
+        Engine::Ref<T> instance;
+    };
 };
 
 }  // namespace Gaitwork::Core::Helpers

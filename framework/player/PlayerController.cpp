@@ -14,32 +14,32 @@ using namespace Engine;
 namespace Gaitwork::Player {
 
 SW_REFLECT(PlayerController) {
-    type.Field("humanoidCore", &PlayerController::humanoidCore, true)
-        .Field("humanoidEquipment", &PlayerController::humanoidEquipment)
-        .Field("humanoidPickup", &PlayerController::humanoidPickup)
-        .Field("cameraCore", &PlayerController::cameraCore)
-        .Field("canSwitchAimSide", &PlayerController::canSwitchAimSide)
-        .Field("autoLean", &PlayerController::autoLean)
-        .Field("aimMode", &PlayerController::aimMode)
-        .Field("aimCameraDifference", &PlayerController::aimCameraDifference)
-        .Field("swimCameraDifference", &PlayerController::swimCameraDifference)
-        .Field("useDebug", &PlayerController::useDebug)
-        .Field("targetOffsetYGrounded", &PlayerController::targetOffsetYGrounded)
-        .Field("targetOffsetYSwimming", &PlayerController::targetOffsetYSwimming)
-        .Field("runMode", &PlayerController::runMode)
-        .Field("jumpKey", &PlayerController::jumpKey)
-        .Field("runKey", &PlayerController::runKey)
-        .Field("crouchKey", &PlayerController::crouchKey)
-        .Field("shootKey", &PlayerController::shootKey)
-        .Field("aimKey", &PlayerController::aimKey)
-        .Field("switchAimSideKey", &PlayerController::switchAimSideKey)
-        .Field("reloadKey", &PlayerController::reloadKey)
-        .Field("pickUpWeaponKey", &PlayerController::pickUpWeaponKey)
-        .Field("equipWeaponKey", &PlayerController::equipWeaponKey)
-        .Field("mouseSensitivity", &PlayerController::mouseSensitivity)
-        .Field("movementAxis", &PlayerController::movementAxis)
-        .Field("keyCodes", &PlayerController::keyCodes)
-        .Field("originalSide", &PlayerController::originalSide);
+    type.Field("humanoidCore", &PlayerController::humanoidCore, true);
+    type.Field("humanoidEquipment", &PlayerController::humanoidEquipment);
+    type.Field("humanoidPickup", &PlayerController::humanoidPickup);
+    type.Field("cameraCore", &PlayerController::cameraCore);
+    type.Field("canSwitchAimSide", &PlayerController::canSwitchAimSide);
+    type.Field("autoLean", &PlayerController::autoLean);
+    type.Field("aimMode", &PlayerController::aimMode);
+    type.Field("aimCameraDifference", &PlayerController::aimCameraDifference);
+    type.Field("swimCameraDifference", &PlayerController::swimCameraDifference);
+    type.Field("useDebug", &PlayerController::useDebug);
+    type.Field("targetOffsetYGrounded", &PlayerController::targetOffsetYGrounded);
+    type.Field("targetOffsetYSwimming", &PlayerController::targetOffsetYSwimming);
+    type.Field("runMode", &PlayerController::runMode);
+    type.Field("jumpKey", &PlayerController::jumpKey);
+    type.Field("runKey", &PlayerController::runKey);
+    type.Field("crouchKey", &PlayerController::crouchKey);
+    type.Field("shootKey", &PlayerController::shootKey);
+    type.Field("aimKey", &PlayerController::aimKey);
+    type.Field("switchAimSideKey", &PlayerController::switchAimSideKey);
+    type.Field("reloadKey", &PlayerController::reloadKey);
+    type.Field("pickUpWeaponKey", &PlayerController::pickUpWeaponKey);
+    type.Field("equipWeaponKey", &PlayerController::equipWeaponKey);
+    type.Field("mouseSensitivity", &PlayerController::mouseSensitivity);
+    type.Field("movementAxis", &PlayerController::movementAxis);
+    type.Field("keyCodes", &PlayerController::keyCodes);
+    type.Field("originalSide", &PlayerController::originalSide);
 }
 
 void PlayerController::OnStart() {
@@ -96,9 +96,9 @@ void PlayerController::HandleKeyPress(InputService& in) {
     }
     if (in.GetKeyDown(crouchKey)) {
         core.SetCrouch();
-        camera.SetTargetOffsetModifier(core.crouch ? Vec2(0.0f, -0.5f) : Vec2(0.0f));
+        camera.SetTargetOffsetModifier(core.crouch ? Vec2(0.0f, -CrouchCameraDrop) : Vec2(0.0f));
     }
-    for (size_t i = 0; i < keyCodes.size() && i < 9; ++i)
+    for (size_t i = 0; i < keyCodes.size() && i < WeaponSlots; ++i)
         if (in.GetKeyDown(keyCodes[i])) core.SwitchWeapon(static_cast<int>(i));
     if (runMode == RunMode::Hold)
         core.PlayerRun(in.GetKey(runKey));
@@ -133,9 +133,9 @@ void PlayerController::PlayerMovement() {
         const Quat from =
             animator ? animator->GetTransform().Rotation() : turned->GetTransform().Rotation();
         turned->GetTransform().SetRotation(
-            Lerp(from, core.rotationAux, Clamp01(GetWorld().GetTime().deltaTime * 10.0f)));
+            Lerp(from, core.rotationAux, Clamp01(GetWorld().GetTime().deltaTime * TurnRate)));
     }
-    if (glm::dot(core.moveAxis, core.moveAxis) >= 9.99999944e-11f && !core.isAiming)
+    if (glm::dot(core.moveAxis, core.moveAxis) >= MinMoveSquared && !core.isAiming)
         core.rotationAux = LookRotation(core.moveAxis, Axis::Up);
 }
 

@@ -62,6 +62,18 @@ public:
         Engine::KeyCode::Digit7, Engine::KeyCode::Digit8, Engine::KeyCode::Digit9};
     float originalSide = 0.0f;  // the camera's shoulder offset at start
 
+    // ---- fixed tuning ----
+    /// Weapon slots the slot keys reach: the first this many entries of keyCodes.
+    static constexpr size_t WeaponSlots = 9;
+    /// How far the camera's height offset drops while the character crouches, m.
+    static constexpr float CrouchCameraDrop = 0.5f;
+    /// Rate of the character's turn toward its facing: a frame of dt seconds closes dt x rate
+    /// of the gap, at most all.
+    static constexpr float TurnRate = 10.0f;
+    /// Squared length of the movement (m² as the axes give it) below which the character
+    /// keeps its facing.
+    static constexpr float MinMoveSquared = 9.99999944e-11f;
+
     bool LoadedEquipmentPlugin() const { return loadedEquipmentPlugin; }
     bool LoadedPickupPlugin() const { return loadedPickupPlugin; }
 

@@ -38,7 +38,12 @@ std::unique_ptr<SceneFile::Data> Parser::Run(std::string_view text) {
                         doc.TypeName());
         return nullptr;
     }
-    WarnUnknown(doc, {"objects"});
+    // "generator" names the tool that writes a generated file; the engine does not use it.
+    WarnUnknown(doc, {"objects", "generator"});
+    if (const JValue generator = doc.Find("generator"); generator && !generator.IsString())
+        Error(doc, "generator",
+              std::string("expected a string naming the tool that writes the file, got ") +
+                  generator.TypeName());
     const JValue objects = doc.Find("objects");
     if (!objects || !objects.IsArray()) {
         Error(doc, "objects", "a scene file needs an array \"objects\"");

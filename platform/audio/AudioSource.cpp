@@ -15,18 +15,18 @@ constexpr size_t kMaxOneShots = 32;
 }  // namespace
 
 SW_REFLECT(AudioSource) {
-    type.Field("clip", &AudioSource::clip)
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("loop", &AudioSource::loop)
-        .Field("spatialBlend", &AudioSource::spatialBlend)
-        .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("minDistance", &AudioSource::minDistance)
-        .Field("maxDistance", &AudioSource::maxDistance)
-        .Op("Play", &AudioSource::Play)
-        .Op("Pause", &AudioSource::Pause)
-        .Op("UnPause", &AudioSource::UnPause)
-        .Op("Stop", &AudioSource::Stop);
+    type.Field("clip", &AudioSource::clip);
+    type.Field("volume", &AudioSource::volume);
+    type.Field("pitch", &AudioSource::pitch);
+    type.Field("loop", &AudioSource::loop);
+    type.Field("spatialBlend", &AudioSource::spatialBlend);
+    type.Field("playOnAwake", &AudioSource::playOnAwake);
+    type.Field("minDistance", &AudioSource::minDistance);
+    type.Field("maxDistance", &AudioSource::maxDistance);
+    type.Op("Play", &AudioSource::Play);
+    type.Op("Pause", &AudioSource::Pause);
+    type.Op("UnPause", &AudioSource::UnPause);
+    type.Op("Stop", &AudioSource::Stop);
 }
 
 AudioSystem* AudioSource::System() const {

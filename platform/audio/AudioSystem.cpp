@@ -36,7 +36,9 @@ std::unique_ptr<AudioBackend> MakeBackend(AudioSystem::Output output) {
             Log::Info("[Audio] playing on \"", device->DeviceName(), "\"");
             return device;
         }
-        Log::Error("[Audio] ", error, "; sounds stay silent");
+        // A machine without a sound output plays on silently: worth a warning, not an error
+        // (an error line fails a bot run).
+        Log::Warning("[Audio] ", error, "; sounds stay silent");
     }
     return std::make_unique<SilentAudioBackend>();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 
 namespace Engine {
@@ -156,6 +157,12 @@ private:
 template <class T>
 T* Component::GetComponent() const {
     return object_->GetComponent<T>();
+}
+
+/// Shows (`on`) or hides the object a reference names, by its own active switch; an empty
+/// reference does nothing. Screens and mission steps switch their panels and props so.
+inline void SetActive(const Ref<Object>& object, bool on) {
+    if (Object* o = object.Get()) o->SetActive(on);
 }
 
 }  // namespace Engine

@@ -134,6 +134,22 @@ public:
         return nullptr;
     }
 
+    // ---- world-owned state ----
+    /// The world's own T: state a facility or module keeps per world rather than per process
+    /// (the scene singleton caches, the vehicles switched on, the vehicle settings). Made by
+    /// T's default constructor on the first request; freed with the world, after its objects
+    /// and subsystems, so their teardown may still reach it.
+    template <class T>
+    T& Local() {
+        const void* key = &kLocalKey<T>;
+        for (const LocalSlot& s : locals_)
+            if (s.key == key) return *static_cast<T*>(s.value.get());
+        LocalPtr made(new T(), [](void* p) { delete static_cast<T*>(p); });
+        T& state = *static_cast<T*>(made.get());
+        locals_.push_back({key, std::move(made)});
+        return state;
+    }
+
     // ---- quitting ----
     /// Asks the run loop to stop after this frame; `code` becomes the process exit code (0
     /// success, 1 a failed run such as a bot that got stuck). A later call may raise the code
@@ -180,6 +196,15 @@ private:
         double due;
     };
 
+    // One address per type names its world-owned state.
+    template <class T>
+    static constexpr char kLocalKey = 0;
+    using LocalPtr = std::unique_ptr<void, void (*)(void*)>;
+    struct LocalSlot {
+        const void* key;
+        LocalPtr value;
+    };
+
     Object* NewObject(std::string name, Object* parent, bool dormant);
     void CreateAndEnable(Object& o);
     void RefreshActive(Object& o);
@@ -201,6 +226,7 @@ private:
     bool PerformSceneLoad(std::string_view name);
     void CloseStepGaps();
 
+    std::vector<LocalSlot> locals_;  // first member: freed last
     ObjectList objects_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
 

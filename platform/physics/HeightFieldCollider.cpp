@@ -8,10 +8,10 @@
 namespace Engine {
 
 SW_REFLECT(HeightFieldCollider) {
-    type.Field("columns", &HeightFieldCollider::columns)
-        .Field("rows", &HeightFieldCollider::rows)
-        .Field("cellSize", &HeightFieldCollider::cellSize)
-        .Field("heights", &HeightFieldCollider::heights);
+    type.Field("columns", &HeightFieldCollider::columns);
+    type.Field("rows", &HeightFieldCollider::rows);
+    type.Field("cellSize", &HeightFieldCollider::cellSize);
+    type.Field("heights", &HeightFieldCollider::heights);
 }
 
 bool HeightFieldCollider::SetGrid(int columns, int rows, float cellSize,

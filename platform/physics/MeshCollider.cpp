@@ -8,7 +8,8 @@
 namespace Engine {
 
 SW_REFLECT(MeshCollider) {
-    type.Field("vertices", &MeshCollider::vertices).Field("indices", &MeshCollider::indices);
+    type.Field("vertices", &MeshCollider::vertices);
+    type.Field("indices", &MeshCollider::indices);
 }
 
 bool MeshCollider::UseMesh(std::vector<Vec3> newVertices, std::vector<uint32_t> newIndices) {

@@ -32,6 +32,7 @@ struct Cast {
     float radius = 0.0f;  // 0 for rays
     uint32_t mask = 0;
     bool triggers = false;
+    bool onlyTriggers = false;
     const BodyRec* ignore = nullptr;  // a rigid body whose colliders the cast passes through
 #if defined(__SSE2__)
     __m128 o4, inv4, r4;  // the same, four lanes (the fourth unused)
@@ -289,7 +290,7 @@ bool SweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, Hit& hit) {
 }
 
 bool Filtered(const ColliderRec& rec, const Cast& c) {
-    if (rec.trigger && !c.triggers) return true;
+    if (rec.trigger ? !c.triggers : c.onlyTriggers) return true;
     return !(c.mask & PhysicsLayers::Bit(rec.collider->GetObject().Layer()));
 }
 
@@ -455,7 +456,8 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
 #endif
     c.radius = radius;
     c.mask = mask;
-    c.triggers = triggers == QueryTriggers::Collide;
+    c.triggers = triggers != QueryTriggers::Ignore;
+    c.onlyTriggers = triggers == QueryTriggers::Only;
     return true;
 }
 
@@ -657,7 +659,8 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out
     const btDbvtAabbMm box = btDbvtAabbMm::FromCR(ToBt(center), radius);
     Cast c;
     c.mask = layerMask;
-    c.triggers = triggers == QueryTriggers::Collide;
+    c.triggers = triggers != QueryTriggers::Ignore;
+    c.onlyTriggers = triggers == QueryTriggers::Only;
     int count = 0;
     auto test = [&](ColliderRec& rec) {
         const BtFrame f{impl.ColliderWorld(rec)};

@@ -10,8 +10,9 @@ class Collider;
 class Object;
 class Rigidbody;
 
-/// Whether a query reports trigger volumes. By default they are left out.
-enum class QueryTriggers { Ignore, Collide };
+/// Whether a query reports trigger volumes. By default they are left out; `Only` reports
+/// nothing else, so solid shapes (a terrain, say) cost the query nothing.
+enum class QueryTriggers { Ignore, Collide, Only };
 
 struct RayHit {
     /// World point where the ray (or the swept sphere) touches the collider.

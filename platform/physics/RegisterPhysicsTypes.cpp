@@ -1,11 +1,13 @@
 #include "platform/physics/RegisterPhysicsTypes.h"
 
+#include "platform/core/ProcessState.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/WheelCollider.h"
@@ -13,6 +15,8 @@
 namespace Engine {
 
 void RegisterPhysicsTypes() {
+    // The project's layer names and collision matrix are read by the application at start.
+    ProcessState::OnReset(&PhysicsLayers::ResetProject);
     TypeRegistry::Register<Rigidbody>();
     TypeRegistry::Register<Collider>();
     TypeRegistry::Register<BoxCollider>();

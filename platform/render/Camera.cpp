@@ -9,10 +9,10 @@
 namespace Engine {
 
 SW_REFLECT(Camera) {
-    type.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearPlane", &Camera::nearPlane)
-        .Field("farPlane", &Camera::farPlane)
-        .Field("depth", &Camera::depth);
+    type.Field("fieldOfView", &Camera::fieldOfView);
+    type.Field("nearPlane", &Camera::nearPlane);
+    type.Field("farPlane", &Camera::farPlane);
+    type.Field("depth", &Camera::depth);
 }
 
 void Camera::OnEnable() {

@@ -7,13 +7,13 @@
 namespace Engine {
 
 SW_REFLECT(Light) {
-    type.Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("ambientColor", &Light::ambientColor)
-        .Field("ambientIntensity", &Light::ambientIntensity)
-        .Field("shadows", &Light::shadows)
-        .Field("shadowStrength", &Light::shadowStrength)
-        .Field("shadowDistance", &Light::shadowDistance);
+    type.Field("color", &Light::color);
+    type.Field("intensity", &Light::intensity);
+    type.Field("ambientColor", &Light::ambientColor);
+    type.Field("ambientIntensity", &Light::ambientIntensity);
+    type.Field("shadows", &Light::shadows);
+    type.Field("shadowStrength", &Light::shadowStrength);
+    type.Field("shadowDistance", &Light::shadowDistance);
 }
 
 void Light::OnEnable() {

@@ -7,17 +7,17 @@
 namespace Engine {
 
 SW_REFLECT(MeshRenderer) {
-    type.Field("shape", &MeshRenderer::shape)
-        .Field("size", &MeshRenderer::size)
-        .Field("offset", &MeshRenderer::offset)
-        .Field("rotation", &MeshRenderer::rotation)
-        .Field("color", &MeshRenderer::color)
-        .Field("pattern", &MeshRenderer::pattern)
-        .Field("patternColor", &MeshRenderer::patternColor)
-        .Field("patternScale", &MeshRenderer::patternScale)
-        .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows)
-        .Field("unlit", &MeshRenderer::unlit);
+    type.Field("shape", &MeshRenderer::shape);
+    type.Field("size", &MeshRenderer::size);
+    type.Field("offset", &MeshRenderer::offset);
+    type.Field("rotation", &MeshRenderer::rotation);
+    type.Field("color", &MeshRenderer::color);
+    type.Field("pattern", &MeshRenderer::pattern);
+    type.Field("patternColor", &MeshRenderer::patternColor);
+    type.Field("patternScale", &MeshRenderer::patternScale);
+    type.Field("castShadows", &MeshRenderer::castShadows);
+    type.Field("receiveShadows", &MeshRenderer::receiveShadows);
+    type.Field("unlit", &MeshRenderer::unlit);
 }
 
 Mat4 MeshRenderer::LocalToWorld() const {

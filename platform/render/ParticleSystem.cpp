@@ -11,32 +11,32 @@
 namespace Engine {
 
 SW_REFLECT(ParticleSystem) {
-    type.Field("playOnStart", &ParticleSystem::playOnStart)
-        .Field("looping", &ParticleSystem::looping)
-        .Field("duration", &ParticleSystem::duration)
-        .Field("emissionRate", &ParticleSystem::emissionRate)
-        .Field("bursts", &ParticleSystem::bursts)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("lifetime", &ParticleSystem::lifetime)
-        .Field("lifetimeRandom", &ParticleSystem::lifetimeRandom)
-        .Field("speed", &ParticleSystem::speed)
-        .Field("speedRandom", &ParticleSystem::speedRandom)
-        .Field("emitShape", &ParticleSystem::emitShape)
-        .Field("angle", &ParticleSystem::angle)
-        .Field("radius", &ParticleSystem::radius)
-        .Field("gravity", &ParticleSystem::gravity)
-        .Field("drag", &ParticleSystem::drag)
-        .Field("startSize", &ParticleSystem::startSize)
-        .Field("endSize", &ParticleSystem::endSize)
-        .Field("sizeRandom", &ParticleSystem::sizeRandom)
-        .Field("startColor", &ParticleSystem::startColor)
-        .Field("endColor", &ParticleSystem::endColor)
-        .Field("additive", &ParticleSystem::additive)
-        .Field("seed", &ParticleSystem::seed)
-        .Op("Play", &ParticleSystem::Play)
-        .Op("Stop", &ParticleSystem::Stop)
-        .Op("Clear", &ParticleSystem::Clear)
-        .Op("Emit", &ParticleSystem::Emit);
+    type.Field("playOnStart", &ParticleSystem::playOnStart);
+    type.Field("looping", &ParticleSystem::looping);
+    type.Field("duration", &ParticleSystem::duration);
+    type.Field("emissionRate", &ParticleSystem::emissionRate);
+    type.Field("bursts", &ParticleSystem::bursts);
+    type.Field("maxParticles", &ParticleSystem::maxParticles);
+    type.Field("lifetime", &ParticleSystem::lifetime);
+    type.Field("lifetimeRandom", &ParticleSystem::lifetimeRandom);
+    type.Field("speed", &ParticleSystem::speed);
+    type.Field("speedRandom", &ParticleSystem::speedRandom);
+    type.Field("emitShape", &ParticleSystem::emitShape);
+    type.Field("angle", &ParticleSystem::angle);
+    type.Field("radius", &ParticleSystem::radius);
+    type.Field("gravity", &ParticleSystem::gravity);
+    type.Field("drag", &ParticleSystem::drag);
+    type.Field("startSize", &ParticleSystem::startSize);
+    type.Field("endSize", &ParticleSystem::endSize);
+    type.Field("sizeRandom", &ParticleSystem::sizeRandom);
+    type.Field("startColor", &ParticleSystem::startColor);
+    type.Field("endColor", &ParticleSystem::endColor);
+    type.Field("additive", &ParticleSystem::additive);
+    type.Field("seed", &ParticleSystem::seed);
+    type.Op("Play", &ParticleSystem::Play);
+    type.Op("Stop", &ParticleSystem::Stop);
+    type.Op("Clear", &ParticleSystem::Clear);
+    type.Op("Emit", &ParticleSystem::Emit);
 }
 
 namespace {

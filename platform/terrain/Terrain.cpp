@@ -13,19 +13,19 @@
 namespace Engine {
 
 SW_REFLECT(Terrain) {
-    type.Field("size", &Terrain::size)
-        .Field("resolution", &Terrain::resolution)
-        .Field("heightMap", &Terrain::heightMap)
-        .Field("heightScale", &Terrain::heightScale)
-        .Field("baseHeight", &Terrain::baseHeight)
-        .Field("features", &Terrain::features)
-        .Field("seed", &Terrain::seed)
-        .Field("color", &Terrain::color)
-        .Field("pattern", &Terrain::pattern)
-        .Field("patternColor", &Terrain::patternColor)
-        .Field("patternScale", &Terrain::patternScale)
-        .Field("castShadows", &Terrain::castShadows)
-        .Field("receiveShadows", &Terrain::receiveShadows);
+    type.Field("size", &Terrain::size);
+    type.Field("resolution", &Terrain::resolution);
+    type.Field("heightMap", &Terrain::heightMap);
+    type.Field("heightScale", &Terrain::heightScale);
+    type.Field("baseHeight", &Terrain::baseHeight);
+    type.Field("features", &Terrain::features);
+    type.Field("seed", &Terrain::seed);
+    type.Field("color", &Terrain::color);
+    type.Field("pattern", &Terrain::pattern);
+    type.Field("patternColor", &Terrain::patternColor);
+    type.Field("patternScale", &Terrain::patternScale);
+    type.Field("castShadows", &Terrain::castShadows);
+    type.Field("receiveShadows", &Terrain::receiveShadows);
 }
 
 namespace {

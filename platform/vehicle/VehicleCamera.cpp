@@ -33,11 +33,34 @@ SW_REFLECT(VehicleCamera) {
 
 namespace {
 
+// Smoothing over a given time leaves e^-kSettle (5 %) of a gap open at its end.
+constexpr float kSettle = 3.0f;
+
 // The share of a gap closed in dt seconds by smoothing that closes 95 % of it in `time`.
 float Approach(float dt, float time) {
     if (!(time > 0.0f)) return 1.0f;
-    return 1.0f - std::exp(-3.0f * dt / time);
+    return 1.0f - std::exp(-kSettle * dt / time);
 }
+
+// The screen a drag is measured against when there is no user interface, pixels.
+constexpr float kFallbackScreenWidth = 1920.0f, kFallbackScreenHeight = 1080.0f;
+
+// The sweep that keeps the camera clear: a way shorter than kMinSweep (m) is not swept; the
+// vehicle's own colliders are passed by stepping kPassOwn (m) beyond each, at most
+// kOwnColliderPasses times.
+constexpr float kMinSweep = 1e-3f;
+constexpr float kPassOwn = 0.05f;
+constexpr int kOwnColliderPasses = 4;
+
+// The work view: without a tool it looks this far ahead of the turning part, m; a tool or a
+// work target nearer than kMinHeadingReach (m, on the level) has no heading of its own.
+constexpr float kToollessReach = 5.0f;
+constexpr float kMinHeadingReach = 0.5f;
+// The view is led toward the work target: by kLeadShare of the angle to a target within
+// kFullLeadAngle of the tool (degrees), by less and less beyond, by nothing for one
+// straight behind.
+constexpr float kFullLeadAngle = 60.0f;
+constexpr float kLeadShare = 0.5f;
 
 float HeadingOf(const Vec3& forward) {
     return std::atan2(forward.x, forward.z) * kRad2Deg;
@@ -58,7 +81,7 @@ void VehicleCamera::ReadDrag(bool turn) {
     const InputService* in = InputService::Find(GetWorld());
     if (!in) return;
     const UiSystem* ui = UiSystem::Find(GetWorld());
-    const Vec2 screen = ui ? ui->ScreenSize() : Vec2(1920, 1080);
+    const Vec2 screen = ui ? ui->ScreenSize() : Vec2(kFallbackScreenWidth, kFallbackScreenHeight);
     const float perPixel = dragTurn / std::max(1.0f, std::min(screen.x, screen.y));
     for (const PointerEvent& e : in->PointerEvents()) {
         int* slot = std::find(std::begin(dragging_), std::end(dragging_), e.pointerId);
@@ -84,18 +107,18 @@ Vec3 VehicleCamera::KeepClear(const VehicleController& v, const Vec3& from, cons
     const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld());
     const Vec3 way = to - from;
     const float len = Length(way);
-    if (!pw || len < 1e-3f) return to;
+    if (!pw || len < kMinSweep) return to;
     const Vec3 dir = way / len;
     const Rigidbody* own = v.Body();
     // The vehicle's own colliders are passed through: the sweep starts again just beyond.
     float travelled = 0.0f;
-    for (int tries = 0; tries < 4; ++tries) {
+    for (int tries = 0; tries < kOwnColliderPasses; ++tries) {
         RayHit hit;
         if (!pw->SphereCast(from + dir * travelled, collisionRadius, dir, hit, len - travelled))
             return to;
         const Collider* c = hit.collider.Get();
         if (c && own && c->AttachedRigidbody() == own) {
-            travelled += hit.distance + 0.05f;
+            travelled += hit.distance + kPassOwn;
             if (travelled >= len) return to;
             continue;
         }
@@ -154,21 +177,24 @@ void VehicleCamera::OnLateFrame() {
         const Transform& part = v->workPart->GetTransform();
         const Vec3 base = part.DrawnPosition();
         const Object* toolObject = v->workTool.Get();
-        const Vec3 tool =
-            toolObject ? toolObject->GetTransform().DrawnPosition() : base + part.Forward() * 5.0f;
+        const Vec3 tool = toolObject ? toolObject->GetTransform().DrawnPosition()
+                                     : base + part.Forward() * kToollessReach;
         Vec3 reach = tool - base;
         reach.y = 0.0f;
         const Vec3 partForward = part.Forward();
-        const float toolYaw = Length(reach) > 0.5f ? HeadingOf(reach) : HeadingOf(partForward);
+        const float toolYaw =
+            Length(reach) > kMinHeadingReach ? HeadingOf(reach) : HeadingOf(partForward);
         float lead = 0.0f;
         if (v->HasWorkTarget()) {
             const Vec3 toTarget = v->WorkTarget() - base;
-            if (Length(Vec3(toTarget.x, 0.0f, toTarget.z)) > 0.5f) {
-                // Half way toward a target within 60 degrees of the tool; less and less
-                // beyond, nothing for one straight behind, so the view never jumps.
+            if (Length(Vec3(toTarget.x, 0.0f, toTarget.z)) > kMinHeadingReach) {
+                // The lead falls off evenly beyond the full-lead angle, so the view never
+                // jumps.
                 const float d = DeltaAngle(toolYaw, HeadingOf(toTarget));
                 const float a = std::fabs(d);
-                lead = a <= 60.0f ? d * 0.5f : Sign(d) * 30.0f * (180.0f - a) / 120.0f;
+                lead = a <= kFullLeadAngle ? d * kLeadShare
+                                           : Sign(d) * (kFullLeadAngle * kLeadShare) *
+                                                 (180.0f - a) / (180.0f - kFullLeadAngle);
             }
         }
         targetYaw = toolYaw + lead + workSideTurn + workTurn_;

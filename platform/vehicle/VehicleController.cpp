@@ -56,15 +56,28 @@ SW_REFLECT(VehicleController) {
 
 namespace {
 
-// Every controller that is active and enabled, in no order; each knows when it was switched
-// on. A handful of vehicles at most, so the active one is found by a walk.
-std::vector<Ref<VehicleController>>& EnabledControllers() {
-    static std::vector<Ref<VehicleController>> list;
-    return list;
+// The controllers of a world that are active and enabled, in no order, and the count of
+// switch-ons that orders them. A handful of vehicles at most, so the active one is found by a
+// walk.
+struct SwitchedOn {
+    std::vector<Ref<VehicleController>> enabled;
+    uint64_t activations = 0;
+};
+std::vector<Ref<VehicleController>>& EnabledControllers(World& world) {
+    return world.Local<SwitchedOn>().enabled;
 }
-uint64_t g_activations = 0;
+uint64_t NextActivation(World& world) {
+    return ++world.Local<SwitchedOn>().activations;
+}
 
 constexpr float kRadPerSecToRpm = 9.5492966f;
+constexpr float kMsToKmh = 3.6f;
+// An on-screen button's axis counts as held above this.
+constexpr float kAxisHeld = 0.5f;
+// The wheel radius taken without a driven wheel, and the smallest one the engine speed is
+// worked out from, m.
+constexpr float kDefaultWheelRadius = 0.5f;
+constexpr float kMinWheelRadius = 0.05f;
 
 // The stronger of two steering inputs.
 float Strongest(float a, float b) {
@@ -75,7 +88,7 @@ float Strongest(float a, float b) {
 
 VehicleController* VehicleController::ActivePlayer(World& world) {
     VehicleController* best = nullptr;
-    auto& list = EnabledControllers();
+    auto& list = EnabledControllers(world);
     for (size_t i = 0; i < list.size();) {
         VehicleController* c = list[i].Get();
         if (!c) {
@@ -84,7 +97,7 @@ VehicleController* VehicleController::ActivePlayer(World& world) {
             continue;
         }
         ++i;
-        if (&c->GetWorld() != &world || !c->canControl || !c->IsActiveAndEnabled()) continue;
+        if (!c->canControl || !c->IsActiveAndEnabled()) continue;
         if (!best || c->activation_ > best->activation_) best = c;
     }
     return best;
@@ -99,12 +112,12 @@ bool VehicleController::IsActivePlayer() {
 }
 
 void VehicleController::TakeControl() {
-    activation_ = ++g_activations;
+    activation_ = NextActivation(GetWorld());
     working_ = true;
 }
 
 float VehicleController::SpeedKmh() const {
-    return std::fabs(forwardSpeed_) * 3.6f;
+    return std::fabs(forwardSpeed_) * kMsToKmh;
 }
 
 void VehicleController::SetScriptedInput(float throttle, float brake, float steer, bool handbrake) {
@@ -122,9 +135,9 @@ void VehicleController::ClearScriptedInput() {
 }
 
 void VehicleController::OnEnable() {
-    activation_ = ++g_activations;
+    activation_ = NextActivation(GetWorld());
     working_ = true;
-    EnabledControllers().push_back(this);
+    EnabledControllers(GetWorld()).push_back(this);
     tiltNeutralSet_ = false;
     FindWheels();
     // Shown again after being hidden: the engine starts again.
@@ -133,7 +146,7 @@ void VehicleController::OnEnable() {
 }
 
 void VehicleController::OnDisable() {
-    auto& list = EnabledControllers();
+    auto& list = EnabledControllers(GetWorld());
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].Get() == this) {
             list[i] = list.back();
@@ -196,7 +209,7 @@ void VehicleController::ReadInput() {
     inBrake_ =
         std::max({0.0f, -v, in->GetAxisRaw("VehicleBrake"), in->GetGamepadAxis("LeftTrigger")});
     inSteer_ = Strongest(in->GetAxisRaw("Horizontal"), in->GetAxisRaw("VehicleSteer"));
-    inHandbrake_ = in->GetKey(KeyCode::Space) || in->GetAxisRaw("VehicleHandbrake") > 0.5f;
+    inHandbrake_ = in->GetKey(KeyCode::Space) || in->GetAxisRaw("VehicleHandbrake") > kAxisHeld;
 
     if (VehicleSettings::Mode(GetWorld()) != MobileControllerMode::Gyro) {
         tiltNeutralSet_ = false;  // taken afresh when tilt steering starts again
@@ -227,20 +240,21 @@ void VehicleController::ReadInput() {
 }
 
 float VehicleController::EngineTorqueAt(float rpm) const {
-    // Rises from 60 % at idle to the peak, stays there to 80 % of the governed speed, falls to
-    // 70 % at the governed speed and to nothing just above it.
-    const float flatEnd = std::max(peakTorqueRpm, 0.8f * maxRpm);
+    // Rises from idle to the peak, stays there to the end of the flat part, falls to the
+    // governed speed and to nothing just above it (the spans are kept at least 1 rpm).
+    const float flatEnd = std::max(peakTorqueRpm, kFlatTorqueEnd * maxRpm);
     float share;
     if (rpm <= idleRpm)
-        share = 0.6f;
+        share = kTorqueAtIdle;
     else if (rpm < peakTorqueRpm)
-        share = 0.6f + 0.4f * (rpm - idleRpm) / std::max(1.0f, peakTorqueRpm - idleRpm);
+        share =
+            kTorqueAtIdle + kTorqueRise * (rpm - idleRpm) / std::max(1.0f, peakTorqueRpm - idleRpm);
     else if (rpm <= flatEnd)
         share = 1.0f;
     else if (rpm <= maxRpm)
-        share = 1.0f - 0.3f * (rpm - flatEnd) / std::max(1.0f, maxRpm - flatEnd);
+        share = 1.0f - kTorqueFall * (rpm - flatEnd) / std::max(1.0f, maxRpm - flatEnd);
     else
-        share = std::max(0.0f, 0.7f * (1.0f - (rpm - maxRpm) / 100.0f));
+        share = std::max(0.0f, kTorqueAtGoverned * (1.0f - (rpm - maxRpm) / kOverRevRpm));
     return peakTorque * share;
 }
 
@@ -263,16 +277,16 @@ void VehicleController::OnPhysicsStep() {
 
     // Pedals: gas while rolling backward brakes first, brake while rolling forward brakes,
     // brake at a standstill (or already backing) reverses.
-    float drive = 0.0f, brake = inCoastBrake_ * 0.6f;
+    float drive = 0.0f, brake = inCoastBrake_ * kTiltCoastBrake;
     if (inThrottle_ > 0.0f && inBrake_ > 0.0f) {
         brake = std::max(brake, inBrake_);
     } else if (inThrottle_ > 0.0f) {
-        if (forwardSpeed_ < -1.0f)
+        if (forwardSpeed_ < -kReverseBelowSpeed)
             brake = std::max(brake, inThrottle_);
         else
             drive = inThrottle_;
     } else if (inBrake_ > 0.0f) {
-        if (forwardSpeed_ > 1.0f)
+        if (forwardSpeed_ > kReverseBelowSpeed)
             brake = std::max(brake, inBrake_);
         else
             drive = -inBrake_;
@@ -297,23 +311,23 @@ void VehicleController::OnPhysicsStep() {
         if (g == 0 || gears == 0) return 0.0f;
         return gearRatios[static_cast<size_t>(std::min(g, gears) - 1)];
     };
-    float wheelRadius = 0.5f;
+    float wheelRadius = kDefaultWheelRadius;
     int driven = 0;
     for (const Ref<WheelCollider>& r : wheels_)
         if (WheelCollider* w = r.Get(); w && w->driven && w->IsActiveAndEnabled()) {
             wheelRadius = w->radius;
             ++driven;
         }
-    const float wheelRpm = speed / std::max(wheelRadius, 0.05f) * kRadPerSecToRpm;
+    const float wheelRpm = speed / std::max(wheelRadius, kMinWheelRadius) * kRadPerSecToRpm;
     float ratio = ratioOf(gear_);
     float coupled = wheelRpm * ratio * finalDrive;
     if (!tracked && gear_ > 0 && shiftTimer_ <= 0.0f) {
         if (coupled > shiftUpRpm && gear_ < gears) {
             ++gear_;
-            shiftTimer_ = 0.25f;
+            shiftTimer_ = kShiftTime;
         } else if (coupled < shiftDownRpm && gear_ > 1) {
             --gear_;
-            shiftTimer_ = 0.25f;
+            shiftTimer_ = kShiftTime;
         }
         ratio = ratioOf(gear_);
         coupled = wheelRpm * ratio * finalDrive;
@@ -325,29 +339,29 @@ void VehicleController::OnPhysicsStep() {
     // A tracked machine's hydrostatic drive lets the engine run up with the pedal whatever
     // the tracks do.
     const float target =
-        tracked ? idleRpm + pedal * (0.9f * maxRpm - idleRpm)
+        tracked ? idleRpm + pedal * (kHydrostaticRpmShare * maxRpm - idleRpm)
                 : std::max({idleRpm, coupled, slipping * (coupled < peakTorqueRpm ? 1.0f : 0.0f)});
-    rpm_ += (target - rpm_) * std::min(1.0f, dt * 10.0f);
+    rpm_ += (target - rpm_) * std::min(1.0f, dt * kRpmFollowRate);
 
-    const float limit = (drive < 0.0f ? reverseTopSpeed : topSpeed) / 3.6f;
+    const float limit = (drive < 0.0f ? reverseTopSpeed : topSpeed) / kMsToKmh;
     const bool overSpeed = speed > limit && Sign(forwardSpeed_) == Sign(drive);
     float axleTorque = 0.0f;
     if (tracked)
-        axleTorque = peakTorque * ratio * finalDrive * 0.9f;
-    else if (shiftTimer_ <= 0.0f && rpm_ <= maxRpm + 100.0f)
-        axleTorque = EngineTorqueAt(rpm_) * ratio * finalDrive * 0.9f;
+        axleTorque = peakTorque * ratio * finalDrive * kDriveEfficiency;
+    else if (shiftTimer_ <= 0.0f && rpm_ <= maxRpm + kOverRevRpm)
+        axleTorque = EngineTorqueAt(rpm_) * ratio * finalDrive * kDriveEfficiency;
     load_ = overSpeed ? 0.0f : pedal;
 
     // Wheels: drive, brakes and steering.
     const float perWheel = driven > 0 ? axleTorque / static_cast<float>(driven) : 0.0f;
     const float steerLock =
-        maxSteerAngle * Lerp(1.0f, highSpeedSteer, speed / std::max(1.0f, topSpeed / 3.6f));
+        maxSteerAngle * Lerp(1.0f, highSpeedSteer, speed / std::max(1.0f, topSpeed / kMsToKmh));
     const bool idle = drive == 0.0f && brake == 0.0f && (!tracked || steer_ == 0.0f);
     float wheelBrake = brake * brakeTorque + (handbrake_ ? handbrakeTorque : 0.0f);
-    if (idle && speed < 1.5f)
+    if (idle && speed < kHoldBelowSpeed)
         wheelBrake = std::max(wheelBrake, holdBrake * brakeTorque);
     else if (idle)
-        wheelBrake = std::max(wheelBrake, 0.03f * brakeTorque);  // engine braking
+        wheelBrake = std::max(wheelBrake, kEngineBraking * brakeTorque);
     const Transform& own = GetTransform();
     // Tracks are driven to a speed each (hydrostatic drive): both at the pedal's share of the
     // top speed, pulled apart by the steering. Pushing them by torque alone would let both
@@ -373,8 +387,8 @@ void VehicleController::OnPhysicsStep() {
             // Skid steering: the left side (x < 0) pushes forward to turn right.
             const int s = own.InverseTransformPoint(w->GetTransform().Position()).x < 0.0f ? 0 : 1;
             const bool moving = drive != 0.0f || steer_ != 0.0f;
-            // Full torque once the track is 0.3 m/s off its speed.
-            const float command = Clamp((sideTarget[s] - sideSpeed[s]) / 0.3f, -1.0f, 1.0f);
+            const float command =
+                Clamp((sideTarget[s] - sideSpeed[s]) / kTrackFullTorqueSlip, -1.0f, 1.0f);
             w->motorTorque = (w->driven && moving) ? perWheel * command : 0.0f;
             w->steerAngle = 0.0f;
         } else {
@@ -413,7 +427,8 @@ float VehicleController::GroundClearance() const {
     if (lowest == INFINITY)
         if (const BoxCollider* box = GetObject().GetComponent<BoxCollider>())
             lowest = box->center.y - box->size.y * 0.5f;
-    return lowest == INFINITY ? 1.0f : -lowest;
+    static constexpr float kShapelessClearance = 1.0f;  // neither wheels nor box, m
+    return lowest == INFINITY ? kShapelessClearance : -lowest;
 }
 
 bool VehicleController::SpotIsClear(const Vec3& origin, const Quat& rotation) const {
@@ -423,14 +438,19 @@ bool VehicleController::SpotIsClear(const Vec3& origin, const Quat& rotation) co
     const BoxCollider* box = GetObject().GetComponent<BoxCollider>();
     if (!pw || !box) return true;
     const Rigidbody* own = Body();
-    const float radius = 0.4f * std::min(box->size.x, box->size.y);
+    // The spheres' radius as a share of the box's narrower side, and the least spacing
+    // between their centres, m.
+    static constexpr float kProbeShare = 0.4f;
+    static constexpr float kMinProbeSpacing = 0.1f;
+    static constexpr int kMaxTouched = 8;  // colliders one sphere reports at most
+    const float radius = kProbeShare * std::min(box->size.x, box->size.y);
     const float reach = std::max(0.0f, box->size.z * 0.5f - radius);
-    const int count = 1 + static_cast<int>(std::ceil(reach / std::max(radius, 0.1f)));
+    const int count = 1 + static_cast<int>(std::ceil(reach / std::max(radius, kMinProbeSpacing)));
     for (int i = -count + 1; i < count; ++i) {
         const float along = count > 1 ? reach * static_cast<float>(i) / (count - 1) : 0.0f;
         const Vec3 at = origin + rotation * (box->center + Vec3(0.0f, 0.0f, along));
-        Collider* found[8];
-        const int n = pw->OverlapSphere(at, radius, found, 8);
+        Collider* found[kMaxTouched];
+        const int n = pw->OverlapSphere(at, radius, found, kMaxTouched);
         for (int k = 0; k < n; ++k)
             if (found[k]->AttachedRigidbody() != own) return false;
     }
@@ -441,23 +461,26 @@ void VehicleController::Upright() {
     Rigidbody* rb = Body();
     if (!rb) return;
     const Transform& own = GetTransform();
-    // Heading as it was; a vehicle standing on its nose or tail keeps the heading its sides
-    // give.
+    // Heading as it was; a vehicle standing on its nose or tail (its forward axis less level
+    // than kMinLevelForward) keeps the heading its sides give.
+    static constexpr float kMinLevelForward = 0.2f;  // length of the axis's level part
     Vec3 forward = own.Forward();
     forward.y = 0.0f;
-    if (Length(forward) < 0.2f) {
+    if (Length(forward) < kMinLevelForward) {
         const Vec3 right = own.Right();
         forward = Cross(Vec3(right.x, 0.0f, right.z), Axis::Up);
     }
     forward = IsZero(forward) ? Axis::Forward : Normalized(forward);
 
-    // The nearest clear spot: where it lies, then rings of eight around it.
+    // The nearest clear spot: where it lies, then rings of kRingSpots around it (radii, m).
     static constexpr float kRings[] = {0.0f, 4.0f, 8.0f, 12.0f};
+    static constexpr int kRingSpots = 8;
     static constexpr float kDropHeight = 0.15f;  // let down onto its springs from this high, m
     // The ground is looked for from this high above where the vehicle lies; ground higher
     // than a step above it (the top of a bank beside it) does not count.
     static constexpr float kSearchHeight = 3.0f;  // m
     static constexpr float kMaxStepUp = 1.0f;     // m
+    static constexpr float kSearchDepth = 60.0f;  // how far down the ground is looked for, m
     const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld());
     const Vec3 here = own.Position();
     const float clearance = GroundClearance();
@@ -466,12 +489,12 @@ void VehicleController::Upright() {
     Quat turn = LookRotation(forward, Axis::Up);
     bool found = false;
     for (float ring : kRings) {
-        for (int k = 0; k < (ring > 0.0f ? 8 : 1) && !found; ++k) {
-            const Quat around = AngleAxis(45.0f * static_cast<float>(k), Axis::Up);
+        for (int k = 0; k < (ring > 0.0f ? kRingSpots : 1) && !found; ++k) {
+            const Quat around = AngleAxis(360.0f / kRingSpots * static_cast<float>(k), Axis::Up);
             const Vec3 spot = here + around * forward * ring;
             RayHit hit;
-            if (!pw ||
-                !pw->RaycastIgnoring(rb, spot + Axis::Up * kSearchHeight, -Axis::Up, hit, 60.0f))
+            if (!pw || !pw->RaycastIgnoring(rb, spot + Axis::Up * kSearchHeight, -Axis::Up, hit,
+                                            kSearchDepth))
                 continue;
             if (hit.normal.y < minUp || hit.point.y > here.y + kMaxStepUp) continue;
             // Upright on the ground's slope, heading kept.
@@ -510,7 +533,8 @@ void VehicleController::UpdateSound() {
     if (!s) return;
     const float revs = Clamp01((rpm_ - idleRpm) / std::max(1.0f, maxRpm - idleRpm));
     s->pitch = Lerp(enginePitchIdle, enginePitchMax, revs);
-    s->volume = (0.35f + 0.35f * revs + 0.3f * load_) * (active_ ? 1.0f : parkedVolume);
+    s->volume =
+        (kIdleVolume + kRevsVolume * revs + kLoadVolume * load_) * (active_ ? 1.0f : parkedVolume);
 }
 
 }  // namespace Engine

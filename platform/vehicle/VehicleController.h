@@ -32,6 +32,9 @@ public:
     /// Speed each track adds or loses at full steering, m/s (turning on the spot: the tracks
     /// run this fast in opposite directions).
     float trackTurnSpeed = 0.9f;
+    /// A track gets full torque once its speed is this far off the speed asked of it, m/s
+    /// (proportionally less when nearer).
+    static constexpr float kTrackFullTorqueSlip = 0.3f;
     /// Whether the player may drive it (a parked machine set false is never the active one).
     bool canControl = true;
     float maxSteerAngle = 35.0f;  // wheel angle at full lock, degrees (at walking pace)
@@ -52,6 +55,24 @@ public:
     float shiftDownRpm = 1000.0f;   // and down below this, rpm
     float topSpeed = 45.0f;         // forward speed the engine stops pushing at, km/h
     float reverseTopSpeed = 12.0f;  // backward, km/h
+    /// Shape of the torque curve, shares of peakTorque: kTorqueAtIdle at idle, rising by
+    /// kTorqueRise to the peak at peakTorqueRpm, flat to kFlatTorqueEnd (share of maxRpm),
+    /// falling by kTorqueFall to kTorqueAtGoverned at maxRpm, and to nothing kOverRevRpm
+    /// above it, where the gearbox stops driving.
+    static constexpr float kTorqueAtIdle = 0.6f, kTorqueRise = 0.4f;
+    static constexpr float kFlatTorqueEnd = 0.8f;
+    static constexpr float kTorqueFall = 0.3f, kTorqueAtGoverned = 0.7f;
+    static constexpr float kOverRevRpm = 100.0f;
+    /// Share of the engine's torque times the ratios that reaches the wheels.
+    static constexpr float kDriveEfficiency = 0.9f;
+    /// A tracked machine's hydrostatic drive runs the engine up to this share of maxRpm at
+    /// full pedal, whatever the tracks do.
+    static constexpr float kHydrostaticRpmShare = 0.9f;
+    /// The engine speed follows its target at this rate: a step of dt seconds closes dt x rate
+    /// of the gap, at most all.
+    static constexpr float kRpmFollowRate = 10.0f;
+    /// A gear change takes this long, without drive, seconds.
+    static constexpr float kShiftTime = 0.25f;
 
     // ---- brakes ----
     float brakeTorque = 25000.0f;      // per braked wheel at full brake, N·m
@@ -59,6 +80,15 @@ public:
     /// Brake share applied with no pedal at all below walking pace, so the machine holds on
     /// slopes (0 lets it roll).
     float holdBrake = 0.3f;
+    /// Walking pace below which holdBrake applies with no pedal, m/s.
+    static constexpr float kHoldBelowSpeed = 1.5f;
+    /// Brake share applied with no pedal above walking pace (engine braking).
+    static constexpr float kEngineBraking = 0.03f;
+    /// Brake share of tilt steering while no pedal is pressed, so that a player holding the
+    /// phone can stop.
+    static constexpr float kTiltCoastBrake = 0.6f;
+    /// Below this speed a pedal against the motion reverses instead of braking, m/s.
+    static constexpr float kReverseBelowSpeed = 1.0f;
 
     // ---- views and sound ----
     /// Driver's eye in the vehicle's own space, metres: the cab view of the vehicle camera.
@@ -82,6 +112,9 @@ public:
     float enginePitchMax = 1.65f;  // pitch at the governed speed
     /// Share of the engine's volume while another vehicle is driven (it idles, parked).
     float parkedVolume = 0.3f;
+    /// The engine's volume: kIdleVolume at idle, plus kRevsVolume at the governed speed and
+    /// kLoadVolume under full pedal (shares of the source's full volume).
+    static constexpr float kIdleVolume = 0.35f, kRevsVolume = 0.35f, kLoadVolume = 0.3f;
 
     /// The vehicle the player drives now: the controllable, enabled controller on an active
     /// object switched on most recently; null when there is none.

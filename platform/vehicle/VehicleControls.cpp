@@ -26,13 +26,10 @@ void VehicleControls::Apply(bool force) {
     if (!force && applied_ && mode == shown_) return;
     shown_ = mode;
     applied_ = true;
-    const auto show = [](const Ref<Object>& layout, bool on) {
-        if (Object* o = layout.Get(); o && o->ActiveSelf() != on) o->SetActive(on);
-    };
-    show(touchLayout, mode == MobileControllerMode::TouchScreen);
-    show(gyroLayout, mode == MobileControllerMode::Gyro);
-    show(steeringWheelLayout, mode == MobileControllerMode::SteeringWheel);
-    show(joystickLayout, mode == MobileControllerMode::Joystick);
+    SetActive(touchLayout, mode == MobileControllerMode::TouchScreen);
+    SetActive(gyroLayout, mode == MobileControllerMode::Gyro);
+    SetActive(steeringWheelLayout, mode == MobileControllerMode::SteeringWheel);
+    SetActive(joystickLayout, mode == MobileControllerMode::Joystick);
 }
 
 }  // namespace Engine

@@ -8,21 +8,31 @@ namespace Engine {
 
 namespace {
 
-// The mode of worlds without a store.
-MobileControllerMode g_unstoredMode = MobileControllerMode::TouchScreen;
-
 bool Declared(int value) {
     return value >= 0 && value <= static_cast<int>(MobileControllerMode::Joystick);
+}
+
+// The mode of one world, with the stored one of earlier versions taken in on first use.
+struct ModeOfWorld {
+    bool loaded = false;
+    MobileControllerMode mode = MobileControllerMode::TouchScreen;
+};
+
+ModeOfWorld& Of(World& world) {
+    ModeOfWorld& state = world.Local<ModeOfWorld>();
+    if (!state.loaded) {
+        state.loaded = true;
+        const Store* store = world.GetSubsystem<Store>();
+        const int value = store ? store->GetInt(VehicleSettings::kModeKey, 0) : 0;
+        if (Declared(value)) state.mode = static_cast<MobileControllerMode>(value);
+    }
+    return state;
 }
 
 }  // namespace
 
 MobileControllerMode VehicleSettings::Mode(World& world) {
-    const Store* store = world.GetSubsystem<Store>();
-    if (!store) return g_unstoredMode;
-    const int value = store->GetInt(kModeKey, 0);
-    return Declared(value) ? static_cast<MobileControllerMode>(value)
-                           : MobileControllerMode::TouchScreen;
+    return Of(world).mode;
 }
 
 void VehicleSettings::SetMode(World& world, MobileControllerMode mode) {
@@ -31,12 +41,7 @@ void VehicleSettings::SetMode(World& world, MobileControllerMode mode) {
         Log::Error("[VehicleSettings] Unknown mobile controller mode ", value);
         return;
     }
-    if (Store* store = world.GetSubsystem<Store>()) {
-        if (store->GetInt(kModeKey, 0) != value || !store->HasKey(kModeKey))
-            store->SetInt(kModeKey, value);
-    } else {
-        g_unstoredMode = mode;
-    }
+    Of(world).mode = mode;
 }
 
 }  // namespace Engine

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "ads/Ads.h"
+
+#include <set>
+
 #include "platform/ads/BannerView.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/MobileAds.h"
@@ -47,6 +50,47 @@ TEST_F(AdsTest, AdsSettingsOutsideTheirRangesAreRefused) {
         ASSERT_NE(key, nullptr) << c.key;
         std::string why;
         EXPECT_EQ(SettingsSchema::Check(*key, c.value, why), c.ok) << c.key << " = " << c.value;
+    }
+}
+
+// The banner sets the gameplay screen switches between, from no banner and from all five.
+TEST_F(AdsTest, BannerSetsShowAndHideExactlyTheirBanners) {
+    Start();
+    Run(1.5);  // every banner loaded
+    Ads* ads = Ads::Instance(*world);
+    const MobileAds* sdk = MobileAds::Find(*world);
+    const BannerView* small = ads->bannerView.get();
+    const BannerView* adaptive = ads->adaptivebannerView.get();
+    const BannerView* smart = ads->TopadaptivebannerView.get();
+    const BannerView* rect = ads->rectBannerView.get();
+    const BannerView* smallRect = ads->rectsmallBannerView.get();
+    const auto showAll = [&] {
+        ads->ShowSmallBanner();
+        ads->ShowAdaptiveBanner();
+        ads->ShowSmartBanner();
+        ads->ShowRectangleBanner();
+        ads->ShowSmallRectangleBanner();
+    };
+    const struct {
+        const char* name;
+        bool fromAll;
+        void (Ads::*set)();
+        std::set<const BannerView*> shown;
+    } cases[] = {
+        {"panel", false, &Ads::ShowPanelBanners, {rect, adaptive}},
+        {"panel", true, &Ads::ShowPanelBanners, {small, adaptive, smart, rect, smallRect}},
+        {"playing", false, &Ads::ShowPlayingBanners, {small}},
+        {"playing", true, &Ads::ShowPlayingBanners, {small, smart, smallRect}},
+        {"menu", false, &Ads::ShowMenuBanners, {adaptive}},
+        {"menu", true, &Ads::ShowMenuBanners, {small, adaptive, smart, smallRect}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.fromAll ? " from all" : " from none"));
+        ads->HideAllAds();
+        if (c.fromAll) showAll();
+        (ads->*c.set)();
+        const auto visible = sdk->VisibleBanners();
+        EXPECT_EQ(std::set<const BannerView*>(visible.begin(), visible.end()), c.shown);
     }
 }
 

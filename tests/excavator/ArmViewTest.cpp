@@ -56,7 +56,7 @@ protected:
         o->GetTransform().SetPosition(at);
         BoxCollider* box = o->AddComponent<BoxCollider>();
         box->SetSize({2.4f, 2, 2.4f});
-        box->isTrigger = true;
+        box->SetTrigger(true);
         return o;
     }
     void Seconds(float s) { world.RunFrames(static_cast<int>(s / kFrame + 0.5f), kFrame); }
@@ -72,7 +72,7 @@ protected:
         return Dot(Normalized(Vec3(a.x, 0, a.z)), Normalized(Vec3(b.x, 0, b.z)));
     }
 
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     World world{3};
     InputService* input = nullptr;

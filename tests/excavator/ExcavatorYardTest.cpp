@@ -47,7 +47,7 @@ protected:
     ~YardTest() override { ButtonsInfo::ReleaseAll(); }
     void Seconds(float s) { world.RunFrames(static_cast<int>(s * 60 + 0.5f), 1.0f / 60.0f); }
 
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     World world{3};
     ExcivtorControllar* rig = nullptr;

@@ -24,7 +24,11 @@ namespace {
 class MissionTest : public PhysicsTest {
 protected:
     MissionTest() {
-        RegisterMissionsModule();
+        static const bool registered = [] {  // once per program, as the app does
+            RegisterMissionsModule();
+            return true;
+        }();
+        (void)registered;
         probe = Sphere("Probe", Vec3(-5, 0, 0), 0.25f);
         Body(probe, 1.0f, false)->SetKinematic(true);
         vehicleObject = Make("Vehicle");
@@ -292,6 +296,7 @@ TEST_F(MissionTest, MissingPiecesAreLoggedAndSkipped) {
     hoist->Rock = Thing("Rock", true);
     Enter();
     EXPECT_TRUE(log.ContainsError("AnimationEnable: \"NoAnimator\" has no animator component"));
+    EXPECT_TRUE(log.Contains("L4: no active player vehicle to set the drag of"));
     EXPECT_TRUE(On(hoist->palan1));
 }
 

@@ -53,11 +53,27 @@ TEST_F(MainMenuTest, ControlModeIsStoredHandedOverAndComesBackAfterARestart) {
 TEST_F(MainMenuTest, AStoredControlOutsideTheModesChangesNothing) {
     Start();
     GetStore().SetInt("Control", 3);
-    VehicleSettings::SetMode(*world, MobileControllerMode::Joystick);
+    // The package comes up in the joystick mode an earlier version of it stored.
+    GetStore().SetInt(VehicleSettings::kModeKey, 3);
     Restart();
     Run(0.1);
     for (const char* m : {"Steering", "Touch", "Gyro"}) EXPECT_FALSE(Shown(m)) << m;
     EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::Joystick);
+}
+
+TEST_F(MainMenuTest, WithoutAStoredControlTheModeAnEarlierVersionStoredComesBack) {
+    Start();
+    GetStore().SetInt(VehicleSettings::kModeKey, 1);  // tilt, stored by the package alone
+    Restart();
+    Run(0.1);
+    EXPECT_TRUE(Shown("Gyro"));
+    EXPECT_FALSE(Shown("Touch"));
+    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::Gyro);
+    // A choice goes under "Control" only; the package's key is no longer written.
+    Tap("SettingButton");
+    Tap("SteeringButton");
+    EXPECT_EQ(GetStore().GetInt("Control"), 2);
+    EXPECT_EQ(GetStore().GetInt(VehicleSettings::kModeKey), 1);
 }
 
 TEST_F(MainMenuTest, ReilwayAsksForTheInterstitialAtTwoSecondsAndLoadsTheListAtFour) {

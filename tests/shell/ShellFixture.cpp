@@ -2,6 +2,7 @@
 
 #include "ads/Ads.h"
 #include "platform/core/Object.h"
+#include "platform/core/ProcessState.h"
 #include "platform/core/Transform.h"
 #include "platform/store/Store.h"
 #include "shell/ButtonTaps.h"
@@ -23,9 +24,8 @@ ShellTest::~ShellTest() {
 
 void ShellTest::Start(const std::string& scene) {
     world.reset();
-    // A new process: no facade, no selected level.
-    Ads::ResetProcessState();
-    LevelSelection::Levelno = 0;
+    // A new process: no facade, no selected level, no music object.
+    ProcessState::ResetAll();
     world = std::make_unique<World>(1);
     AppOptions options;
     options.headless = true;

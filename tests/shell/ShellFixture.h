@@ -39,7 +39,7 @@ protected:
     /// Switches the level's completion marker on where the man stands, as a mission does.
     void RevealMarkerAtPlayer();
 
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     TempDir data;
     std::unique_ptr<Engine::World> world;
 };

@@ -1,5 +1,6 @@
 // The headless engine fixture every test shares: a fresh World, frames stepped with a chosen
-// frame time, and the log captured for assertions.
+// frame time, and the log captured for assertions and checked at the end of the test (a
+// warning or error line the test did not expect fails it; see CheckedLog).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/CheckedLog.h"
 
 /// Stops a test (or its SetUp) when a device it needs is missing: a failure, so that a CI
 /// run without the device cannot pass by skipping, unless SW_ALLOW_MISSING_DEVICES asks for
@@ -38,7 +40,7 @@ protected:
         return world->CreateObject(name, parent);
     }
 
-    Engine::LogCapture log;
+    CheckedLog log;
     std::unique_ptr<Engine::World> world;
 };
 

@@ -27,7 +27,7 @@ struct RunResult {
 };
 
 RunResult RunSandbox(uint64_t seed, int frames) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     RunResult result;

@@ -2,36 +2,20 @@
 // reach the level's completion within a bound of game time and store the level's progress.
 // The play is recorded, and its replay from the same store must end in the same state.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 
-#include "platform/store/Store.h"
+#include "tests/app/run/BotRuns.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
+using namespace BotRuns;
 
 namespace {
 
 // Game seconds a level may take from the main menu to its completion panel.
 constexpr double kLevelBound = 400.0;
-
-int RunExe(const std::string& args) {
-    const std::string cmd = std::string(SW_SITEWORK_EXE) + " " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadLog(const std::string& dataDir) {
-    std::ifstream in(dataDir + "/sitework.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A data folder whose store says that the levels before `level` are done, so that the
 // level list lets the bot choose it.

@@ -1,6 +1,8 @@
 // The Sandbox scene built as the game builds it, headless, driven by injected mouse events:
 // a drag on the on-screen joystick moves the joystick and leaves the orbit camera alone; a
 // drag on the open view turns the camera.
+#include <cstdlib>
+
 #include "app/Facilities.h"
 #include "app/sandbox/Sandbox.h"
 #include "app/sandbox/SandboxOrbit.h"
@@ -16,7 +18,7 @@ using namespace Engine;
 namespace {
 
 TEST(Sandbox, JoystickDragIsTheJoysticksAndAnOpenDragTurnsTheCamera) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(7);
@@ -88,7 +90,9 @@ TEST(Sandbox, DemoFingerHoldsItsButtonHeadlessOnly) {
     for (const bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "in a window");
         if (!headless) SW_REQUIRE_DEVICE(Window::DisplayNamed(), "no display");
-        LogCapture log;
+        // The window opens a sound device; OpenAL's null output stands in for a missing card.
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        Testing::CheckedLog log;
         Testing::TempDir dataDir;
         RegisterEngineTypes();
         World world(7);

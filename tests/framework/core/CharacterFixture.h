@@ -39,7 +39,7 @@ protected:
     static Engine::Animator& AnimatorOf(Gaitwork::Player::HumanoidCore& core);
     static Engine::Transform& ModelOf(Gaitwork::Player::HumanoidCore& core);
 
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     TempDir dataDir;
     std::unique_ptr<Engine::World> world;
 };

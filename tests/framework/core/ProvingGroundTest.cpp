@@ -18,7 +18,7 @@ using Gaitwork::Player::LocomotionTestDriver;
 namespace {
 
 TEST(ProvingGround, CharactersWalkRunCrouchAndJumpTheirRoutes) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(1);
@@ -63,7 +63,7 @@ namespace {
 
 // Every object's world placement after `frames` frames of the test area, bit for bit.
 uint64_t PlayHash(int frames) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(3);

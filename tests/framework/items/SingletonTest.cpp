@@ -18,18 +18,16 @@ class SingletonTest : public Testing::EngineTest {
 protected:
     void SetUp() override {
         RegisterEngineTypes();
-        // A cache left by an earlier test names an object of a world that is gone.
-        Frames(1);
-        ASSERT_FALSE(CameraCore::IsInitialized());
+        ASSERT_FALSE(CameraCore::IsInitialized(*world));
     }
     CameraCore* Rig(const char* name) { return Make(name)->AddComponent<CameraCore>(); }
 };
 
 TEST_F(SingletonTest, OneInstanceIsFoundQuietlyAndCached) {
     CameraCore* only = Rig("Rig");
-    EXPECT_FALSE(CameraCore::IsInitialized());  // asking whether never searches
+    EXPECT_FALSE(CameraCore::IsInitialized(*world));  // asking whether never searches
     EXPECT_EQ(CameraCore::Instance(*world), only);
-    EXPECT_TRUE(CameraCore::IsInitialized());
+    EXPECT_TRUE(CameraCore::IsInitialized(*world));
     // A second one appearing later is not looked for while the first lives.
     Rig("Late");
     EXPECT_EQ(CameraCore::Instance(*world), only);
@@ -56,7 +54,7 @@ TEST_F(SingletonTest, NoInstanceIsAnErrorOnEveryAccess) {
         EXPECT_EQ(CameraCore::Instance(*world), nullptr);
         EXPECT_EQ(log.Count(kNone), static_cast<size_t>(i));
     }
-    EXPECT_FALSE(CameraCore::IsInitialized());
+    EXPECT_FALSE(CameraCore::IsInitialized(*world));
 }
 
 TEST_F(SingletonTest, InactiveInstancesAreNotFound) {
@@ -71,13 +69,24 @@ TEST_F(SingletonTest, DestroyedInstanceEmptiesTheCacheAndTheNextAccessSearches) 
     ASSERT_EQ(CameraCore::Instance(*world), old);
     world->Destroy(&old->GetObject());
     Frames(1);
-    EXPECT_FALSE(CameraCore::IsInitialized());
+    EXPECT_FALSE(CameraCore::IsInitialized(*world));
     EXPECT_EQ(CameraCore::Instance(*world), nullptr);
     EXPECT_EQ(log.Count(kNone), 1u);
     CameraCore* fresh = Rig("Fresh");
     EXPECT_EQ(CameraCore::Instance(*world), fresh);
-    EXPECT_TRUE(CameraCore::IsInitialized());
+    EXPECT_TRUE(CameraCore::IsInitialized(*world));
     EXPECT_EQ(log.ErrorCount(), 1u);
+}
+
+TEST_F(SingletonTest, EachWorldFindsItsOwnInstance) {
+    World other(2);
+    CameraCore* mine = Rig("Mine");
+    CameraCore* theirs = other.CreateObject("Theirs")->AddComponent<CameraCore>();
+    EXPECT_EQ(CameraCore::Instance(*world), mine);
+    EXPECT_FALSE(CameraCore::IsInitialized(other));  // a cache of one world is not the other's
+    EXPECT_EQ(CameraCore::Instance(other), theirs);
+    EXPECT_EQ(CameraCore::Instance(*world), mine);
+    EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ Vec3 Flat(const Vec3& v) {
 }
 
 TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(1);
@@ -81,7 +81,7 @@ TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
 TEST(PlayerTestScene, WalkBotWalksTheManOrGivesUp) {
     for (const char* scene : {"PlayerTest", "ProvingGround"}) {
         SCOPED_TRACE(scene);
-        LogCapture log;
+        Testing::CheckedLog log;
         Testing::TempDir dataDir;
         RegisterEngineTypes();
         World world(1);
@@ -98,6 +98,9 @@ TEST(PlayerTestScene, WalkBotWalksTheManOrGivesUp) {
         const bool player = std::string(scene) == "PlayerTest";
         EXPECT_EQ(world.ExitCode(), player ? 0 : 1);
         EXPECT_EQ(log.ErrorCount(), player ? 0u : 1u);
+        if (!player) {
+            EXPECT_TRUE(log.ContainsError("[WalkBot] no player controller with a character"));
+        }
     }
 }
 
@@ -110,7 +113,7 @@ namespace {
 // frame frozen, none jumping two steps' worth), and he keeps his place in the view; turning
 // the view as he walks turns it evenly too.
 TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
-    LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dataDir;
     RegisterEngineTypes();
     World world(1);

@@ -77,6 +77,8 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
         {"syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "Bad.json:2:"},
         {"not an object", "[1, 2]", "holds an object with \"objects\""},
         {"no objects", R"({"things": []})", "/objects: a scene file needs an array"},
+        {"generator not a string", R"({"generator": 1, "objects": []})",
+         "/generator: expected a string naming the tool that writes the file, got a whole number"},
         {"entry not an object", R"({"objects": [3]})",
          "/objects/0: an object entry must be a JSON object"},
         {"unknown component", One(R"({"type": "Nope"})"),
@@ -210,9 +212,11 @@ TEST_F(SceneFileTest, MalformedFilesAreReportedAndLoadNothing) {
     Object* keeper = world->Find("Keeper");
     ASSERT_NE(keeper, nullptr);
 
+    log.Expect(LogLevel::Warning, "/things: unknown key, ignored");  // beside "no objects"
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         Write("scenes/Bad.json", c[1]);
+        log.Expect(LogLevel::Error, c[2]);
         log.Clear();
         EXPECT_FALSE(world->LoadSceneNow("Bad"));
         bool found = false;
@@ -248,6 +252,7 @@ TEST_F(SceneFileTest, SceneSetsTheRequiredReferencesOfItsTemplates) {
 TEST_F(SceneFileTest, UnknownAndInvalidSceneNamesKeepTheCurrentScene) {
     Write("scenes/Good.json", kGoodScene);
     ASSERT_TRUE(world->LoadSceneNow("Good"));
+    log.Expect(LogLevel::Error, "[SceneManager]");  // one error for each name
     for (const char* name : {"Missing", "../Good", "scenes/Good", ""}) {
         log.Clear();
         EXPECT_FALSE(world->LoadSceneNow(name)) << name;
@@ -267,6 +272,14 @@ TEST_F(SceneFileTest, WarningsDoNotStopTheLoad) {
          {"Warn.json: /comment: unknown key", "/objects/0/colour: unknown key",
           "/objects/0/transform/skew", "/objects/0/components/0/note", "not of unit length"})
         EXPECT_TRUE(log.Contains(where)) << where;
+    EXPECT_NE(world->Find("A"), nullptr);
+}
+
+TEST_F(SceneFileTest, TheGeneratorKeyIsAcceptedWithoutAWord) {
+    Write("scenes/Made.json", R"({"generator": "tools/content/levels.py", "objects": [
+        {"name": "A"}]})");
+    ASSERT_TRUE(world->LoadSceneNow("Made"));
+    EXPECT_FALSE(log.Contains("Made.json")) << log.Lines().back().text;
     EXPECT_NE(world->Find("A"), nullptr);
 }
 

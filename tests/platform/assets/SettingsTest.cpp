@@ -103,7 +103,7 @@ TEST_F(SettingsTest, BadFilesAreErrorsNamingTheKeyAndChangeNothing) {
 }
 
 TEST_F(SettingsTest, AKeyDeclaredTwiceWithAnotherKindIsRefused) {
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     EXPECT_TRUE(Declare({"bannerUnit", "the same again"}));
     EXPECT_FALSE(Declare({"bannerUnit", "now a link", SettingKind::Link}));
     EXPECT_TRUE(log.Contains("declared twice"));

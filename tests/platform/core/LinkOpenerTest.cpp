@@ -7,6 +7,7 @@
 
 #include "platform/core/LinkOpener.h"
 #include "platform/core/Log.h"
+#include "tests/support/CheckedLog.h"
 
 using namespace Engine;
 
@@ -24,7 +25,7 @@ struct OpenedLinks {
 };
 
 TEST(LinkOpener, AcceptsOnlyWebAndStoreLinks) {
-    LogCapture log;
+    Testing::CheckedLog log;
     OpenedLinks links;
     const struct {
         const char* address;
@@ -43,6 +44,7 @@ TEST(LinkOpener, AcceptsOnlyWebAndStoreLinks) {
         {"ftp://example.org", false},
         {"https://x.org/; rm -rf ~", false},
     };
+    log.Expect(LogLevel::Error, "only http, https and market links are opened");
     for (const auto& c : cases) {
         const size_t before = links.opened.size();
         EXPECT_EQ(LinkOpener::Open(c.address), c.accepted) << c.address;

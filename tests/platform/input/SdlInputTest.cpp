@@ -34,7 +34,7 @@ protected:
         input.BeginFrame(++frame, 1.0f / 60);
     }
 
-    LogCapture log;
+    Testing::CheckedLog log;
     InputService input;
     std::unique_ptr<Window> window;
     std::unique_ptr<SdlInput> bridge;

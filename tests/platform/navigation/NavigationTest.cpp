@@ -298,6 +298,7 @@ TEST_F(NavigationTest, ABakedMeshReloadsEqualAndIsRebuiltWhenTheSceneChanges) {
     ASSERT_TRUE(world->LoadSceneNow("Yard"));
     ASSERT_TRUE(nav->Mesh());
     EXPECT_FALSE(nav->FromBake());
+    EXPECT_TRUE(log.Contains("the navigation mesh data has the wrong format; building it again"));
 }
 
 TEST_F(NavigationTest, LevelsPlacedSwitchedOffGetTheirMeshWhenChosenAndAreBakedEach) {
@@ -338,6 +339,7 @@ TEST_F(NavigationTest, ASceneWithNothingWalkableSaysSo) {
     Block("Ground", -5, 5, -5, 5);
     settings->cellSize = 0.0f;
     EXPECT_FALSE(nav->BuildNow(*world));
+    EXPECT_TRUE(log.ContainsError("cell sizes and agent height must be above 0"));
     EXPECT_FALSE(nav->Mesh());
     NavMeshAgent* agent = Agent("Walker", {0, 0, 0});
     NavMeshPath path;

@@ -183,6 +183,11 @@ TEST_F(PhysicsTest, OverlapSphereFillsTheBufferAndStops) {
     EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, buf, 8, PhysicsLayers::kAllLayers,
                                      QueryTriggers::Collide),
               6);
+    // Only the trigger: the solid spheres are not even tested.
+    ASSERT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, buf, 8, PhysicsLayers::kAllLayers,
+                                     QueryTriggers::Only),
+              1);
+    EXPECT_EQ(buf[0]->GetObject().Name(), "Trigger");
     Collider* small[3] = {};
     EXPECT_EQ(physics->OverlapSphere(Vec3(1, 0, 0), 2.0f, small, 3), 3);
     for (Collider* c : small) EXPECT_NE(c, nullptr);
@@ -233,6 +238,7 @@ TEST_F(PhysicsTest, MeshAndHeightFieldAreHitFromAbove) {
         for (int x = 0; x < 3; ++x) h.push_back(static_cast<float>(x));
     ASSERT_TRUE(hf->SetHeights(3, 3, 2.0f, h));
     EXPECT_FALSE(hf->SetHeights(3, 3, 2.0f, {1.0f}));
+    EXPECT_TRUE(log.ContainsError("1 heights for 3 x 3 samples"));
     RayHit hit;
     ASSERT_TRUE(physics->Raycast(Vec3(1, 10, 1), Vec3(0, -1, 0), hit));
     EXPECT_EQ(hit.object->Name(), "Mesh");

@@ -623,6 +623,8 @@ TEST_F(HeadlessRenderTest, OverlayRejectsBadTexturesWithAnError) {
     EXPECT_FALSE(overlay.CreateTexture(0, 4, pixel));
     EXPECT_FALSE(overlay.CreateTexture(4, 4, nullptr));
     EXPECT_EQ(log.ErrorCount(), 2u);
+    EXPECT_TRUE(log.ContainsError("cannot create a texture of 0 x 4 pixels"));
+    EXPECT_TRUE(log.ContainsError("cannot create a texture of 4 x 4 pixels without image data"));
     overlay.UpdateTexture(TextureId{99}, 1, 1, pixel);
     EXPECT_TRUE(log.ContainsError("no such texture"));
 }

@@ -45,7 +45,7 @@ void WithoutPrivileges(const std::function<void()>& body) {
 
 class StoreTest : public ::testing::Test {
 protected:
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     Testing::TempDir dir;
     std::string file = Store::FileIn(dir.Path());
 

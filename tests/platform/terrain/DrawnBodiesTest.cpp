@@ -17,7 +17,7 @@ namespace {
 using namespace Engine;
 
 TEST(DrawnBodiesTest, KeptMeshPlacementsFollowInterpolatedBodies) {
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     World world(1);
     world.AddSubsystem(std::make_unique<PhysicsWorld>());
     Renderer* renderer = world.AddSubsystem(std::make_unique<Renderer>(nullptr));

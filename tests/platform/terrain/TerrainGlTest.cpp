@@ -24,7 +24,7 @@ int Luma(const Image& image, int x, int y) {
 
 TEST(TerrainGlTest, HillsAreLitAndShadowed) {
     Testing::TempDir shots;
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     World world(1);
     SW_REQUIRE_DEVICE(Window::DisplayNamed(), "no display");
     WindowSettings settings;

@@ -366,6 +366,7 @@ TEST_F(TerrainTest, BadDefinitionsLeaveNoGround) {
     ASSERT_TRUE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), 50.0f));
     changed->features = {"hill 0 0"};
     EXPECT_FALSE(changed->Rebuild());
+    EXPECT_TRUE(log.ContainsError("\"Changed\": features[0] \"hill 0 0\": too few numbers"));
     Frames(1);
     EXPECT_FALSE(changed->Built());
     EXPECT_FALSE(Physics::Raycast(*world, Vec3(0, 10, -300), Vec3(0, -1, 0), 50.0f));

@@ -158,7 +158,7 @@ TEST_F(GuiTest, TextElementsScaleWithTheCanvasAndUploadTheAtlasOnlyWhenItChanges
 }
 
 TEST(GuiFontTest, AMissingDefaultFontIsReportedAndTextDrawsNothing) {
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     Testing::RecordingOverlay overlay;
     UiSettings settings;
     settings.fontPath = "/no/such/DejaVuSans.ttf";

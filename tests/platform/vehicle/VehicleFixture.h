@@ -39,7 +39,7 @@ protected:
     /// Heading about Y of an object's forward axis, degrees (positive turned right).
     static float Yaw(const Engine::Object& o);
 
-    Engine::LogCapture log;
+    Testing::CheckedLog log;
     TempDir dataDir;
     std::unique_ptr<Engine::World> world;
     Facilities facilities;

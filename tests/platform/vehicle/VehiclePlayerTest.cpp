@@ -115,20 +115,47 @@ TEST_F(PlayerTest, CallersCopeWithoutAnActiveVehicle) {
     Make("Yard")->AddComponent<VehicleSwitcher>()->Next();
 }
 
-TEST_F(PlayerTest, TheModeIsStoredUnderThePackagesKeyAndComesBack) {
+TEST_F(PlayerTest, TheModeLivesInItsWorldAndAnOlderStoredModeIsReadOnce) {
+    Store* store = world->GetSubsystem<Store>();
     EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::TouchScreen);
     VehicleSettings::SetMode(*world, MobileControllerMode::SteeringWheel);
-    EXPECT_EQ(world->GetSubsystem<Store>()->GetInt(VehicleSettings::kModeKey), 2);
-
-    Open();  // a second engine on the same data folder
     EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::SteeringWheel);
+    EXPECT_FALSE(store->HasKey(VehicleSettings::kModeKey));  // the package writes nothing
+
+    // Another world has a mode of its own.
+    World other(2);
+    EXPECT_EQ(VehicleSettings::Mode(other), MobileControllerMode::TouchScreen);
+    VehicleSettings::SetMode(other, MobileControllerMode::Joystick);
+    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::SteeringWheel);
+
+    // A mode an earlier version stored comes back in the next engine, read once: a later
+    // change in the store does not reach the running one.
+    store->SetInt(VehicleSettings::kModeKey, 1);
+    Open();
+    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::Gyro);
+    world->GetSubsystem<Store>()->SetInt(VehicleSettings::kModeKey, 2);
+    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::Gyro);
 
     // A value outside the modes is refused; a stored one reads as the touch screen.
     VehicleSettings::SetMode(*world, static_cast<MobileControllerMode>(7));
     EXPECT_TRUE(log.Contains("[VehicleSettings] Unknown mobile controller mode 7"));
-    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::SteeringWheel);
+    EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::Gyro);
     world->GetSubsystem<Store>()->SetInt(VehicleSettings::kModeKey, 9);
+    Open();
     EXPECT_EQ(VehicleSettings::Mode(*world), MobileControllerMode::TouchScreen);
+}
+
+TEST_F(PlayerTest, EachWorldHasItsOwnActiveVehicle) {
+    Ground();
+    VehicleController* truck = Vehicle("Vehicles/DumpTruck");
+    World other(2);
+    auto* there = other.CreateObject("There")->AddComponent<VehicleController>();
+    // Switched on after the truck, but in another world.
+    EXPECT_EQ(VehicleController::ActivePlayer(*world), truck);
+    EXPECT_EQ(VehicleController::ActivePlayer(other), there);
+    truck->GetObject().SetActive(false);
+    EXPECT_EQ(VehicleController::ActivePlayer(*world), nullptr);
+    EXPECT_EQ(VehicleController::ActivePlayer(other), there);
 }
 
 TEST_F(PlayerTest, ControlsShowTheLayoutOfTheCurrentMode) {

@@ -1,18 +1,17 @@
-#!/usr/bin/env python3
 """Writes the vehicle templates under assets/resources/Vehicles/ and the steering wheel
-picture assets/ui/steering-wheel.png. The machines are built from primitive shapes with the
-proportions of real site machines; run again after changing a figure here.
-
-  tools/make-vehicle-templates.py
+picture assets/ui/steering-wheel.png, and the scene "VehicleYard". The machines are built
+from primitive shapes with the proportions of real site machines; after changing a figure
+here run `make content` (or `python3 tools/content/make.py`).
 """
-import json
 import math
-import os
 import struct
 import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "assets", "resources", "Vehicles")
+from tools.content import scene
+from tools.content.scene import component
+from tools.content.writer import generator_name
+
+GENERATOR = generator_name(__file__)
 
 YELLOW = "#F2B705"
 YELLOW_DARK = "#C99300"
@@ -33,7 +32,7 @@ def box(name, pos, size, color, rot=(0, 0, 0), shape="Box", **extra):
         fields["rotation"] = list(rot)
     fields.update(extra)
     return {"name": name, "transform": {"position": list(pos)},
-            "components": [{"type": "MeshRenderer", "fields": fields}]}
+            "components": [component("MeshRenderer", fields)]}
 
 
 def cyl_x(name, pos, radius, width, color):
@@ -123,11 +122,8 @@ def cab(x_half, z_front, length, floor, height, color=YELLOW):
     return {"name": "Cab", "children": parts}
 
 
-def write(name, root):
-    os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, name + ".json"), "w") as f:
-        json.dump({"objects": [root]}, f, indent=1)
-        f.write("\n")
+def write(out, name, root):
+    out.json(f"assets/resources/Vehicles/{name}.json", scene.scene([root]), GENERATOR)
 
 
 # ---- dump truck: three axles, 12 t empty, 8.5 m long, 2.55 m wide, wheelbase 4.5 m ----------
@@ -304,9 +300,7 @@ def vehicle_camera():
 
 
 def ui(name, anchor, pivot, offset, size, sprite=None, color=None, extra=(), children=()):
-    comps = [{"type": "UiRect", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                           "pivot": list(pivot), "offset": list(offset),
-                                           "size": list(size)}}]
+    comps = [scene.ui_rect(anchor, anchor, pivot, offset, size)]
     img = {}
     if sprite:
         img["sprite"] = sprite
@@ -385,7 +379,7 @@ def vehicle_controls():
     ], "children": [touch, gyro, steering, joystick, view]}
 
 
-def yard_scene():
+def yard_scene(out):
     """A fenced test yard with every machine, for driving them and for screenshots."""
     objs = [
         {"name": "Sun", "transform": {"rotation": [48, -28, 0]}, "components": [
@@ -433,25 +427,21 @@ def yard_scene():
     objs.append({"template": "Vehicles/VehicleCamera", "transform": {"position": [0, 5, -12]}})
     objs.append({"template": "Vehicles/VehicleControls"})
     objs.append({"name": "Yard", "components": [{"type": "VehicleSwitcher"}]})
-    os.makedirs(os.path.join(ROOT, "assets", "scenes"), exist_ok=True)
-    with open(os.path.join(ROOT, "assets", "scenes", "VehicleYard.json"), "w") as f:
-        json.dump({"objects": objs}, f, indent=1)
-        f.write("\n")
+    out.json("assets/scenes/VehicleYard.json", scene.scene(objs), GENERATOR)
 
 
-def png(path, w, h, pixel):
+def png(w, h, pixel):
+    """The bytes of an RGBA picture of w x h pixels, `pixel(x, y)` giving each."""
     rows = b""
     for y in range(h):
         rows += b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(w))
     chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(
         ">I", zlib.crc32(t + d) & 0xFFFFFFFF)
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    return data + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
-def steering_wheel_png():
+def steering_wheel_png(out):
     n = 128
     c = (n - 1) / 2
 
@@ -474,16 +464,15 @@ def steering_wheel_png():
             return (20, 20, 22, 160)
         return (0, 0, 0, 0)
 
-    png(os.path.join(ROOT, "assets", "ui", "steering-wheel.png"), n, n, pixel)
+    out.bytes("assets/ui/steering-wheel.png", png(n, n, pixel), GENERATOR)
 
 
-if __name__ == "__main__":
-    write("DumpTruck", dump_truck())
-    write("FlatbedTruck", flatbed_truck())
-    write("ExcavatorBase", excavator_base())
-    write("MobileCrane", mobile_crane())
-    write("VehicleCamera", vehicle_camera())
-    write("VehicleControls", vehicle_controls())
-    steering_wheel_png()
-    yard_scene()
-    print("wrote", OUT)
+def generate(out):
+    write(out, "DumpTruck", dump_truck())
+    write(out, "FlatbedTruck", flatbed_truck())
+    write(out, "ExcavatorBase", excavator_base())
+    write(out, "MobileCrane", mobile_crane())
+    write(out, "VehicleCamera", vehicle_camera())
+    write(out, "VehicleControls", vehicle_controls())
+    steering_wheel_png(out)
+    yard_scene(out)

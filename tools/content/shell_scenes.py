@@ -1,19 +1,16 @@
-#!/usr/bin/env python3
 """Writes the game shell's scene files: assets/scenes/MainMenu.json, LevelSelection.json and
-GamePlay.json, and the plain level roots assets/resources/Levels/Level1..5.json where none
-exist yet.
+GamePlay.json.
 
-The scenes are data; this script only saves typing their many panels and buttons by hand.
-Run it from the source tree after changing the layout: tools/shell-scenes.py. The levels'
-content belongs to the level tool (tools/levels/make_levels.py): existing level templates are
-left alone, the overrides it wires into the gameplay scene's level entries are kept, and
-top-level objects that other tools add to a scene stay.
+The scenes are data; this tool only saves typing their many panels and buttons by hand.
+After changing the layout run `make content` (or `python3 tools/content/make.py`). The
+levels belong to the level tool (tools/content/levels.py), which gives the gameplay scene its
+level entries with the overrides that wire them into the scene.
 """
-import json
-import os
+from tools.content import levels, scene
+from tools.content.writer import generator_name
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-LEVELS = 5
+GENERATOR = generator_name(__file__)
+LEVELS = len(levels.LEVELS)
 
 BUTTON = "ui/button.png"
 GREEN = "ui/button-green.png"
@@ -40,28 +37,20 @@ PORTRAIT_ASPECT = 1.27
 
 def rect(x, y, w, h):
     """A rectangle with its top-left corner at (x, y) of its parent."""
-    return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0],
-                                         "pivot": [0, 0], "offset": [x, y], "size": [w, h]}}
+    return scene.ui_rect([0, 0], [0, 0], [0, 0], [x, y], [w, h])
 
 
 def at(ax, ay, x, y, w, h, safe=True):
     """A rectangle whose corner or edge (ax, ay) of the screen, in fractions, sits at (x, y)
     from the same point of its parent, kept to the safe area: (1, 0) is the top-right corner,
     (0.5, 1) the middle of the bottom edge."""
-    f = {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [ax, ay], "offset": [x, y],
-         "size": [w, h]}
-    if safe:
-        f["safeArea"] = True
-    return {"type": "UiRect", "fields": f}
+    return scene.ui_rect([ax, ay], [ax, ay], [ax, ay], [x, y], [w, h], safe)
 
 
 def inset(left, top, right, bottom, safe=True):
     """A rectangle filling its parent less margins."""
-    f = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0], "offset": [left, top],
-         "size": [-left - right, -top - bottom]}
-    if safe:
-        f["safeArea"] = True
-    return {"type": "UiRect", "fields": f}
+    return scene.ui_rect([0, 0], [1, 1], [0, 0], [left, top], [-left - right, -top - bottom],
+                         safe)
 
 
 def canvas(name, children, order=0, **extra):
@@ -71,8 +60,7 @@ def canvas(name, children, order=0, **extra):
 
 
 def full():
-    return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
-                                         "pivot": [0, 0], "offset": [0, 0], "size": [0, 0]}}
+    return scene.ui_rect([0, 0], [1, 1], [0, 0], [0, 0], [0, 0])
 
 
 def image(color="#FFFFFF", sprite=None, pointers=True):
@@ -121,9 +109,9 @@ def dialog(name, w, h, children):
     room the banners leave for dialogs."""
     left, top, right, bottom = DIALOG_AREA
     window = panel(name + "Window", 0, 0, w, h, children, active=True)
-    window["components"][0] = {"type": "UiRect", "fields": {
-        "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
-        "offset": [(left - right) / 2, (top - bottom) / 2], "size": [w, h], "safeArea": True}}
+    window["components"][0] = scene.ui_rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5],
+                                            [(left - right) / 2, (top - bottom) / 2], [w, h],
+                                            safe=True)
     return cover(name, [window], color="#05080CA0")
 
 
@@ -194,12 +182,10 @@ def sun():
 
 
 def box(name, position, size, color, rotation=(0, 0, 0), collider=True, pattern=None):
-    comps = [{"type": "MeshRenderer", "fields": {"shape": "Box", "size": size, "color": color}}]
-    if pattern:
-        comps[0]["fields"].update({"pattern": pattern, "patternColor": "#00000020",
-                                   "patternScale": 1})
+    comps = [scene.mesh("Box", size, color, pattern=pattern, pattern_color="#00000020",
+                        pattern_scale=1)]
     if collider:
-        comps.append({"type": "BoxCollider", "fields": {"size": size}})
+        comps.append(scene.box_collider(size))
     return {"name": name, "transform": {"position": position, "rotation": list(rotation)},
             "components": comps}
 
@@ -217,21 +203,8 @@ def backdrop():
     ]
 
 
-def key(o):
-    return o.get("template") or o.get("name")
-
-
-def write(path, objects):
-    """Writes a scene; top-level objects that other tools added to it (not made here) stay,
-    after the ones made here."""
-    full_path = os.path.join(ROOT, path)
-    if os.path.exists(full_path):
-        made = {key(o) for o in objects}
-        with open(full_path) as f:
-            objects = objects + [o for o in json.load(f)["objects"] if key(o) not in made]
-    with open(full_path, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
-        f.write("\n")
+def write(out, path, objects):
+    out.json(path, scene.scene(objects), GENERATOR)
 
 
 def ad_startup():
@@ -241,7 +214,7 @@ def ad_startup():
         {"type": "InitializeAdsManager", "fields": {k: {"setting": k} for k in keys}}]}
 
 
-def main_menu():
+def main_menu(out):
     m = "menu"
     # Below the adaptive banner: the title, PLAY and the two dialogs' buttons in the middle,
     # the music buttons at the left edge and the page buttons at the right edge.
@@ -303,13 +276,13 @@ def main_menu():
         {"type": "AudioSource", "fields": {"clip": "sounds/menu_music", "loop": True,
                                            "playOnAwake": True, "spatialBlend": 0,
                                            "volume": 0.6}}]}
-    write("assets/scenes/MainMenu.json", [
+    write(out, "assets/scenes/MainMenu.json", [
         ad_startup(), music,
         camera("Camera", [0, 6, -8], [22, 0, 0]),
         *backdrop(), menu, ui, turn_phone()])
 
 
-def level_selection():
+def level_selection(out):
     s = "list"
     buttons = []
     for i in range(LEVELS):
@@ -338,28 +311,8 @@ def level_selection():
         "Loading": {"ref": "Loading"},
         # Completing level i opens the button of level i + 1; the first is open from the start.
         "Levels": [{"ref": f"LevelButton{i + 2}"} for i in range(LEVELS - 1)]}}]}
-    write("assets/scenes/LevelSelection.json", [
+    write(out, "assets/scenes/LevelSelection.json", [
         camera("Camera", [0, 6, -8], [22, 0, 0]), *backdrop(), ctl, ui, turn_phone()])
-
-
-def level_template(i):
-    """A level root: its ground and start point. Missions fill in the rest."""
-    n = i + 1
-    marker_obj = {"name": "CompleteMarker", "tag": "Complete", "active": False,
-                  "transform": {"position": [0, 1, 30]},
-                  "components": [
-                      {"type": "MeshRenderer", "fields": {"shape": "Cylinder",
-                                                          "size": [2, 0.2, 2],
-                                                          "color": "#3FD46A", "unlit": True}},
-                      {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 2, 2]}}]}
-    if os.path.exists(os.path.join(ROOT, f"assets/resources/Levels/Level{n}.json")):
-        return
-    root = {"name": f"Level{n}", "children": [
-        box("Ground", [0, -0.5, 20], [40, 1, 80], "#8C7A5B", pattern="Noise"),
-        {"name": "StartPoint", "transform": {"position": [0, 0, 0], "rotation": [0, 0, 0]}},
-        marker_obj,
-    ]}
-    write(f"assets/resources/Levels/Level{n}.json", [root])
 
 
 def touch_panel():
@@ -459,7 +412,7 @@ def arm_panel():
             "children": [drive_controls()]}
 
 
-def gameplay():
+def gameplay(out):
     g = "game"
     pause_panel = dialog("PausePanel", DIALOG_WIDTH, 440, [
         label("Paused", 72, "#FFFFFF", 0, 30, DIALOG_WIDTH, 100, "Title"),
@@ -490,24 +443,6 @@ def gameplay():
                place=at(1, 0, -40, 370, 140, 140)),
         control_panel(g), pause_panel, complete_panel, ad_panel,
     ], order=10)
-    # The level entries keep what the level tool wired into them.
-    kept = {}
-    path = os.path.join(ROOT, "assets/scenes/GamePlay.json")
-    if os.path.exists(path):
-        with open(path) as f:
-            for o in json.load(f)["objects"]:
-                if "template" in o:
-                    kept[o["template"]] = o
-    levels = []
-    for i in range(LEVELS):
-        entry = {"template": f"Levels/Level{i + 1}", "active": False,
-                 "transform": {"position": [i * 200, 0, 0]}}
-        old = kept.get(entry["template"])
-        if old:
-            entry["transform"] = old.get("transform", entry["transform"])
-            if "overrides" in old:
-                entry["overrides"] = old["overrides"]
-        levels.append(entry)
     # The man: the framework's character driven by the player controller, seen through the
     # orbit camera rig that follows his body.
     man = {"template": "Characters/Humanoid", "name": "Man", "id": "man", "components": [
@@ -535,15 +470,13 @@ def gameplay():
         {"type": "AudioSource", "id": "horn", "fields": {"clip": "sounds/horn",
                                                          "spatialBlend": 0}}]}
     # Each level brings its own sun.
-    write("assets/scenes/GamePlay.json", [
-        *levels, {**man, "active": False}, man_camera, vehicle_camera, ctl, ui,
+    write(out, "assets/scenes/GamePlay.json", [
+        *levels.scene_entries(), {**man, "active": False}, man_camera, vehicle_camera, ctl, ui,
         vehicle_controls(id="vehiclecontrols", name="VehicleControls", active=False),
         touch_panel(), arm_panel(), transition_panel(), turn_phone()])
 
 
-if __name__ == "__main__":
-    main_menu()
-    level_selection()
-    for i in range(LEVELS):
-        level_template(i)
-    gameplay()
+def generate(out):
+    main_menu(out)
+    level_selection(out)
+    gameplay(out)

@@ -1,23 +1,24 @@
-#!/usr/bin/env python3
-"""Writes the game's level templates, assets/resources/Levels/LevelN.json.
+"""Writes the game's level templates, assets/resources/Levels/LevelN.json, and gives the
+gameplay scene (tools/content/shell_scenes.py) its level entries.
 
 Each level is a building site of its own: ground with hills and ramps, fences, huts, cones,
 spoil heaps and machines, and a mission wired from the trigger components. The files are
-plain scene-format templates; this script only saves hand-placing hundreds of props. Run it
-from the repository root after changing a layout:
-
-    python3 tools/levels/make_levels.py
+plain scene-format templates; this tool only saves hand-placing hundreds of props. After
+changing a layout run `make content` (or `python3 tools/content/make.py`).
 
 Positions are metres in the level root's space: X right, Y up, Z forward (the man starts
 near the origin and the site lies ahead of him).
 """
 
-import json
+import functools
 import math
-import os
 import random
 
-OUT = os.path.join("assets", "resources", "Levels")
+from tools.content import scene
+from tools.content.scene import box_collider, obj, ref, sphere_collider, template
+from tools.content.writer import generator_name
+
+GENERATOR = generator_name(__file__)
 
 # Templates the levels place, from the vehicle package and the excavator.
 TRUCK = "Vehicles/DumpTruck"
@@ -38,67 +39,11 @@ RED = [0.8, 0.15, 0.1]
 WOOD = [0.6, 0.45, 0.25]
 
 
-def mesh(shape, size, color, offset=None, rotation=None, pattern=None, pattern_color=None,
-         pattern_scale=None, unlit=False, shadows=True):
+def mesh(shape, size, color, **keys):
+    """A mesh whose cylinder sizes give the height itself (the shared builder takes half)."""
     if shape == "Cylinder":
-        # The unit cylinder is two metres tall; the sizes here give the height itself.
         size = [size[0], size[1] / 2, size[2]]
-    fields = {"shape": shape, "size": size, "color": color}
-    if offset:
-        fields["offset"] = offset
-    if rotation:
-        fields["rotation"] = rotation
-    if pattern:
-        fields["pattern"] = pattern
-        fields["patternColor"] = pattern_color or WHITE
-        fields["patternScale"] = pattern_scale or 1.0
-    if unlit:
-        fields["unlit"] = True
-    if not shadows:
-        fields["castShadows"] = False
-    return {"type": "MeshRenderer", "fields": fields}
-
-
-def box_collider(size, center=None, trigger=False):
-    fields = {"size": size}
-    if center:
-        fields["center"] = center
-    if trigger:
-        fields["isTrigger"] = True
-    return {"type": "BoxCollider", "fields": fields}
-
-
-def sphere_collider(radius, center=None):
-    fields = {"radius": radius}
-    if center:
-        fields["center"] = center
-    return {"type": "SphereCollider", "fields": fields}
-
-
-def obj(name, position=(0, 0, 0), rotation=(0, 0, 0), components=None, children=None,
-        active=True, oid=None, tag=None, layer=None, scale=None):
-    o = {"name": name,
-         "transform": {"position": [round(v, 3) for v in position],
-                       "rotation": [round(v, 3) for v in rotation]}}
-    if scale:
-        o["transform"]["scale"] = scale
-    if oid:
-        o["id"] = oid
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ref(oid):
-    return {"ref": oid}
+    return scene.mesh(shape, size, color, **keys)
 
 
 class Site:
@@ -400,6 +345,20 @@ def direction_near(points, place):
     return direction
 
 
+# A machine that stands until the mission hands it to the player.
+PARKED = {"component": "VehicleController", "fields": {"canControl": False}}
+
+
+def machine(kind, oid, position, yaw, active=True, **keys):
+    """A copy of a machine template under the id and name `oid`, turned `yaw` degrees."""
+    entry = template(kind, id=oid, name=oid)
+    if not active:
+        entry["active"] = False
+    entry["transform"] = {"position": list(position), "rotation": [0, yaw, 0]}
+    entry.update(keys)
+    return entry
+
+
 def build_mission(site, m):
     """Places the machines and wires the triggers of one level.
 
@@ -414,11 +373,8 @@ def build_mission(site, m):
 
     tx, tz, tyaw = m["truck"]
     # The truck that stands parked until the man climbs in, and the one he then drives.
-    L.append({"template": TRUCK, "id": "ParkedTruck", "name": "ParkedTruck",
-              "transform": {"position": [tx, 1.0, tz], "rotation": [0, tyaw, 0]},
-              "overrides": [{"component": "VehicleController", "fields": {"canControl": False}}]})
-    L.append({"template": TRUCK, "id": "DumpTruck", "name": "DumpTruck", "active": False,
-              "transform": {"position": [tx, 1.0, tz], "rotation": [0, tyaw, 0]}})
+    L.append(machine(TRUCK, "ParkedTruck", (tx, 1.0, tz), tyaw, overrides=[PARKED]))
+    L.append(machine(TRUCK, "DumpTruck", (tx, 1.0, tz), tyaw, active=False))
     # The hand-over volume beside the cab door (left side of the truck's front).
     ry = math.radians(tyaw)
     # A wide ring, clear of the truck's side, that breathes until the man has boarded; near
@@ -456,9 +412,8 @@ def build_mission(site, m):
     S.append(arrow("ArrowToBay", "ArrowToBay", "LoadingBayTrigger", route))
     # The standing truck that takes the driven one's place in the bay, with the rocks it
     # will carry (one per pick), each dropping in with the rock-drop clip when shown.
-    L.append({"template": TRUCK, "id": "LoadingTruck", "name": "LoadingTruck", "active": False,
-              "transform": {"position": [bx, y0 + 1.0, bz], "rotation": [0, byaw, 0]},
-              "overrides": [{"component": "VehicleController", "fields": {"canControl": False}}]})
+    L.append(machine(TRUCK, "LoadingTruck", (bx, y0 + 1.0, bz), byaw, active=False,
+                     overrides=[PARKED]))
     by = math.radians(byaw)
     bed = (bx - 1.15 * math.sin(by), bz - 1.15 * math.cos(by))  # the middle of the bed
     picks = m["picks"]
@@ -483,11 +438,10 @@ def build_mission(site, m):
 
     ex, ez, eyaw = m["excavator"]
     # The excavator carries the completion watcher: it is the machine that reaches the marker.
-    L.append({"template": EXCAVATOR, "id": "Excavator", "name": "Excavator", "active": False,
-              "transform": {"position": [ex, y0 + 1.0, ez], "rotation": [0, eyaw, 0]},
-              "components": [{"type": "Player", "fields": {"Manager": None}},
-                             message("Dip the bucket into the yellow ring at the rock pile",
-                                     4.0)]})
+    L.append(machine(EXCAVATOR, "Excavator", (ex, y0 + 1.0, ez), eyaw, active=False,
+                     components=[{"type": "Player", "fields": {"Manager": None}},
+                                 message("Dip the bucket into the yellow ring at the rock pile",
+                                         4.0)]))
 
     # The pile the rocks come from; each pick takes one rock off it. Its markers (a ring and
     # an arrow at each pick place, an arrow over the bed for each drop) hang below the rubble
@@ -835,33 +789,29 @@ def localise(node, root_name):
     return node
 
 
-def main():
-    """Writes the level templates and wires their scene references into the gameplay scene's
-    level entries, keeping every other object of the scene as it is."""
-    scene_path = os.path.join("assets", "scenes", "GamePlay.json")
-    with open(scene_path) as f:
-        scene = json.load(f)
-    entries = {o.get("template"): o for o in scene["objects"] if "template" in o}
-    os.makedirs(OUT, exist_ok=True)
-    for i, make in enumerate(LEVELS):
+@functools.lru_cache(maxsize=None)
+def build():
+    """The levels: for each its name, its root object and the overrides through which the
+    gameplay scene sets the fields that name scene objects."""
+    levels = []
+    for make in LEVELS:
         site, goals, light = make()
-        name = f"Level{i + 1}"
+        name = f"Level{len(levels) + 1}"
         root = localise(site.root(name, (0.0, 0.0, 0.0), light, goals, active=True), name)
-        overrides = external_overrides(root)
-        with open(os.path.join(OUT, name + ".json"), "w") as f:
-            json.dump({"objects": [root]}, f, indent=1)
-            f.write("\n")
-        entry = entries.get("Levels/" + name)
-        if entry is None:
-            entry = {"template": "Levels/" + name, "active": False,
-                     "transform": {"position": [i * 400.0, 0, 0]}}
-            scene["objects"].append(entry)
-        entry["overrides"] = overrides
-    with open(scene_path, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
-    print(f"wrote {len(LEVELS)} levels and wired them into {scene_path}")
+        levels.append((name, root, external_overrides(root)))
+    return levels
 
 
-if __name__ == "__main__":
-    main()
+def scene_entries():
+    """The gameplay scene's copies of the levels, side by side and switched off, each with the
+    overrides its scene references need."""
+    return [template("Levels/" + name, active=False, transform={"position": [i * 200, 0, 0]},
+                     overrides=overrides)
+            for i, (name, _, overrides) in enumerate(build())]
+
+
+def generate(out):
+    for name, root, _ in build():
+        out.json(f"assets/resources/Levels/{name}.json", scene.scene([root]), GENERATOR)
+
+

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Generates the animation clips and controllers of assets/animations as JSON, and the
 humanoid mannequin template assets/resources/Characters/Mannequin.json.
 
@@ -7,12 +6,14 @@ its origin and facing +Z) by local Euler rotations in degrees (applied Z, X, Y).
 that hangs down, a negative X turn swings it forward; for the spine a positive X turn leans it
 forward; a positive Z turn swings a hanging bone toward +X (the mannequin's right).
 
-Usage: tools/anim-gen.py [ASSETS_DIR]   (default: assets/ beside this tool)
+After changing a clip run `make content` (or `python3 tools/content/make.py`).
 """
-import json
 import math
-import os
-import sys
+
+from tools.content import scene
+from tools.content.writer import generator_name
+
+GENERATOR = generator_name(__file__)
 
 HIPS = "Hips"
 SPINE = HIPS + "/Spine"
@@ -509,29 +510,18 @@ def mannequin_template():
     root = {"name": "Mannequin",
             "components": [{"type": "Animator", "fields": {"controller": "animations/Humanoid.controller.json"}}],
             "children": [n for n, b in zip(nodes, BONES) if b[1] < 0]}
-    return {"objects": [root]}
+    return scene.scene([root])
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+def generate(out):
+    def write(path, data):
+        out.json("assets/" + path, data, GENERATOR)
 
-
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
-    anim = os.path.join(assets, "animations")
     for name, clip in humanoid_clips().items():
-        write(os.path.join(anim, "Humanoid", name + ".json"), clip.json())
+        write("animations/Humanoid/" + name + ".json", clip.json())
     for name, clip in prop_clips().items():
-        write(os.path.join(anim, name + ".json"), clip.json())
-    write(os.path.join(anim, "Humanoid.controller.json"), humanoid_controller())
+        write("animations/" + name + ".json", clip.json())
+    write("animations/Humanoid.controller.json", humanoid_controller())
     for name, ctl in prop_controllers().items():
-        write(os.path.join(anim, name + ".controller.json"), ctl)
-    write(os.path.join(assets, "resources", "Characters", "Mannequin.json"), mannequin_template())
-
-
-if __name__ == "__main__":
-    main()
+        write("animations/" + name + ".controller.json", ctl)
+    write("resources/Characters/Mannequin.json", mannequin_template())

@@ -1,10 +1,8 @@
-#!/usr/bin/env python3
 """Writes the excavator's templates under assets/resources/Vehicles/ from the linkage figures
 below: the upper body with its arm (ExcavatorUpperBody.json) and a static tracked stand for it
 (ExcavatorStand.json); and the scene "ExcavatorYard" (assets/scenes/ExcavatorYard.json), where
-the excavator stands with its arm panel. Run it from the source tree after changing a figure:
-
-    tools/excavator-template.py
+the excavator stands with its arm panel. After changing a figure run `make content` (or
+`python3 tools/content/make.py`).
 
 Side-view points are (z, y) pairs in metres: z forward, y up, in the frame of the part named.
 A joint's accumulator a turns it by (a, 0, 0); a positive turn tilts forward downward. The
@@ -12,9 +10,13 @@ hydraulic pins were chosen so that each barrel keeps pointing at its rod's pin, 
 centimetres, over the whole travel the arm rig gives the joints (the rates and limits of
 ExcivtorControllar): the shafts and holders then read as cylinders sliding in their barrels.
 """
-import json
 import math
-import os
+
+from tools.content import scene
+from tools.content.scene import component, ui_rect
+from tools.content.writer import generator_name
+
+GENERATOR = generator_name(__file__)
 
 YELLOW = "#E8B020"
 DARK = "#38383D"
@@ -30,7 +32,7 @@ def mesh(shape, size, offset=(0, 0, 0), rotation=(0, 0, 0), color=YELLOW, **extr
               "offset": [round(v, 4) for v in offset],
               "rotation": [round(v, 4) for v in rotation], "color": color}
     fields.update(extra)
-    return {"type": "MeshRenderer", "fields": fields}
+    return component("MeshRenderer", fields)
 
 
 def beam(a, b, width, thick, x=0.0, color=YELLOW):
@@ -280,23 +282,18 @@ LAYOUT = {"baseLeft": (0, 0), "baseRight": (0, 1), "arm1up": (1, 0), "arm1down":
           "bucketup": (2, 0), "bucketdown": (2, 1), "arm2up": (3, 0), "arm2down": (3, 1)}
 
 
-def rect(anchor_min, anchor_max, pivot, offset, size):
-    return {"type": "UiRect", "fields": {"anchorMin": anchor_min, "anchorMax": anchor_max,
-                                         "pivot": pivot, "offset": offset, "size": size}}
-
-
 def arm_button(kind, icon):
     col, row = LAYOUT[kind]
     return {
         "name": "Btn_" + kind,
         "components": [
-            rect([0, 0], [0, 0], [0, 0], [24 + col * 160, 24 + row * 160], [146, 146]),
+            ui_rect([0, 0], [0, 0], [0, 0], [24 + col * 160, 24 + row * 160], [146, 146]),
             {"type": "UiImage", "fields": {"sprite": "ui/button.png", "takesPointers": True}},
             {"type": "UiButton", "fields": {"pressedColor": [0.55, 0.8, 0.55, 1]}},
             {"type": "ButtonsControll", "fields": {"currentBtn": kind}},
         ],
         "children": [{"name": "Icon", "components": [
-            rect([0, 0], [1, 1], [0.5, 0.5], [18, 18], [-36, -36]),
+            ui_rect([0, 0], [1, 1], [0.5, 0.5], [18, 18], [-36, -36]),
             {"type": "UiImage", "fields": {"sprite": "ui/%s.png" % icon, "keepAspect": True}},
         ]}],
     }
@@ -332,47 +329,37 @@ def arm_panel():
         "components": [{"type": "UiCanvas"}],
         "children": [
             {"name": "ArmPanel", "id": "armPanel", "components": [
-                rect([1, 1], [1, 1], [1, 1], [-24, -24], [662, 342]),
+                ui_rect([1, 1], [1, 1], [1, 1], [-24, -24], [662, 342]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
                 {"type": "ArmKeyControls", "fields": {
                     "helpPanel": {"path": "ArmCanvas/ControlsHelp"},
                     "helpText": {"path": "ArmCanvas/ControlsHelp/Text"}}},
             ], "children": buttons},
             {"name": "HelpHint", "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 24], [520, 50]),
+                ui_rect([0, 0], [0, 0], [0, 0], [30, 24], [520, 50]),
                 {"type": "UiText", "fields": {"text": "H: controls help", "fontSize": 30,
                                               "color": [1, 1, 1, 0.9]}}]},
             {"name": "ControlsHelp", "active": False, "components": [
-                rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
+                ui_rect([0, 0], [0, 0], [0, 0], [30, 80], [1020, 330]),
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
             ], "children": [{"name": "Text", "components": [
-                rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),
+                ui_rect([0, 0], [1, 1], [0, 0], [34, 30], [-68, -60]),
                 {"type": "UiText", "fields": {"fontSize": 30, "color": [1, 1, 1, 1]}}]}]},
         ],
     }
 
 
-def write(path, roots):
-    with open(path, "w") as f:
-        json.dump({"objects": roots}, f, indent=1)
-        f.write("\n")
+def generate(out):
+    def write(path, roots):
+        out.json(path, scene.scene(roots), GENERATOR)
 
-
-def main():
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "resources",
-                        "Vehicles")
-    write(os.path.join(here, "ExcavatorUpperBody.json"), [upper_body()])
-    write(os.path.join(here, "ExcavatorStand.json"), [stand()])
-    write(os.path.join(here, "ExcavatorArmPanel.json"), [arm_panel()])
+    vehicles = "assets/resources/Vehicles/"
+    write(vehicles + "ExcavatorUpperBody.json", [upper_body()])
+    write(vehicles + "ExcavatorStand.json", [stand()])
+    write(vehicles + "ExcavatorArmPanel.json", [arm_panel()])
     # The driven excavator: the upper body on the tracked base of the vehicle package.
-    write(os.path.join(here, "Excavator.json"), [{
-        "template": "Vehicles/ExcavatorBase", "name": "Excavator",
-        "children": [{"template": "Vehicles/ExcavatorUpperBody",
-                      "transform": {"position": [0, 0.63, 0]}}]}])
-    scenes = os.path.join(here, "..", "..", "scenes")
-    os.makedirs(scenes, exist_ok=True)
-    write(os.path.join(scenes, "ExcavatorYard.json"), yard())
-
-
-if __name__ == "__main__":
-    main()
+    write(vehicles + "Excavator.json", [scene.template(
+        "Vehicles/ExcavatorBase", name="Excavator",
+        children=[scene.template("Vehicles/ExcavatorUpperBody",
+                                 transform={"position": [0, 0.63, 0]})])])
+    write("assets/scenes/ExcavatorYard.json", yard())
