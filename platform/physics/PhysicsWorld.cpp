@@ -159,7 +159,7 @@ uint64_t PhysicsWorld::StaticTreeBuilds() const {
 }
 
 void PhysicsWorld::SceneLoaded(World&) {
-    impl_->staticTree.Settle();
+    impl_->Settle();
 }
 
 void PhysicsWorld::PhysicsStep(World&, float dt) {
