@@ -42,4 +42,4 @@ content: deps release
 	python3 tools/content/make.py --bake build/release/app/sitework
 
 format:
-	find platform framework shell missions excavator ads app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find platform framework shell missions excavator ads sounds bots app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

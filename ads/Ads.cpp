@@ -1,5 +1,7 @@
 #include "ads/Ads.h"
 
+#include <climits>
+
 #include "platform/ads/BannerView.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/MobileAds.h"
@@ -264,8 +266,10 @@ void Ads::Callback() {
 void Ads::GiveRewardsMine() {
     Store* store = GetStore();
     if (!store) return;
+    // Sums saturate at the largest value: a total near the limit never turns negative.
     const auto add = [store](const char* key, int amount) {
-        store->SetInt(key, store->GetInt(key) + amount);
+        const int had = store->GetInt(key);
+        store->SetInt(key, had > INT_MAX - amount ? INT_MAX : had + amount);
     };
     switch (rewardType) {
         case 0:

@@ -23,10 +23,12 @@ void RegisterAdsModule() {
         {"adsLatency", "seconds from an ad request to its answer", SettingKind::Number, 0, 60});
     SettingsSchema::Declare(
         {"adsFillRate", "share of ad requests that get an ad (0..1)", SettingKind::Number, 0, 1});
+    // Error codes and switches are whole numbers: -0.5 is no error code, 0.3 no switch.
     SettingsSchema::Declare({"adsFailLoads", "error code every ad load fails with; -1 none",
-                             SettingKind::Number, -1, 3});
-    SettingsSchema::Declare(
-        {"adsFailShows", "1: every full-screen ad fails to show", SettingKind::Number, 0, 1});
+                             SettingKind::WholeNumber, -1, 3});
+    SettingsSchema::Declare({"adsFailShows", "1: every full-screen ad fails to show; 0 none",
+                             SettingKind::WholeNumber, 0, 1});
+    // A rewarded ad pays at the end of its countdown: one that lasts no time pays unwatched.
     SettingsSchema::Declare({"adsRewardedSeconds", "length of a rewarded ad's countdown, s",
-                             SettingKind::Number, 0, 120});
+                             SettingKind::Number, 1, 120});
 }

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/GameModules.h"
-#include "app/sounds/GameSounds.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
@@ -61,8 +60,7 @@ void RegisterEngineTypes() {
     RegisterNavigationTypes();
     RegisterAnimationTypes();
     RegisterAnimationLoaders();  // clips and controllers from JSON
-    Sounds::PutGameSounds();     // the synthesised clips, as assets "sounds/<name>"
-    RegisterGameModules();       // the game's component types, settings keys, scenes and bots
+    RegisterGameModules();  // the game's sounds, component types, settings keys, scenes and bots
 }
 
 // Subsystems run their frame hooks in the order they are added and are torn down in

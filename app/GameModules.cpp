@@ -1,18 +1,21 @@
 #include "app/GameModules.h"
 
 #include "ads/AdsModule.h"
+#include "bots/BotsModule.h"
 #include "excavator/ExcavatorModule.h"
-#include "missions/MissionsModule.h"
-#include "platform/vehicle/VehicleModule.h"
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/player/PlayerModule.h"
+#include "missions/MissionsModule.h"
+#include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
+#include "sounds/SoundsModule.h"
 
 void RegisterGameModules() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterSoundsModule();  // the synthesised clips, as assets "sounds/<name>"
     Engine::RegisterVehicleModule();
     RegisterCoreModule();
     RegisterCameraModule();
@@ -21,4 +24,5 @@ void RegisterGameModules() {
     RegisterShellModule();
     RegisterExcavatorModule();
     RegisterMissionsModule();
+    RegisterBotsModule();  // above the game modules: the bots play them
 }

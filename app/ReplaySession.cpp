@@ -13,6 +13,7 @@
 #include "platform/core/Fnv1a.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
 
@@ -73,6 +74,12 @@ uint64_t ReplaySession::PlacementHash(const World& world) {
 
 bool ReplaySession::Prepare(AppOptions& options, std::string& error) {
     if (!options.record.empty()) {
+        // Before the play: a target that cannot be written is refused now, not after it.
+        std::string why;
+        if (!RegularFile::CheckTarget(options.record, why)) {
+            error = "cannot record into " + options.record + ": it " + why;
+            return false;
+        }
         recording_ = true;
         file_ = options.record;
         data_.seed = options.seed;

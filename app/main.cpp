@@ -10,8 +10,7 @@
 
 #include "app/Facilities.h"
 #include "app/ReplaySession.h"
-#include "app/sandbox/Sandbox.h"
-#include "app/sounds/GameSounds.h"
+#include "bots/sandbox/Sandbox.h"
 #include "platform/core/AppOptions.h"
 #include "platform/core/BotRegistry.h"
 #include "platform/core/Log.h"
@@ -20,6 +19,7 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/Window.h"
+#include "sounds/GameSounds.h"
 
 using namespace Engine;
 

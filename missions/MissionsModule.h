@@ -2,5 +2,5 @@
 #pragma once
 
 /// Registers the seven trigger component types, the level goals and the markers, prompts and
-/// messages, and the level bots. Called once from the game's module list.
+/// messages. Called once from the game's module list.
 void RegisterMissionsModule();

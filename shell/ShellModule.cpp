@@ -1,17 +1,14 @@
 #include "shell/ShellModule.h"
 
 #include "platform/assets/SettingsSchema.h"
-#include "platform/core/BotRegistry.h"
 #include "platform/core/ProcessState.h"
 #include "platform/core/Reflection.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
 #include "shell/LoadingBar.h"
 #include "shell/MainMenu.h"
-#include "shell/MenuBot.h"
 #include "shell/Musics.h"
 #include "shell/Player.h"
-#include "shell/RewardedBot.h"
 
 using namespace Engine;
 
@@ -34,9 +31,4 @@ void RegisterShellModule() {
     SettingsSchema::Declare({"privacyPolicyPage", "the privacy policy", SettingKind::Link});
     SettingsSchema::Declare(
         {"otherGamePage", "the store page of another game of the maker", SettingKind::Link});
-    BotRegistry::Add({"menu", "presses through every menu button, completes level 0 and quits",
-                      [] { return std::make_unique<MenuBot>(); }});
-    BotRegistry::Add({"rewarded",
-                      "watches a rewarded video on the main menu and checks its payment",
-                      [] { return std::make_unique<RewardedBot>(); }});
 }

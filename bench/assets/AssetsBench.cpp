@@ -1,12 +1,17 @@
 // Load time of 5,000-object scene files (one of script components with references, one of a
-// level's meshes with box colliders in a world with physics and rendering), each beside the
-// JSON library's own parse of the same text, and copying a 50-object template 1,000 times.
+// level's meshes with box colliders in a world with physics and rendering), each parse timed
+// in turn with simdjson's bare parse of the same text (the vectorised parser the scene reader
+// uses first) and beside the JSON library's own parse, and copying a 50-object template 1,000
+// times. The parses check that the reader and simdjson's document see the same 5,000 objects.
 #include <benchmark/benchmark.h>
 
+#include <simdjson.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "bench/BenchCheck.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/AssetRegistry.h"
 #include "platform/core/Component.h"
@@ -159,19 +164,66 @@ const Folder& Setup() {
     return folder;
 }
 
+// The objects of a simdjson document, counted the way the scene reader counts them.
+size_t CountObjects(simdjson::dom::array list) {
+    size_t n = 0;
+    for (simdjson::dom::element o : list) {
+        ++n;
+        simdjson::dom::array children;
+        if (o["children"].get(children) == simdjson::SUCCESS) n += CountObjects(children);
+    }
+    return n;
+}
+
+// The scene reader on `text` and simdjson's bare parse of it (into its document, with a
+// parser that keeps its buffers, as the reader's does), timed in turn in the same loop.
+void ParseBesideSimdjson(benchmark::State& state, const std::string& text, const char* name) {
+    using Clock = std::chrono::steady_clock;
+    World world;
+    Resources& r = Resources::Install(world);
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    size_t readerObjects = 0, simdjsonObjects = 0;
+    double oursMs = 0, simdjsonMs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::vector<std::string> errors;
+        auto file = SceneFile::Parse(text, name, r.Context(), errors);
+        const auto t1 = Clock::now();
+        simdjson::dom::element doc;
+        const simdjson::error_code error = parser.parse(padded).get(doc);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(file);
+        benchmark::DoNotOptimize(doc);
+        if (!file || error) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        oursMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        simdjsonMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        readerObjects = file->ObjectCount();
+        simdjson::dom::array objects;
+        if (doc["objects"].get(objects) == simdjson::SUCCESS) {
+            state.PauseTiming();
+            simdjsonObjects = CountObjects(objects);
+            state.ResumeTiming();
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = oursMs / n;
+    state.counters["simdjson_ms"] = simdjsonMs / n;
+    state.counters["ours/simdjson"] = oursMs / simdjsonMs;
+    state.counters["bytes"] = static_cast<double>(text.size());
+    ReportCheck(state, readerObjects == 5000 && simdjsonObjects == 5000,
+                Said("the reader read %zu objects, simdjson's document holds %zu", readerObjects,
+                     simdjsonObjects));
+}
+
 void BM_ParseScene5000(benchmark::State& state) {
     Setup();
     std::ifstream in(AssetRegistry::FileFor("scenes/Big.json"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    World world;
-    Resources& r = Resources::Install(world);
-    for (auto _ : state) {
-        std::vector<std::string> errors;
-        auto file = SceneFile::Parse(text, "Big.json", r.Context(), errors);
-        if (!file || file->ObjectCount() != 5000) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(file);
-    }
-    state.counters["bytes"] = static_cast<double>(text.size());
+    ParseBesideSimdjson(state, text, "Big.json");
 }
 BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond);
 
@@ -225,18 +277,10 @@ void BM_LevelJsonDocument(benchmark::State& state) {
 BENCHMARK(BM_LevelJsonDocument)->Unit(benchmark::kMillisecond);
 
 // The scene reader on the same text: parsing, checking every value and reference, into the
-// form that builds a world.
+// form that builds a world; beside simdjson's bare parse.
 void BM_LevelParse(benchmark::State& state) {
     Setup();
-    const std::string text = ReadAsset("scenes/Level.json");
-    World world;
-    Resources& r = Resources::Install(world);
-    for (auto _ : state) {
-        std::vector<std::string> errors;
-        auto file = SceneFile::Parse(text, "Level.json", r.Context(), errors);
-        if (!file || file->ObjectCount() != 5000) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(file);
-    }
+    ParseBesideSimdjson(state, ReadAsset("scenes/Level.json"), "Level.json");
 }
 BENCHMARK(BM_LevelParse)->Unit(benchmark::kMillisecond);
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/sounds/GameSounds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "sounds/GameSounds.h"
 
 using namespace Engine;
 

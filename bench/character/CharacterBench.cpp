@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/Facilities.h"
+#include "bots/LocomotionTestDriver.h"
 #include "framework/core/HumanoidCore.h"
-#include "framework/core/LocomotionTestDriver.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
@@ -24,7 +24,6 @@
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
-using Gaitwork::Player::LocomotionTestDriver;
 
 namespace {
 

@@ -3,13 +3,15 @@
 // agents, sizes, starts and targets on both sides, new targets every five seconds), and the
 // build of that level's navigation mesh from its colliders, then its load from the baked
 // file. The agent benchmark times both sides separately each frame and reports microseconds
-// per agent per frame for each and their ratio. A level switch's navigation work and a frame
-// without agents are each set beside Detour doing the same.
+// per agent per frame for each and their ratio, and checks every frame that each agent stands
+// where its raw twin does. A level switch's navigation work and a frame without agents are each
+// set beside Detour doing the same.
 #include <benchmark/benchmark.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
@@ -139,8 +142,8 @@ void BM_AgentsBesideRawCrowd(benchmark::State& state) {
 
     // Ours is timed as whole world frames (the world holds only the level and the agents,
     // so the frame is the navigation system's update and the world's own bookkeeping).
-    int frame = 0;
-    double oursSec = 0, rawSec = 0;
+    int frame = 0, firstApart = -1;
+    double oursSec = 0, rawSec = 0, apart = 0;  // the largest distance between twins, m
     int64_t frames = 0;
     for (auto _ : state) {
         if (frame % kRetarget == 0) {
@@ -163,6 +166,13 @@ void BM_AgentsBesideRawCrowd(benchmark::State& state) {
                         crowd->getAgent(ids[static_cast<size_t>(i)])->npos, sizeof(float) * 3);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(positions.data());
+        for (int i = 0; i < n; ++i) {
+            const Vec3 ours = agents[static_cast<size_t>(i)]->GetTransform().Position();
+            const float* theirs = &positions[static_cast<size_t>(i) * 3];
+            const double d = Distance(ours, Vec3(theirs[0], theirs[1], theirs[2]));
+            if (d > 0 && firstApart < 0) firstApart = frame;
+            apart = std::max(apart, d);
+        }
         oursSec += std::chrono::duration<double>(t1 - t0).count();
         rawSec += std::chrono::duration<double>(t2 - t1).count();
         ++frames;
@@ -172,6 +182,16 @@ void BM_AgentsBesideRawCrowd(benchmark::State& state) {
     state.counters["us_per_agent"] = oursSec * perAgent;
     state.counters["raw_us_per_agent"] = rawSec * perAgent;
     state.counters["ratio"] = rawSec > 0 ? oursSec / rawSec : 0;
+    state.counters["max_apart_mm"] = apart * 1e3;
+    if (firstApart < 0)
+        ReportCheck(
+            state, true,
+            Said("%d agents stand where raw DetourCrowd's do, bit for bit, in all %d frames", n,
+                 frame));
+    else
+        ReportCheck(state, apart <= 1e-3,
+                    Said("%d agents apart from raw DetourCrowd's from frame %d, up to %.3f mm", n,
+                         firstApart, apart * 1e3));
     dtFreeCrowd(crowd);
     dtFreeNavMesh(raw);
 }

@@ -4,9 +4,12 @@
 // lines of sight, 4 m ground probes, sphere casts, the idle step), 1,000 awake boxes
 // stacked and stepped, 10,000 idle statics stepped, scenes of 10,000 and 20,000 colliders
 // unloaded, and RaycastAll into a vector beside its buffer form. Each benchmark times the
-// sides separately and reports both figures and their ratio as counters, and checks that
-// both compute the same thing: rays hit the same box at distances within 1 mm, simulations
-// end in the same poses. Disagreements are counted by kind and reported.
+// sides separately and reports both figures and their ratio as counters, and checks its
+// answers against a reference (label "check passed/FAILED" with what was measured): rays and
+// sphere casts cast by cast against the exact answer worked out in double precision (same
+// box, rays within 1 mm along the ray, spheres within 1 mm of touching the box they stop at),
+// the stacked boxes pose by pose against raw Bullet's, RaycastAll hit sets against raw
+// Bullet's. Disagreements are counted by kind and reported.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -18,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -100,6 +104,12 @@ struct RawWorld {
         world.setForceUpdateAllAabbs(false);
     }
     void Step() { world.stepSimulation(kDt, 0, kDt); }
+    // The layer rebuilds a broadphase tree top-down after a step that added many leaves (a
+    // scene load); the tree's shape decides the order in which new contacts are found, and
+    // so the order the solver takes them in.
+    void RebuildTrees() {
+        for (btDbvt& tree : broadphase.m_sets) tree.optimizeTopDown();
+    }
     ~RawWorld() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
     }
@@ -241,6 +251,117 @@ int ExactNearest(const std::vector<BoxSpec>& boxes, const Ray& r, double& best) 
     return found;
 }
 
+// The entry of a ray (origin o, unit direction d) into a box of half extents h centred at the
+// origin: the smallest t >= 0 inside, or -1.
+double EntryIntoBox(const double o[3], const double d[3], const double h[3]) {
+    double tn = 0.0, tf = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-15) {
+            if (std::fabs(o[k]) > h[k]) return -1;
+            continue;
+        }
+        double t1 = (-h[k] - o[k]) / d[k], t2 = (h[k] - o[k]) / d[k];
+        if (t1 > t2) std::swap(t1, t2);
+        tn = std::max(tn, t1);
+        tf = std::min(tf, t2);
+        if (tn > tf) return -1;
+    }
+    return tn;
+}
+
+// The first t >= 0 at which the ray is within `r` of the point c, or -1.
+double EntryIntoBall(const double o[3], const double d[3], const double c[3], double r) {
+    const double m[3] = {o[0] - c[0], o[1] - c[1], o[2] - c[2]};
+    const double b = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+    const double cc = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - r * r;
+    const double disc = b * b - cc;
+    if (disc < 0) return -1;
+    const double t = -b - std::sqrt(disc);
+    return t >= 0 ? t : -1;
+}
+
+// How far the surface of the sphere, with its centre `t` along the ray, is from box `b` (negative
+// when it cuts into it).
+double GapAt(const BoxSpec& b, const Ray& r, double t, double radius) {
+    const double len = std::sqrt(double(r.dir.x) * r.dir.x + double(r.dir.y) * r.dir.y +
+                                 double(r.dir.z) * r.dir.z);
+    const double yaw = b.yaw * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(yaw), s = std::sin(yaw);
+    const double px = r.from.x + r.dir.x / len * t - b.center.x,
+                 py = r.from.y + r.dir.y / len * t - b.center.y,
+                 pz = r.from.z + r.dir.z / len * t - b.center.z;
+    const double o[3] = {c * px - s * pz, py, s * px + c * pz};
+    const double h[3] = {b.half.x, b.half.y, b.half.z};
+    double out2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double e = std::max(0.0, std::fabs(o[k]) - h[k]);
+        out2 += e * e;
+    }
+    return std::sqrt(out2) - radius;
+}
+
+// The exact sphere cast, in double precision over every box: where the centre of a sphere of
+// `radius` moving along the ray first touches a box, the box grown by the radius (the union of
+// the box widened along each axis, a cylinder round each edge and a ball on each corner).
+// A box the sphere overlaps at the start is not reported.
+int ExactSphereCast(const std::vector<BoxSpec>& boxes, const Ray& r, double radius, double& best) {
+    int found = -1;
+    best = r.length;
+    const double len = std::sqrt(double(r.dir.x) * r.dir.x + double(r.dir.y) * r.dir.y +
+                                 double(r.dir.z) * r.dir.z);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const BoxSpec& b = boxes[i];
+        const double yaw = b.yaw * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(yaw), s = std::sin(yaw);
+        const double px = r.from.x - b.center.x, py = r.from.y - b.center.y,
+                     pz = r.from.z - b.center.z;
+        const double dx = r.dir.x / len, dy = r.dir.y / len, dz = r.dir.z / len;
+        const double o[3] = {c * px - s * pz, py, s * px + c * pz};
+        const double d[3] = {c * dx - s * dz, dy, s * dx + c * dz};
+        const double h[3] = {b.half.x, b.half.y, b.half.z};
+        // Overlapping at the start: the distance from the start to the box is within the radius.
+        double out2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = std::max(0.0, std::fabs(o[k]) - h[k]);
+            out2 += e * e;
+        }
+        if (out2 <= radius * radius) continue;
+        double t = 1e300;
+        auto Take = [&](double candidate) {
+            if (candidate >= 0) t = std::min(t, candidate);
+        };
+        for (int k = 0; k < 3; ++k) {  // the box widened along axis k
+            double w[3] = {h[0], h[1], h[2]};
+            w[k] += radius;
+            Take(EntryIntoBox(o, d, w));
+        }
+        for (int k = 0; k < 3; ++k) {  // the four edges along axis k
+            const int u = (k + 1) % 3, v = (k + 2) % 3;
+            const double a = d[u] * d[u] + d[v] * d[v];
+            for (int su = -1; su <= 1; su += 2)
+                for (int sv = -1; sv <= 1; sv += 2) {
+                    if (a < 1e-15) continue;  // along the edge: met at a corner or face
+                    const double mu = o[u] - su * h[u], mv = o[v] - sv * h[v];
+                    const double bb = mu * d[u] + mv * d[v];
+                    const double cc = mu * mu + mv * mv - radius * radius;
+                    const double disc = bb * bb - a * cc;
+                    if (disc < 0) continue;
+                    const double te = (-bb - std::sqrt(disc)) / a;
+                    if (te >= 0 && std::fabs(o[k] + te * d[k]) <= h[k]) Take(te);
+                }
+        }
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[3] = {corner & 1 ? h[0] : -h[0], corner & 2 ? h[1] : -h[1],
+                                 corner & 4 ? h[2] : -h[2]};
+            Take(EntryIntoBall(o, d, p, radius));
+        }
+        if (t > best) continue;
+        best = t;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
 // Both sides beside the exact answer, ray by ray.
 struct RayChecks {
     Agreement layerVsExact, rawVsExact, layerVsRaw;
@@ -297,6 +418,10 @@ void RayBench(benchmark::State& state, const std::vector<Ray>& rays) {
     }
     Report(state, layerUs, rawUs, count);
     agreement.Report(state);
+    const Agreement& e = agreement.layerVsExact;
+    ReportCheck(state, e.hitMiss + e.collider + e.distance == 0,
+                Said("%d rays vs exact: %d hit/miss, %d box, %d distance (>1 mm) mismatches",
+                     static_cast<int>(rays.size()), e.hitMiss, e.collider, e.distance));
 }
 
 void BM_SightLines30m(benchmark::State& state) {
@@ -311,35 +436,76 @@ void BM_GroundProbes4m(benchmark::State& state) {
 
 void BM_SphereCasts(benchmark::State& state) {
     static const auto rays = SightLines(2000);
+    constexpr float kRadius = 0.3f;
     Site& site = TheSite();
+    btSphereShape sphere(kRadius);
+    auto RawCast = [&](const Ray& r, btCollisionWorld::ClosestConvexResultCallback& cb) {
+        const btVector3 from = Bt(r.from), to = Bt(r.from + r.dir * r.length);
+        site.raw.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                       btTransform(btQuaternion::getIdentity(), to), cb);
+    };
+    // Cast by cast, both sides beside the exact sweep.
+    const std::vector<BoxSpec> boxes = SiteBoxes();
+    RayChecks checks;
+    double layerWorst = 0;  // the layer's largest distance error on the right box, m
+    double worstGap = 0;    // and how far its sphere is from touching that box there, m
+    int offSurface = 0;     // casts whose sphere stopped more than 1 mm off the box
+    for (const Ray& r : rays) {
+        RayHit hit;
+        const bool layerHit = site.layer.physics->SphereCast(r.from, kRadius, r.dir, hit, r.length);
+        const int layerBox = layerHit ? site.layer.index.at(hit.collider.Get()) : -1;
+        btCollisionWorld::ClosestConvexResultCallback cb(Bt(r.from), Bt(r.from + r.dir * r.length));
+        RawCast(r, cb);
+        const int rawBox = cb.hasHit() ? cb.m_hitCollisionObject->getUserIndex() : -1;
+        const double rawDist = cb.m_closestHitFraction * r.length;
+        double exact = 0.0;
+        const int exactBox = ExactSphereCast(boxes, r, kRadius, exact);
+        checks.layerVsExact.Compare(layerBox, hit.distance, exactBox, exact);
+        checks.rawVsExact.Compare(rawBox, rawDist, exactBox, exact);
+        checks.layerVsRaw.Compare(layerBox, hit.distance, rawBox, rawDist);
+        if (layerBox >= 0 && layerBox == exactBox && std::fabs(hit.distance - exact) > 1e-3) {
+            // Along a cast that grazes a face or edge at an angle a, an error e across the
+            // surface moves the first touch by e / sin(a); what a game sees is the error across:
+            // how far the layer's sphere is from touching the box where it stopped.
+            const double gap =
+                GapAt(boxes[static_cast<size_t>(layerBox)], r, hit.distance, kRadius);
+            worstGap = std::max(worstGap, std::fabs(gap));
+            if (std::fabs(gap) > 1e-3) ++offSurface;
+        }
+        if (layerBox >= 0 && layerBox == exactBox)
+            layerWorst = std::max(layerWorst, std::fabs(hit.distance - exact));
+    }
     double layerUs = 0, rawUs = 0, count = 0;
-    int mismatches = 0;
-    btSphereShape sphere(0.3f);
     for (auto _ : state) {
-        int layerHits = 0, rawHits = 0;
         auto t0 = Clock::now();
         for (const Ray& r : rays) {
             RayHit hit;
-            layerHits += site.layer.physics->SphereCast(r.from, 0.3f, r.dir, hit, r.length);
+            site.layer.physics->SphereCast(r.from, kRadius, r.dir, hit, r.length);
             benchmark::DoNotOptimize(hit.distance);
         }
         auto t1 = Clock::now();
         for (const Ray& r : rays) {
-            const btVector3 from = Bt(r.from), to = Bt(r.from + r.dir * r.length);
-            btCollisionWorld::ClosestConvexResultCallback cb(from, to);
-            site.raw.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                                           btTransform(btQuaternion::getIdentity(), to), cb);
-            rawHits += cb.hasHit();
+            btCollisionWorld::ClosestConvexResultCallback cb(Bt(r.from),
+                                                             Bt(r.from + r.dir * r.length));
+            RawCast(r, cb);
             benchmark::DoNotOptimize(cb.m_closestHitFraction);
         }
         auto t2 = Clock::now();
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
         count += static_cast<double>(rays.size());
-        mismatches += std::abs(layerHits - rawHits);
     }
     Report(state, layerUs, rawUs, count);
-    state.counters["hit_mismatches"] = mismatches;
+    checks.Report(state);
+    state.counters["layer_worst_distance_error_mm"] = layerWorst * 1e3;
+    const Agreement& e = checks.layerVsExact;
+    state.counters["layer_grazing_gap_um"] = worstGap * 1e6;
+    ReportCheck(
+        state, e.hitMiss + e.collider + offSurface == 0,
+        Said("%d of %d casts hit as the exact sweep; %d grazing ones %.2f mm off along "
+             "the cast, their sphere %.3f mm off the box; %d beyond 1 mm off it",
+             static_cast<int>(rays.size()) - e.hitMiss - e.collider, static_cast<int>(rays.size()),
+             e.distance, layerWorst * 1e3, worstGap * 1e3, offSurface));
 }
 
 void BM_IdleSiteStep(benchmark::State& state) {
@@ -358,6 +524,38 @@ void BM_IdleSiteStep(benchmark::State& state) {
     Report(state, layerUs, rawUs, count);
 }
 
+// How far the stacked boxes of the two sides are apart, body by body: the largest distance
+// between their positions and the largest angle between their turns.
+struct PoseDivergence {
+    double metres = 0, degrees = 0;
+    int beyond1mm = 0;
+};
+
+PoseDivergence ComparePoses(RawWorld& raw, LayerWorld& layer) {
+    PoseDivergence d;
+    for (size_t i = 1; i < raw.bodies.size(); ++i) {
+        const btTransform& t = raw.bodies[i]->getWorldTransform();
+        const Transform& q = layer.objects[i]->GetTransform();
+        const double dist =
+            Distance(Vec3(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()), q.Position());
+        const btQuaternion r = t.getRotation();
+        const Quat l = q.Rotation();
+        // The angle between two unit turns from their chord (q and -q are the same turn).
+        double plus = 0, minus = 0;
+        const double a[4] = {r.x(), r.y(), r.z(), r.w()}, b[4] = {l.x, l.y, l.z, l.w};
+        for (int k = 0; k < 4; ++k) {
+            plus += (a[k] - b[k]) * (a[k] - b[k]);
+            minus += (a[k] + b[k]) * (a[k] + b[k]);
+        }
+        const double chord = std::min(2.0, std::sqrt(std::min(plus, minus)));
+        d.metres = std::max(d.metres, dist);
+        d.degrees =
+            std::max(d.degrees, 4.0 * std::asin(chord / 2.0) * 180.0 / 3.14159265358979323846);
+        if (dist > 1e-3) ++d.beyond1mm;
+    }
+    return d;
+}
+
 // 1,000 boxes in 100 stacks of ten on a ground box, kept awake.
 void BM_StackedBoxesStep(benchmark::State& state) {
     RawWorld raw;
@@ -374,9 +572,16 @@ void BM_StackedBoxesStep(benchmark::State& state) {
                 b->setSleepingThresholds(0.0f, 0.0f);
                 layer.Add(s, 1.0f);
             }
+    int firstApart = -1;  // the first step after which any pose differs at all
+    auto Track = [&](int step) {
+        if (firstApart < 0 && ComparePoses(raw, layer).metres > 0.0) firstApart = step;
+    };
+    int steps = 0;
     for (int i = 0; i < 30; ++i) {  // let the stacks settle
         raw.Step();
         layer.Step();
+        if (i == 0) raw.RebuildTrees();
+        Track(++steps);
     }
     double layerUs = 0, rawUs = 0, count = 0;
     for (auto _ : state) {
@@ -388,16 +593,23 @@ void BM_StackedBoxesStep(benchmark::State& state) {
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
         count += 1;
+        Track(++steps);
     }
     Report(state, layerUs, rawUs, count);
-    // Both sides ran the same steps from the same start: their poses should agree.
-    int poseMismatches = 0;
-    for (size_t i = 1; i < raw.bodies.size(); ++i) {
-        const btVector3 p = raw.bodies[i]->getWorldTransform().getOrigin();
-        const Vec3 q = layer.objects[i]->GetTransform().Position();
-        if (Distance(Vec3(p.x(), p.y(), p.z()), q) > 1e-3f) ++poseMismatches;
-    }
-    state.counters["pose_mismatch_1mm"] = poseMismatches;
+    const PoseDivergence d = ComparePoses(raw, layer);
+    state.counters["pose_mismatch_1mm"] = d.beyond1mm;
+    state.counters["max_pose_apart_mm"] = d.metres * 1e3;
+    state.counters["max_turn_apart_deg"] = d.degrees;
+    state.counters["first_step_apart"] = firstApart;
+    if (firstApart < 0)
+        ReportCheck(
+            state, true,
+            Said("all %d poses equal raw Bullet's bit for bit after %d steps", 1000, steps));
+    else
+        ReportCheck(state, false,
+                    Said("poses apart from step %d; after %d steps %d boxes beyond 1 mm, up to "
+                         "%.1f mm and %.1f deg",
+                         firstApart, steps, d.beyond1mm, d.metres * 1e3, d.degrees));
     state.counters["layer/raw"] = layerUs / rawUs;
     state.counters["layer_us_per_box"] = layerUs / count / 1000.0;
     state.counters["raw_us_per_box"] = rawUs / count / 1000.0;
@@ -455,6 +667,7 @@ void BM_UnloadColliders(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<BoxSpec> boxes = GridBoxes(n);
     double layerUs = 0, rawUs = 0, engineUs = 0, count = 0;
+    int left = 0;  // bodies the layer still held after an unload
     for (auto _ : state) {
         state.PauseTiming();
         // The same scene in a world without physics: what the engine's own object teardown
@@ -493,8 +706,11 @@ void BM_UnloadColliders(benchmark::State& state) {
         layerUs += Us(t1 - t0);
         rawUs += Us(t2 - t1);
         count += 1;
-        if (layer.physics->BodyCount() != 0) state.SkipWithError("bodies left after the unload");
+        left = std::max(left, static_cast<int>(layer.physics->BodyCount()));
     }
+    ReportCheck(
+        state, left == 0,
+        Said("%d colliders unloaded, %d bodies left in the layer (raw Bullet: none)", n, left));
     state.counters["layer_ms"] = layerUs / count / 1000.0;
     state.counters["raw_ms"] = rawUs / count / 1000.0;
     state.counters["layer_ns_per_collider"] = layerUs * 1000.0 / count / n;
@@ -624,6 +840,9 @@ void BM_RaycastAllVector(benchmark::State& state) {
     state.counters["buffer_us"] = bufUs / count;
     state.counters["vector/buffer"] = vecUs / bufUs;
     state.counters["hit_set_mismatch"] = setMismatches;
+    ReportCheck(state, setMismatches == 0,
+                Said("%d rays: %d hit sets differ from raw Bullet's", static_cast<int>(rays.size()),
+                     setMismatches));
 }
 
 }  // namespace
@@ -632,7 +851,7 @@ BENCHMARK(BM_SightLines30m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundProbes4m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SphereCasts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleSiteStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StackedBoxesStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StackedBoxesStep)->Unit(benchmark::kMillisecond)->Iterations(800);
 
 BENCHMARK(BM_IdleStaticsStep10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnloadColliders)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,10 +1,12 @@
 // The per-frame cost of a level-sized scene, by subsystem: a scene file generated with
 // 10,000 objects (meshes, half of them with static colliders, a few dynamic bodies, lights, a
 // terrain) is parsed and built as a level is, then frames are stepped headless and in a
-// window. Markers between the subsystems split each frame's time among them; what is left
-// is the world's own work (components, sequences, destroys).
+// window; the worst frame of the first second after the build is reported too. Markers between the
+// subsystems split each frame's time among them; what is left is the world's own work (components,
+// sequences, destroys).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -144,7 +146,16 @@ void RunLevel(benchmark::State& state, bool windowed) {
         return;
     }
     file->Build(world, false);
-    world.RunFrames(60, 1.0f / 60.0f);  // balls land, caches warm
+    // The first second after the load, frame by frame: what a player sees as the loading
+    // panel goes (balls land, caches warm).
+    double worstFirstSecond = 0;
+    for (int i = 0; i < 60; ++i) {
+        const Clock::time_point f0 = Clock::now();
+        world.Step(1.0f / 60.0f);
+        worstFirstSecond = std::max(
+            worstFirstSecond, std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
+    }
+    state.counters["worst_first_second_ms"] = worstFirstSecond;
     for (double& s : t.seconds) s = 0;
     const Clock::time_point start = Clock::now();
     int64_t frames = 0;

@@ -1,16 +1,23 @@
 // Twenty six-wheeled 12 t trucks driving over a 32,768-triangle terrain, stepped at 50 Hz:
 // the engine's vehicles (WheelColliders under a VehicleController, in a World with its
 // physics) against Bullet's raycast vehicle driven directly on the same terrain, in the same
-// run. Each side is timed separately; the counters give µs per vehicle per step and the ratio.
+// run, for a fixed number of steps. Each side is timed separately; the counters give µs per
+// vehicle per step and the ratio. Both fleets are driven by the same inputs: each step, every
+// raw truck's wheels get the torque, brake and steering the engine's controller gave the
+// same wheel of its truck. The check compares what the two fleets did with them: their mean
+// speeds, how far each pair of trucks is apart at the same step and how far each raw truck's
+// path runs from its twin's, and that every truck stayed on the terrain.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -69,6 +76,7 @@ Vec3 Start(int k) {
 struct LayerSide {
     World world{1};
     std::vector<VehicleController*> vehicles;
+    std::vector<std::vector<WheelCollider*>> wheels;  // per truck, in mount order
     explicit LayerSide(const Terrain& t) {
         world.AddSubsystem(std::make_unique<PhysicsWorld>());
         Object* ground = world.CreateObject("Terrain");
@@ -82,6 +90,7 @@ struct LayerSide {
             auto* box = truck->AddComponent<BoxCollider>();
             box->SetSize({2.5f, 2.3f, 8.3f});
             box->SetCenter({0, 0.95f, 0.1f});
+            wheels.emplace_back();
             for (const Vec3& m : kWheelMounts) {
                 Object* w = world.CreateObject("Wheel", truck);
                 w->GetTransform().SetLocalPosition(m);
@@ -93,6 +102,7 @@ struct LayerSide {
                 wc->suspensionDamping = kDamping;
                 wc->steered = m.z > 0;
                 wc->driven = m.z < 0;
+                wheels.back().push_back(wc);
             }
             auto* vc = truck->AddComponent<VehicleController>();
             vc->SetScriptedInput(0.4f, 0.0f, k % 2 ? 1.0f : -1.0f);  // circling
@@ -196,28 +206,61 @@ struct RawSide {
         }
         world.removeCollisionObject(terrain.get());
     }
-    void Step() {
-        // The same driving as the engine's side: gas on the rear wheels, a steady turn.
+    // Each raw wheel takes what the engine's controller gave the same wheel of the same truck
+    // this step: motor torque as a force at the contact, the brake as the impulse it may
+    // take from the wheel's roll in one step, the steering angle in radians.
+    void DriveLike(const LayerSide& layer) {
         for (size_t k = 0; k < vehicles.size(); ++k) {
             btRaycastVehicle& v = *vehicles[k];
-            const bool gas = std::fabs(v.getCurrentSpeedKmHour()) < 22.0f;  // like the layer's
             for (int w = 0; w < v.getNumWheels(); ++w) {
-                const bool front = v.getWheelInfo(w).m_bIsFrontWheel;
-                v.applyEngineForce(front || !gas ? 0.0f : 6000.0f, w);
-                v.setSteeringValue(front ? (k % 2 ? 0.5f : -0.5f) : 0.0f, w);
-                v.setBrake(0.0f, w);
+                const WheelCollider& twin = *layer.wheels[k][static_cast<size_t>(w)];
+                v.applyEngineForce(twin.driven ? twin.motorTorque / kWheelRadius : 0.0f, w);
+                v.setBrake(twin.brakeTorque / kWheelRadius * kDt, w);
+                v.setSteeringValue(twin.steered ? twin.steerAngle * 3.14159265f / 180.0f : 0.0f, w);
             }
         }
-        world.stepSimulation(kDt, 0, kDt);
     }
+    void Step() { world.stepSimulation(kDt, 0, kDt); }
 };
+
+Vec3 PositionOf(const btRigidBody& b) {
+    const btVector3& p = b.getWorldTransform().getOrigin();
+    return {p.x(), p.y(), p.z()};
+}
+
+float HorizontalDistance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+constexpr int kSettle = 100, kTimed = 1500, kSampleEvery = 5;
 
 void BM_TwentyTrucksOnTerrain(benchmark::State& state) {
     Terrain terrain;
     LayerSide layer(terrain);
     RawSide raw(terrain);
-    for (int i = 0; i < 100; ++i) {  // settle on their springs and get going
+    // Where each truck of each side was every few steps.
+    std::vector<std::vector<Vec3>> layerPath(kVehicles), rawPath(kVehicles);
+    double layerKmh = 0, rawKmh = 0, speedSamples = 0, apartAtStep = 0;
+    int offTerrain = 0, step = 0;
+    const float edge = kGrid * kCell * 0.5f;
+    auto Sample = [&]() {
+        for (int k = 0; k < kVehicles; ++k) {
+            const Vec3 a = layer.vehicles[static_cast<size_t>(k)]->GetTransform().Position();
+            const Vec3 b = PositionOf(*raw.bodies[static_cast<size_t>(k)]);
+            layerPath[static_cast<size_t>(k)].push_back(a);
+            rawPath[static_cast<size_t>(k)].push_back(b);
+            apartAtStep = std::max(apartAtStep, double(HorizontalDistance(a, b)));
+            for (const Vec3& p : {a, b})
+                if (std::fabs(p.x) > edge || std::fabs(p.z) > edge ||
+                    p.y < HeightAt(p.x, p.z) - 2.0f)
+                    ++offTerrain;
+        }
+    };
+    // Settle on their springs and get going, then the timed steps; both sides take the same
+    // inputs every step.
+    for (int i = 0; i < kSettle; ++i) {
         layer.Step();
+        raw.DriveLike(layer);
         raw.Step();
     }
     double layerUs = 0, rawUs = 0, steps = 0;
@@ -225,25 +268,77 @@ void BM_TwentyTrucksOnTerrain(benchmark::State& state) {
         auto t0 = Clock::now();
         layer.Step();
         auto t1 = Clock::now();
-        raw.Step();
+        raw.DriveLike(layer);
         auto t2 = Clock::now();
+        raw.Step();
+        auto t3 = Clock::now();
         layerUs += Us(t1 - t0);
-        rawUs += Us(t2 - t1);
+        rawUs += Us(t3 - t2);
         steps += 1;
+        if (++step % kSampleEvery == 0) {
+            Sample();
+            for (int k = 0; k < kVehicles; ++k) {
+                layerKmh += std::fabs(layer.vehicles[static_cast<size_t>(k)]->SpeedKmh());
+                rawKmh += std::fabs(raw.vehicles[static_cast<size_t>(k)]->getCurrentSpeedKmHour());
+            }
+            speedSamples += kVehicles;
+        }
     }
     state.counters["layer_us_per_vehicle_step"] = layerUs / steps / kVehicles;
     state.counters["raw_us_per_vehicle_step"] = rawUs / steps / kVehicles;
     state.counters["layer/raw"] = layerUs / rawUs;
-    float speed = 0.0f;
-    for (VehicleController* v : layer.vehicles) speed += v->SpeedKmh();
-    state.counters["layer_mean_kmh"] = speed / kVehicles;
-    float rawSpeed = 0.0f;
-    for (auto& v : raw.vehicles) rawSpeed += std::fabs(v->getCurrentSpeedKmHour());
-    state.counters["raw_mean_kmh"] = rawSpeed / kVehicles;
+    layerKmh /= std::max(1.0, speedSamples);
+    rawKmh /= std::max(1.0, speedSamples);
+    // How far each raw truck's path runs from its twin's: the largest distance from a point
+    // of the raw path to the nearest point of the engine's.
+    double pathApart = 0;
+    for (int k = 0; k < kVehicles; ++k)
+        for (const Vec3& p : rawPath[static_cast<size_t>(k)]) {
+            float nearest = 1e30f;
+            for (const Vec3& q : layerPath[static_cast<size_t>(k)])
+                nearest = std::min(nearest, HorizontalDistance(p, q));
+            pathApart = std::max(pathApart, double(nearest));
+        }
+    // The circle each truck drives: the mean distance of its path from the path's middle,
+    // over the second half of the run (the circle is settled by then).
+    auto Radius = [](const std::vector<Vec3>& path) {
+        const size_t from = path.size() / 2;
+        Vec3 middle(0.0f);
+        for (size_t i = from; i < path.size(); ++i) middle += path[i];
+        middle /= static_cast<float>(std::max<size_t>(1, path.size() - from));
+        double r = 0;
+        for (size_t i = from; i < path.size(); ++i) r += HorizontalDistance(path[i], middle);
+        return r / static_cast<double>(std::max<size_t>(1, path.size() - from));
+    };
+    double layerRadius = 0, rawRadius = 0;
+    for (int k = 0; k < kVehicles; ++k) {
+        layerRadius += Radius(layerPath[static_cast<size_t>(k)]) / kVehicles;
+        rawRadius += Radius(rawPath[static_cast<size_t>(k)]) / kVehicles;
+    }
+    state.counters["layer_circle_m"] = layerRadius;
+    state.counters["raw_circle_m"] = rawRadius;
+    const double speedApart = std::fabs(layerKmh - rawKmh) / std::max(1e-6, rawKmh);
+    state.counters["layer_mean_kmh"] = layerKmh;
+    state.counters["raw_mean_kmh"] = rawKmh;
+    state.counters["speed_apart_pct"] = speedApart * 100.0;
+    state.counters["path_apart_m"] = pathApart;
+    state.counters["apart_at_same_step_m"] = apartAtStep;
+    state.counters["off_terrain"] = offTerrain;
+    // The two fleets are to do the same work, so that the times compare: the same speed
+    // within 15% (the engine's tyres roll with a resistance Bullet's vehicle lacks) and the
+    // same circles within 10%, every truck on the terrain. Where the paths run apart is
+    // reported beside it: circling trucks drift, each side its own way.
+    const double circleApart = std::fabs(layerRadius - rawRadius) / std::max(1e-6, rawRadius);
+    ReportCheck(state, offTerrain == 0 && speedApart <= 0.15 && circleApart <= 0.1,
+                Said("%d steps on the same inputs: %.1f vs %.1f km/h (%.0f%% apart), circles "
+                     "%.1f vs %.1f m, paths up to %.1f m apart (%.1f m at the same step), %d "
+                     "off the terrain",
+                     step + kSettle, layerKmh, rawKmh, speedApart * 100.0, layerRadius, rawRadius,
+                     pathApart, apartAtStep, offTerrain));
 }
 
 }  // namespace
 
-BENCHMARK(BM_TwentyTrucksOnTerrain)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TwentyTrucksOnTerrain)->Unit(benchmark::kMicrosecond)->Iterations(kTimed);
 
 BENCHMARK_MAIN();

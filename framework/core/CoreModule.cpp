@@ -2,7 +2,6 @@
 
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/IKControl.h"
-#include "framework/core/LocomotionTestDriver.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/core/TransformPathMaker.h"
 
@@ -14,5 +13,4 @@ void RegisterCoreModule() {
     TypeRegistry::Register<RagdollHelper>();
     TypeRegistry::Register<TransformPathMaker>();
     TypeRegistry::Register<IKControl>();
-    TypeRegistry::Register<LocomotionTestDriver>();
 }

@@ -5,10 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "platform/core/JsonPlace.h"
+#include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine::AnimJson {
 
@@ -19,10 +20,17 @@ class Reader {
 public:
     explicit Reader(std::string source) : source_(std::move(source)) {}
 
+    /// Records an error. Names and values from the file in `problem` are quoted as they were
+    /// read: here control bytes are escaped and the text is cut short, so that a name of a
+    /// megabyte or one holding a line break cannot flood or forge the log.
     bool Fail(const std::string& path, const std::string& problem) {
-        if (error_.empty()) error_ = source_ + ": " + (path.empty() ? "/" : path) + ": " + problem;
+        if (error_.empty())
+            error_ = source_ + ": " + (path.empty() ? "/" : Log::Escaped(path, kMaxPathBytes)) +
+                     ": " + Log::Escaped(problem, kMaxProblemBytes);
         return false;
     }
+    static constexpr size_t kMaxPathBytes = 200;
+    static constexpr size_t kMaxProblemBytes = 512;
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
     const std::string& Source() const { return source_; }
@@ -68,103 +76,20 @@ private:
     std::string error_;
 };
 
-/// Follows the library's stream of values to tell where it stopped: the JSON pointer of the
-/// value it was reading, its byte offset and its message.
-class ErrorPlace : public nlohmann::json_sax<Json> {
-public:
-    bool null() override { return Value(); }
-    bool boolean(bool) override { return Value(); }
-    bool number_integer(number_integer_t) override { return Value(); }
-    bool number_unsigned(number_unsigned_t) override { return Value(); }
-    bool number_float(number_float_t, const string_t&) override { return Value(); }
-    bool string(string_t&) override { return Value(); }
-    bool binary(binary_t&) override { return Value(); }
-    bool start_object(std::size_t) override { return Open(true); }
-    bool key(string_t& k) override {
-        open_.back().key = k;
-        open_.back().keyed = true;
-        return true;
-    }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(false); }
-    bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& e) override {
-        byte = position;
-        what = e.what();
-        for (const Frame& f : open_) {
-            if (f.object && !f.keyed) break;
-            pointer += '/';
-            if (!f.object) {
-                pointer += std::to_string(f.index);
-                continue;
-            }
-            for (char c : f.key) pointer += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-        }
-        return false;
-    }
-
-    std::string pointer;
-    std::size_t byte = 0;
-    std::string what;
-
-private:
-    struct Frame {
-        bool object;
-        bool keyed = false;
-        std::size_t index = 0;
-        std::string key;
-    };
-    bool Value() {
-        if (!open_.empty()) {
-            ++open_.back().index;
-            open_.back().keyed = false;
-        }
-        return true;
-    }
-    bool Open(bool object) {
-        open_.push_back({object});
-        return true;
-    }
-    bool Close() {
-        open_.pop_back();
-        return Value();
-    }
-    std::vector<Frame> open_;
-};
-
 /// Parses JSON text; false with `error` naming the source, the byte offset and the JSON
-/// pointer of the value where the library refused the text (bad syntax, or a number beyond
-/// the range of a double such as 1e400).
+/// pointer of the value where the library refused the text.
 inline bool ParseText(std::string_view text, const std::string& source, Json& out,
                       std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception&) {
-        ErrorPlace place;
-        try {
-            Json::sax_parse(text.begin(), text.end(), &place);
-        } catch (const std::exception& e) {
-            place.what = e.what();
-        }
-        error = source + ": " + (place.pointer.empty() ? "" : place.pointer + ": ") +
-                "invalid JSON at byte " + std::to_string(place.byte) + ": " + place.what;
-        return false;
-    }
-    return true;
+    return JsonPlace::Parse(text, source, out, error);
 }
 
-/// Reads a whole file; false with `error` when it cannot be read.
+/// Reads a whole content file: a regular file of at most RegularFile::kMaxContentBytes (a
+/// named pipe or a device is refused at once); false with `error` otherwise.
 inline bool ReadFile(const std::string& file, std::string& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open the file";
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
+    std::string why;
+    if (RegularFile::Read(file, RegularFile::kMaxContentBytes, out, why)) return true;
+    error = file + ": " + why;
+    return false;
 }
 
 }  // namespace Engine::AnimJson

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/assets/AppSettings.h"
 #include "platform/assets/DataReaderState.h"
 #include "platform/assets/JsonTree.h"
 #include "platform/core/Object.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -31,15 +30,6 @@ bool ValidSceneName(std::string_view name) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' '))
             return false;
     return true;
-}
-
-bool ReadFile(const std::string& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return !in.bad();
 }
 
 }  // namespace
@@ -175,9 +165,9 @@ bool Resources::FindScene(std::string_view name, SceneBuilder& out, std::string&
 void Resources::RegisterDataLoader(const char* assetType, DataMaker make) {
     AssetRegistry::RegisterLoader(assetType, [make](const std::string& file, std::string& error) {
         const std::string path = RelativeToRoot(file);
-        std::string text;
-        if (!ReadFile(file, text)) {
-            error = file + ": cannot be read";
+        std::string text, why;
+        if (!RegularFile::Read(file, RegularFile::kMaxContentBytes, text, why)) {
+            error = file + ": " + why;
             return std::shared_ptr<void>();
         }
         Json doc;

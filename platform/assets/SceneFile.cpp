@@ -1,10 +1,8 @@
 #include "platform/assets/SceneFile.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/assets/SceneFileData.h"
 #include "platform/assets/SceneFileParser.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -42,18 +40,12 @@ std::shared_ptr<const SceneFile> SceneFile::Parse(std::string_view text, std::st
 std::shared_ptr<const SceneFile> SceneFile::Load(const std::string& file,
                                                  const SceneFileContext& context,
                                                  std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(file + ": cannot be opened");
+    std::string text, why;
+    if (!RegularFile::Read(file, RegularFile::kMaxContentBytes, text, why)) {
+        errors.push_back(file + ": " + why);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        errors.push_back(file + ": cannot be read");
-        return nullptr;
-    }
-    return Parse(text.str(), file, context, errors);
+    return Parse(text, file, context, errors);
 }
 
 }  // namespace Engine

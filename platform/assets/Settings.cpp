@@ -25,9 +25,9 @@ bool ReadObject(const std::string& file, Json& doc, std::string& error) {
 }
 
 // The text a JSON value gives a setting of `key`'s kind: strings as they are, numbers for
-// Number keys only. False with `why` for any other value.
+// number keys only. False with `why` for any other value.
 bool ValueText(const SettingKey& key, const Json& v, std::string& out, std::string& why) {
-    if (key.kind == SettingKind::Number) {
+    if (key.kind == SettingKind::Number || key.kind == SettingKind::WholeNumber) {
         if (!v.is_number()) {
             why = "must be a number";
             return false;

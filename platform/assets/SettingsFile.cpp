@@ -1,12 +1,7 @@
 #include "platform/assets/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 namespace {
@@ -17,11 +12,7 @@ using Json = nlohmann::json;
 constexpr size_t kQuoteBytes = 80;
 
 std::string Quote(std::string_view text) {
-    std::string out(text.substr(0, kQuoteBytes));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    if (text.size() > kQuoteBytes) out += "...";
-    return out;
+    return Log::Escaped(text, kQuoteBytes);
 }
 
 // The JSON library's message without its "[json.exception.KIND.N] " prefix, cut short: a
@@ -37,58 +28,12 @@ std::string Detail(const Json::exception& e) {
 
 struct TooDeep {};
 
-// Reads the whole of an open regular file, refusing more than the cap even if the file grows
-// while it is read.
-bool ReadAll(int fd, std::string& text, std::string& why) {
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::string("cannot be read (") + std::strerror(errno) + ")";
-            return false;
-        }
-        if (n == 0) return true;
-        if (text.size() + static_cast<size_t>(n) > kMaxSettingsFileBytes) {
-            why = "is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
-            return false;
-        }
-        text.append(buffer.data(), static_cast<size_t>(n));
-    }
-}
-
 }  // namespace
 
 bool ReadSettingsFile(const std::string& file, Json& doc, std::string& error) {
     const std::string name = "settings file \"" + file + "\"";
-    // Without blocking: a named pipe would wait for a writer before its type can be checked.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = name + " cannot be opened (" + std::strerror(errno) + ")";
-        return false;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = name + " cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = name + " is not a regular file";
-        return false;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > kMaxSettingsFileBytes) {
-        error = name + " is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes (" +
-                std::to_string(st.st_size) + ")";
-        return false;
-    }
-    std::string text;
-    text.reserve(static_cast<size_t>(st.st_size));
-    std::string why;
-    if (!ReadAll(fd, text, why)) {
+    std::string text, why;
+    if (!RegularFile::Read(file, kMaxSettingsFileBytes, text, why)) {
         error = name + " " + why;
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/core/LinkOpener.h"
 #include "platform/core/Log.h"
 
 namespace Engine {
@@ -19,13 +19,6 @@ bool Printable(const std::string& s) {
     for (unsigned char c : s)
         if (c <= 0x20 || c == 0x7f) return false;
     return true;
-}
-
-// Links go to the system's link opener: only web and store links, and nothing that could
-// change what it runs (no spaces or control characters).
-bool ValidLink(const std::string& s) {
-    auto starts = [&](const char* p) { return s.rfind(p, 0) == 0 && s.size() > std::strlen(p); };
-    return Printable(s) && (starts("https://") || starts("http://") || starts("market://"));
 }
 
 }  // namespace
@@ -59,16 +52,22 @@ bool Check(const SettingKey& key, const std::string& value, std::string& why) {
             why = "must be a non-empty identifier without spaces";
             return false;
         case SettingKind::Link:
-            if (ValidLink(value)) return true;
-            why = "must be an https://, http:// or market:// address without spaces";
+            // The link opener's own rule: a link accepted here is one it opens.
+            if (LinkOpener::Accepts(value)) return true;
+            why =
+                "must be an https://, http:// or market:// address without spaces, of at most "
+                "2048 bytes";
             return false;
-        case SettingKind::Number: {
+        case SettingKind::Number:
+        case SettingKind::WholeNumber: {
+            const bool whole = key.kind == SettingKind::WholeNumber;
             char* end = nullptr;
             const double v = std::strtod(value.c_str(), &end);
             if (!value.empty() && end && *end == '\0' && std::isfinite(v) && v >= key.min &&
-                v <= key.max)
+                v <= key.max && (!whole || v == std::floor(v)))
                 return true;
-            why = Log::Concat("must be a number from ", key.min, " to ", key.max);
+            why = Log::Concat("must be a ", whole ? "whole " : "", "number from ", key.min, " to ",
+                              key.max);
             return false;
         }
     }

@@ -11,9 +11,11 @@ namespace Engine {
 
 /// What a setting's value must be.
 enum class SettingKind {
-    Identifier,  // a non-empty string of at most 256 printable characters without spaces
-    Link,        // an http://, https:// or market:// address without spaces or control codes
-    Number,      // a finite number within [min, max]
+    Identifier,   // a non-empty string of at most 256 printable characters without spaces
+    Link,         // an address the link opener accepts (http://, https:// or market://, no
+                  // spaces or control codes, at most 2048 bytes)
+    Number,       // a finite number within [min, max]
+    WholeNumber,  // a whole number within [min, max]
 };
 
 /// One declared setting.

@@ -68,12 +68,22 @@ struct LogState {
     }
 
     // The current file becomes FILE.1 (replacing an older one) and a new file is started.
+    // Where FILE.1 cannot be made (a folder in its place, a folder that may not be changed),
+    // the file starts over instead, so that it never passes the limit; failing that, the log
+    // stops writing the file.
     void Rotate() {
         file.close();
         std::error_code ec;
         std::filesystem::rename(filePath, filePath + ".1", ec);
-        file.open(filePath, ec ? std::ios::app : std::ios::trunc);
-        fileBytes = ec ? FileSize(filePath) : 0;
+        file.open(filePath, std::ios::trunc);
+        fileBytes = 0;
+        if (ec && file.is_open()) {
+            const std::string note = "warning: [Log] the log could not be kept as " + filePath +
+                                     ".1 (" + ec.message() + "); it starts over\n";
+            file << note;
+            file.flush();
+            fileBytes = note.size();
+        }
     }
 
     static size_t FileSize(const std::string& path) {
@@ -129,11 +139,30 @@ bool SetFile(const std::string& path) {
     s.filePath = path;
     s.fileBytes = 0;
     if (path.empty()) return true;
+    // Only a regular file: opening a named pipe would wait for a reader.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && status.type() != std::filesystem::file_type::regular) return false;
     s.file.open(path, std::ios::app);
     if (!s.file.is_open()) return false;
     s.fileBytes = LogState::FileSize(path);
     if (s.fileBytes >= s.fileLimit) s.Rotate();
     return s.file.is_open();
+}
+
+std::string Escaped(std::string_view text, size_t maxBytes) {
+    std::string out;
+    for (unsigned char c : text.substr(0, maxBytes)) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > maxBytes) out += "...";
+    return out;
 }
 
 void SetFileLimit(size_t bytes) {

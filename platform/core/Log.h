@@ -4,7 +4,8 @@
 // The stderr copy and the file are kept bounded: a line repeated word for word is written
 // once and then counted ("... repeated N times" follows when another line comes); a line is
 // cut at kMaxLineBytes; the file is rotated to FILE.1 when it would pass the file limit, so the
-// log takes at most twice the limit on disk. Sinks receive every line as it was written.
+// log takes at most twice the limit on disk (where FILE.1 cannot be made, the file starts over).
+// Sinks receive every line as it was written.
 #pragma once
 
 #include <functional>
@@ -32,7 +33,8 @@ inline constexpr size_t kMaxLineBytes = 16 * 1024;
 inline constexpr size_t kDefaultFileLimit = 4 * 1024 * 1024;
 
 /// Also appends every line to this file (created if needed); an empty path stops it. A file
-/// already at the limit is rotated first. Returns false when the file cannot be opened.
+/// already at the limit is rotated first. Returns false when the file cannot be opened or is
+/// not a regular file.
 bool SetFile(const std::string& path);
 /// Sets the size at which the log file is rotated (kDefaultFileLimit unless set).
 void SetFileLimit(size_t bytes);
@@ -40,6 +42,10 @@ void SetFileLimit(size_t bytes);
 void Flush();
 /// Switches the stderr copy on or off (on by default).
 void SetStderr(bool on);
+
+/// `text` for a message: control bytes (and the backslash) as \xNN, and cut after `maxBytes`
+/// bytes of the original ("..." marks the cut). For names and values read from files.
+std::string Escaped(std::string_view text, size_t maxBytes = 80);
 
 template <class... Args>
 std::string Concat(const Args&... args) {

@@ -3,11 +3,10 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Fnv1a.h"
+#include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -15,10 +14,11 @@ namespace {
 
 constexpr char kMagic[8] = {'S', 'W', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr uint32_t kVersion = 1;
-// Limits that keep a damaged length field from asking for gigabytes.
-constexpr uint64_t kMaxFrames = 100'000'000;
-constexpr uint64_t kMaxEvents = 100'000'000;
 constexpr uint32_t kMaxName = 256;
+// Bytes of one frame time and of one input in the file.
+constexpr uint64_t kFrameBytes = sizeof(float);
+constexpr uint64_t kEventBytes =
+    sizeof(uint64_t) + 1 + 2 * sizeof(int32_t) + sizeof(int64_t) + 3 * sizeof(float);
 
 class Writer {
 public:
@@ -48,6 +48,7 @@ public:
         return true;
     }
     size_t At() const { return at_; }
+    size_t Left() const { return bytes_.size() - at_; }
 
 private:
     const std::string& bytes_;
@@ -81,31 +82,27 @@ bool InputRecording::Save(const std::string& path, std::string& error) const {
     w.Put(placementHash);
     w.Put(Fnv1a::Of(w.bytes));
 
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(w.bytes.data(), static_cast<std::streamsize>(w.bytes.size()));
-        if (!out.flush()) {
-            error = "cannot write the recording " + path;
-            return false;
-        }
+    // A file Load would refuse is not written: the play was too long to be replayed.
+    if (w.bytes.size() > kMaxFileBytes) {
+        error = "cannot write the recording " + path + ": the play is too long (" +
+                std::to_string(w.bytes.size()) + " bytes, at most " +
+                std::to_string(kMaxFileBytes) + ")";
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        error = "cannot write the recording " + path + ": " + ec.message();
+    std::string why;
+    if (!RegularFile::Write(path, w.bytes, why)) {
+        error = "cannot write the recording " + path + ": it " + why;
         return false;
     }
     return true;
 }
 
 bool InputRecording::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the recording " + path;
+    std::string bytes, why;
+    if (!RegularFile::Read(path, kMaxFileBytes, bytes, why)) {
+        error = "cannot read the recording " + path + ": it " + why;
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto damaged = [&](const char* what) {
         error = "the recording " + path + " is damaged (" + what + ")";
         return false;
@@ -133,11 +130,21 @@ bool InputRecording::Load(const std::string& path, std::string& error) {
     if (!r.Get(contentHash) || !r.Get(seed) || !r.Get(nameLength) || nameLength > kMaxName ||
         !r.GetText(scene, nameLength))
         return damaged("its header is cut short");
-    if (!r.Get(frameCount) || frameCount > kMaxFrames) return damaged("its frame count");
+    for (unsigned char c : scene)
+        if (c < 0x20 || c == 0x7f) {
+            error = "the recording " + path + " names a scene with control characters (\"" +
+                    Log::Escaped(scene) + "\")";
+            return false;
+        }
+    // Every count is bounded by the bytes that are left for it: a damaged count is refused
+    // before anything is made for it.
+    if (!r.Get(frameCount) || frameCount > r.Left() / kFrameBytes)
+        return damaged("its frame count");
     frames.resize(frameCount);
     for (float& dt : frames)
         if (!r.Get(dt) || !(dt >= 0.0f && dt <= 1.0f)) return damaged("a frame time");
-    if (!r.Get(eventCount) || eventCount > kMaxEvents) return damaged("its input count");
+    if (!r.Get(eventCount) || eventCount > r.Left() / kEventBytes)
+        return damaged("its input count");
     events.assign(eventCount, InputEvent{});
     uint64_t lastFrame = 0;
     for (InputEvent& e : events) {

@@ -4,6 +4,7 @@
 // damaged file, or one from another build, is refused instead of replaying something else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace Engine {
 
 class InputRecording {
 public:
+    /// The largest recording read, in bytes (about a day of play at 60 frames a second).
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+
     uint64_t contentHash = 0;        // the build and its content files
     uint64_t seed = 0;               // the world's random seed
     std::string scene;               // the first scene
@@ -21,10 +25,11 @@ public:
     std::vector<InputEvent> events;  // in frame order
     uint64_t placementHash = 0;      // every object's placement after the last frame
 
-    /// Writes the file (through a temporary file, so that a failed write leaves no half file).
+    /// Writes the file (through a new temporary file beside it, so that a failed write leaves
+    /// no half file and a link planted beside it is never followed).
     bool Save(const std::string& path, std::string& error) const;
-    /// Reads a file written by Save; a missing, damaged or truncated file is an error naming
-    /// the file.
+    /// Reads a file written by Save; a missing, damaged or truncated file, one that is not a
+    /// regular file or is larger than kMaxFileBytes is an error naming the file.
     bool Load(const std::string& path, std::string& error);
 };
 

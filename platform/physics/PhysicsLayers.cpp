@@ -1,9 +1,11 @@
 #include "platform/physics/PhysicsLayers.h"
 
 #include <array>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/core/JsonPlace.h"
+#include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -48,7 +50,7 @@ bool Read(const Json& physics, Project& out, std::string& where, std::string& wh
     }
     for (auto it = physics.begin(); it != physics.end(); ++it)
         if (it.key() != "layers" && it.key() != "noCollisions") {
-            where = "/physics/" + it.key();
+            where = "/physics/" + Log::Escaped(it.key());
             why = "is not a key of the physics entry (layers, noCollisions)";
             return false;
         }
@@ -89,7 +91,7 @@ bool Read(const Json& physics, Project& out, std::string& where, std::string& wh
             const std::string s = name.get<std::string>();
             if (Find(out, s) >= 0) {
                 where += "/name";
-                why = "\"" + s + "\" names a layer already";
+                why = "\"" + Log::Escaped(s) + "\" names a layer already";
                 return false;
             }
             if (!out.names[static_cast<size_t>(layer)].empty()) {
@@ -119,8 +121,9 @@ bool Read(const Json& physics, Project& out, std::string& where, std::string& wh
                 ab[k] = v.is_string() ? Find(out, v.get<std::string>()) : -1;
                 if (ab[k] < 0) {
                     where += "/" + std::to_string(k);
-                    why = v.is_string() ? "\"" + v.get<std::string>() + "\" is not a layer name"
-                                        : "must be a layer name";
+                    why = v.is_string()
+                              ? "\"" + Log::Escaped(v.get<std::string>()) + "\" is not a layer name"
+                              : "must be a layer name";
                     return false;
                 }
             }
@@ -156,12 +159,7 @@ uint32_t PhysicsLayers::ProjectCollisionRow(int layer) {
 bool PhysicsLayers::ParseProject(std::string_view text, const std::string& source,
                                  std::string& error) {
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::exception& e) {
-        error = source + ": not valid JSON (" + e.what() + ")";
-        return false;
-    }
+    if (!JsonPlace::Parse(text, source, doc, error)) return false;
     if (!doc.is_object()) {
         error = source + ": must hold a JSON object";
         return false;
@@ -179,14 +177,12 @@ bool PhysicsLayers::ParseProject(std::string_view text, const std::string& sourc
 }
 
 bool PhysicsLayers::LoadProject(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be opened";
+    std::string text, why;
+    if (!RegularFile::Read(file, RegularFile::kMaxContentBytes, text, why)) {
+        error = file + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseProject(text.str(), file, error);
+    return ParseProject(text, file, error);
 }
 
 void PhysicsLayers::ResetProject() {

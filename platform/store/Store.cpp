@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,8 +22,10 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 2000;
 
-// Outcome of one attempt at opening a store file.
-enum class OpenResult { Ok, Bad, Busy, ReadOnly };
+// Outcome of one attempt at opening a store file. Only a Bad file is ever set aside: one whose
+// contents are damaged or are not a store. A file that failed to open for any other reason (a
+// full disk, an I/O error, no memory) may hold good values and is kept.
+enum class OpenResult { Ok, Bad, Busy, ReadOnly, Failed };
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -40,6 +43,25 @@ std::string ErrorText(sqlite3* db, int rc) {
 
 bool IsBusy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// What a failure code says about the file.
+OpenResult Classify(int rc) {
+    if (IsBusy(rc)) return OpenResult::Busy;
+    if (rc == SQLITE_IOERR_SHORT_READ) return OpenResult::Bad;  // shorter than it says: cut off
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+            return OpenResult::Bad;
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return OpenResult::ReadOnly;  // a file or folder we may not write: keep it
+        default:
+            return OpenResult::Failed;  // SQLITE_IOERR, SQLITE_FULL, SQLITE_NOMEM, ...
+    }
 }
 
 // A name beside `file` that does not exist yet: FILE.bad-YYYYMMDD-HHMMSS[-N].
@@ -79,15 +101,39 @@ std::string FileUri(const std::string& file, const char* query) {
 // ends, however it ends.
 class WriterLock {
 public:
-    enum class Result { Held, TakenByAnother, Unavailable };
+    // NoFolder: the lock cannot be made because the folder may not be written, so nothing can
+    // write the store anyway. Unusable: something that is not a lock file sits in its place,
+    // or the lock is refused; `why` says which.
+    enum class Result { Held, TakenByAnother, NoFolder, Unusable };
 
-    Result Take(const std::string& file) {
-        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) return Result::Unavailable;  // a read-only folder: nothing can write
+    Result Take(const std::string& file, std::string& why) {
+        const std::string name = file + ".lock";
+        // Never through a link, never blocking on a named pipe.
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | flags, 0644);
+        // A lock file that may only be read locks as well (another user's, a read-only file).
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_ = ::open(name.c_str(), O_RDONLY | flags);
+        if (fd_ < 0) {
+            const int err = errno;
+            // Not there and not allowed to be made: a folder (or a file system) nothing can be
+            // written in, so nothing can write the store either.
+            if (err == ENOENT) return Result::NoFolder;
+            why = "its lock \"" + name + "\" cannot be taken (" + std::strerror(err) + ")";
+            return Result::Unusable;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            Release();
+            why = "its lock \"" + name + "\" is not a regular file";
+            return Result::Unusable;
+        }
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::Held;
-        const int why = errno;
+        const int err = errno;
         Release();
-        return why == EWOULDBLOCK ? Result::TakenByAnother : Result::Unavailable;
+        if (err == EWOULDBLOCK) return Result::TakenByAnother;
+        why = "its lock \"" + name + "\" cannot be taken (" + std::strerror(err) + ")";
+        return Result::Unusable;
     }
     void Release() {
         if (fd_ >= 0) ::close(fd_);
@@ -146,7 +192,7 @@ struct Store::Impl {
         if (rc != SQLITE_OK) {
             reason = "cannot open it: " + ErrorText(db, rc);
             Close();
-            return OpenResult::Bad;
+            return Classify(rc);
         }
         // SQLite falls back to reading when it may not write the file. Such a file is never
         // set aside or changed: its values are read by ReadValues instead.
@@ -160,11 +206,7 @@ struct Store::Impl {
         auto fail = [&](const char* what, int code) {
             reason = std::string(what) + ": " + ErrorText(db, code);
             Close();
-            if (IsBusy(code)) return OpenResult::Busy;
-            const int primary = code & 0xff;
-            if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
-                return OpenResult::ReadOnly;  // a file or folder we may not write: keep it
-            return OpenResult::Bad;
+            return Classify(code);
         };
         // The write-ahead log with a full sync on every commit: a write that returned is on
         // disk, whatever happens to the process afterwards.
@@ -172,6 +214,9 @@ struct Store::Impl {
         if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
             return fail("cannot read it", rc);
         if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+            return fail("cannot set it up", rc);
+        // What the file holds runs no code of its own: no function of its schema is trusted.
+        if ((rc = Exec("PRAGMA trusted_schema=OFF")) != SQLITE_OK)
             return fail("cannot set it up", rc);
         std::string check;
         if ((rc = Exec("PRAGMA quick_check", &check)) != SQLITE_OK)
@@ -208,11 +253,27 @@ struct Store::Impl {
             {&del, "DELETE FROM store WHERE key = ?1"},
             {&delAll, "DELETE FROM store"},
         };
+        // A trigger would change what a write does: a file with one is not a store of ours.
+        std::string triggers;
+        if ((rc = Exec("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'", &triggers)) !=
+            SQLITE_OK)
+            return fail("cannot read its layout", rc);
+        if (triggers != "0") {
+            reason = "it holds triggers, which no store of this game has";
+            Close();
+            return OpenResult::Bad;
+        }
         for (auto& s : statements) {
             // A table of the same name with other columns fails here: not our file.
-            if ((rc = sqlite3_prepare_v2(db, s.sql, -1, s.out, nullptr)) != SQLITE_OK)
-                return fail("its table has an unknown layout", rc);
+            if ((rc = sqlite3_prepare_v2(db, s.sql, -1, s.out, nullptr)) != SQLITE_OK) {
+                const OpenResult result = fail("its table has an unknown layout", rc);
+                return result == OpenResult::Failed ? OpenResult::Bad : result;
+            }
         }
+        // A write that changes nothing: a file SQLite reads but will not write (one of a newer
+        // file format, say) is found now, not at the first write of the play.
+        if ((rc = Exec("DELETE FROM store WHERE 0")) != SQLITE_OK)
+            return fail("cannot be written", rc);
         return OpenResult::Ok;
     }
 
@@ -285,14 +346,16 @@ int ReadValues(const std::string& file, Store& memory, std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<Store> Store::ReadIntoMemory(const std::string& file, const std::string& why) {
+std::unique_ptr<Store> Store::ReadIntoMemory(const std::string& file, const std::string& why,
+                                             bool asError) {
     auto memory = OpenInMemory();
     std::string reason;
     const int count = ReadValues(file, *memory, reason);
     if (count >= 0)
-        Log::Warning("[Store] the store \"", file, "\" ", why, "; its ", count,
-                     count == 1 ? " value was" : " values were",
-                     " read and changes are kept in memory for this run only");
+        Log::Write(asError ? LogLevel::Error : LogLevel::Warning,
+                   Log::Concat("[Store] the store \"", file, "\" ", why, "; its ", count,
+                               count == 1 ? " value was" : " values were",
+                               " read and changes are kept in memory for this run only"));
     else
         Log::Error("[Store] the store \"", file, "\" ", why, " and cannot be read (", reason,
                    "); values are kept in memory for this run only");
@@ -304,13 +367,25 @@ std::unique_ptr<Store> Store::Open(const std::string& file) {
     namespace fs = std::filesystem;
     auto impl = std::make_unique<Impl>();
     // One copy of the game writes a store file; a second copy started on the same data
-    // directory reads the values the first has written and keeps its own in memory.
-    if (impl->lock.Take(file) == WriterLock::Result::TakenByAnother)
-        return ReadIntoMemory(file, "is in use by another running copy of the game");
+    // directory reads the values the first has written and keeps its own in memory. Without
+    // the lock nothing is written: another copy could be writing.
+    std::string lockWhy;
+    switch (impl->lock.Take(file, lockWhy)) {
+        case WriterLock::Result::TakenByAnother:
+            return ReadIntoMemory(file, "is in use by another running copy of the game");
+        case WriterLock::Result::Unusable:
+            return ReadIntoMemory(file, "is not written: " + lockWhy, true);
+        case WriterLock::Result::Held:
+        case WriterLock::Result::NoFolder:
+            break;
+    }
     std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(file, ec));
+    const auto status = fs::symlink_status(file, ec);
+    const bool existed = fs::exists(status);
     std::string reason;
-    const OpenResult first = impl->OpenFile(file, reason);
+    OpenResult first = impl->OpenFile(file, reason);
+    // A folder in its place holds no values: it is set aside like a damaged file.
+    if (first != OpenResult::Ok && fs::is_directory(status)) first = OpenResult::Bad;
     if (first == OpenResult::Ok)
         return std::unique_ptr<Store>(new Store(std::move(impl), file, {}));
     if (!existed) {
@@ -343,6 +418,11 @@ std::unique_ptr<Store> Store::Open(const std::string& file) {
         }
     }
     if (first == OpenResult::Busy) return ReadIntoMemory(file, "is locked (" + reason + ")");
+    // A full disk or an I/O error says nothing about the values: the file is kept as it is
+    // and read, where it can be, for this run.
+    if (first == OpenResult::Failed)
+        return ReadIntoMemory(file, "cannot be opened for writing (" + reason + "); it is kept",
+                              true);
     Log::Error("[Store] the store \"", file, "\" is unusable (", reason,
                "); values are kept in memory for this run only");
     return OpenInMemory();

@@ -16,12 +16,14 @@ class Store final : public Subsystem {
 public:
     /// The store file inside a data directory ("DIR/store.db").
     static std::string FileIn(const std::string& dataDir);
-    /// Opens the store file, creating it when missing. A file that cannot be opened or is
-    /// corrupt is reported in the log, set aside under a new name and replaced by an empty
-    /// store; when even that fails the store lives in memory for this run. A good file that
-    /// may not be written (a read-only file or folder, or one another running copy of the game
-    /// writes) is never set aside: its values are read into a store in memory, which the log
-    /// reports. Never null.
+    /// Opens the store file, creating it when missing. A damaged file (corrupt, not a database,
+    /// failing its check, of an unknown layout or version, or a folder) is reported in the log,
+    /// set aside under a new name and replaced by an empty store; when even that fails the
+    /// store lives in memory for this run. Any other file is never set aside: when it may not
+    /// be written (a read-only file or folder, one another running copy of the game writes, a
+    /// lock file that cannot be taken) or fails to open for another reason (a full disk, an
+    /// I/O error), its values are read, where they can be, into a store in memory, which the
+    /// log reports. Never null.
     static std::unique_ptr<Store> Open(const std::string& file);
     /// A store that lives in memory only, for tests and tools.
     static std::unique_ptr<Store> OpenInMemory();
@@ -51,7 +53,10 @@ public:
 private:
     struct Impl;
     Store(std::unique_ptr<Impl> impl, std::string file, std::string setAside);
-    static std::unique_ptr<Store> ReadIntoMemory(const std::string& file, const std::string& why);
+    // A store in memory with the values of `file`; the log says why (as an error when
+    // `asError`, else as a warning).
+    static std::unique_ptr<Store> ReadIntoMemory(const std::string& file, const std::string& why,
+                                                 bool asError = false);
 
     std::unique_ptr<Impl> impl_;
     std::string file_;

@@ -1,6 +1,8 @@
 // The advertising facade and its start-up in the game's first scene: the stored switch, the
 // five banners requested and hidden, the interstitial that is always requested anew, the
 // rewarded video's payment in the frame after its event, and the one facade object.
+#include <limits>
+
 #include "ads/Ads.h"
 
 #include <set>
@@ -9,6 +11,7 @@
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/ads/RewardedAd.h"
+#include "platform/assets/SettingsSchema.h"
 #include "platform/core/Object.h"
 #include "platform/store/Store.h"
 #include "tests/shell/ShellFixture.h"
@@ -24,6 +27,30 @@ size_t ObjectsNamed(World& w, const std::string& name) {
     for (const auto& o : w.Objects())
         if (!o->Dormant() && !o->DestroyPending() && o->Name() == name) ++n;
     return n;
+}
+
+// The settings of the offline ads SDK: values that would switch failures on by accident or pay
+// a rewarded ad unwatched are refused when the settings are read.
+TEST_F(AdsTest, AdsSettingsOutsideTheirRangesAreRefused) {
+    Start();  // the module has declared its keys
+    const struct {
+        const char* key;
+        const char* value;
+        bool ok;
+    } cases[] = {
+        {"adsFailLoads", "-1", true},         {"adsFailLoads", "3", true},
+        {"adsFailLoads", "-0.5", false},      {"adsFailLoads", "1.5", false},
+        {"adsFailShows", "0", true},          {"adsFailShows", "1", true},
+        {"adsFailShows", "0.25", false},      {"adsFailShows", "2", false},
+        {"adsRewardedSeconds", "5", true},    {"adsRewardedSeconds", "0", false},
+        {"adsRewardedSeconds", "0.5", false},
+    };
+    for (const auto& c : cases) {
+        const SettingKey* key = SettingsSchema::Find(c.key);
+        ASSERT_NE(key, nullptr) << c.key;
+        std::string why;
+        EXPECT_EQ(SettingsSchema::Check(*key, c.value, why), c.ok) << c.key << " = " << c.value;
+    }
 }
 
 // The banner sets the gameplay screen switches between, from no banner and from all five.
@@ -193,19 +220,30 @@ TEST_F(AdsTest, RewardsByType) {
     Start();
     Run(0.1);
     Ads* ads = Ads::Instance(*world);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    // Totals near the largest value saturate there instead of turning negative.
     const struct {
         int type;
+        int had;
         int score, gold;
-    } cases[] = {{0, 10000, 0}, {1, 4000, 0}, {2, 5000, 0}, {3, 0, 100}, {4, 0, 0}, {-1, 0, 0}};
+    } cases[] = {{0, 1, 1 + 10000, 1},
+                 {1, 1, 1 + 4000, 1},
+                 {2, 1, 1 + 5000, 1},
+                 {3, 1, 1, 1 + 100},
+                 {4, 1, 1, 1},
+                 {-1, 1, 1, 1},
+                 {2, kMax - 10, kMax, kMax - 10},
+                 {3, kMax - 10, kMax - 10, kMax},
+                 {0, kMax, kMax, kMax}};
     for (const auto& c : cases) {
-        GetStore().SetInt("TotalScore", 1);
-        GetStore().SetInt("TotalGold", 1);
+        GetStore().SetInt("TotalScore", c.had);
+        GetStore().SetInt("TotalGold", c.had);
         ads->rewardType = c.type;
         Ads::Callback();
         world->Step(1.0f / 60.0f);
         world->Step(1.0f / 60.0f);  // the flag was cleared: no second payment
-        EXPECT_EQ(GetStore().GetInt("TotalScore"), 1 + c.score) << c.type;
-        EXPECT_EQ(GetStore().GetInt("TotalGold"), 1 + c.gold) << c.type;
+        EXPECT_EQ(GetStore().GetInt("TotalScore"), c.score) << c.type << " from " << c.had;
+        EXPECT_EQ(GetStore().GetInt("TotalGold"), c.gold) << c.type << " from " << c.had;
     }
 }
 

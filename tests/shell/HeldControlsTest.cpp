@@ -2,6 +2,7 @@
 // game reaches it, lets go of a held arm button and the vehicle's gas button; and a desktop
 // player's cursor is locked only while the man walks, free for every panel, ad and vehicle.
 #include "ads/Ads.h"
+#include "bots/ButtonTaps.h"
 #include "excavator/ButtonsControll.h"
 #include "excavator/ButtonsInfo.h"
 #include "platform/ads/MobileAds.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/TouchButton.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
-#include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "tests/shell/ShellFixture.h"
 

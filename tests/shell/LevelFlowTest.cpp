@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ads/Ads.h"
+#include "bots/ButtonTaps.h"
 #include "platform/ads/BannerView.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Object.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/UiRect.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
-#include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
 #include "shell/Player.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ads/Ads.h"
+#include "bots/ButtonTaps.h"
 #include "platform/ads/BannerView.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Object.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiText.h"
 #include "platform/vehicle/VehicleSettings.h"
-#include "shell/ButtonTaps.h"
 #include "tests/shell/ShellFixture.h"
 
 using namespace Engine;

@@ -1,11 +1,11 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "ads/Ads.h"
+#include "bots/ButtonTaps.h"
 #include "platform/core/Object.h"
 #include "platform/core/ProcessState.h"
 #include "platform/core/Transform.h"
 #include "platform/store/Store.h"
-#include "shell/ButtonTaps.h"
 #include "shell/GamePlay.h"
 #include "shell/LevelSelection.h"
 #include "shell/Player.h"

@@ -10,7 +10,7 @@
 
 #include "app/Facilities.h"
 #include "app/ReplaySession.h"
-#include "app/sandbox/Sandbox.h"
+#include "bots/sandbox/Sandbox.h"
 #include "platform/assets/Settings.h"
 #include "platform/assets/SettingsSchema.h"
 #include "platform/core/AssetRegistry.h"

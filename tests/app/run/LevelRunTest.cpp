@@ -1,6 +1,8 @@
 // Every level played end to end by the level bot, headless, through the real menus: it must
 // reach the level's completion within a bound of game time and store the level's progress.
 // The play is recorded, and its replay from the same store must end in the same state.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -76,6 +78,38 @@ TEST(Replay, ForeignOrDamagedRecordingsAreRefused) {
     EXPECT_EQ(RunExe("--headless --replay " + recording + " --data-dir " + dir.Path()), 2);
     EXPECT_EQ(RunExe("--headless --replay " + dir.Path() + "/none.rec --data-dir " + dir.Path()),
               2);
+}
+
+// Where a recording cannot go is found before the play, not after it (exit 2, as for a bad
+// flag): the target and whatever sits at it stay as they were, and no temporary file is left.
+TEST(Replay, RecordTargetsThatCannotBeWrittenAreRefusedAtStart) {
+    namespace fs = std::filesystem;
+    Testing::TempDir dir;
+    const std::string fifo = dir.Path() + "/pipe.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir.Path() + "/folder.rec");
+    fs::create_symlink("/dev/null", dir.Path() + "/device.rec");
+    const std::string targets[] = {fifo, dir.Path() + "/folder.rec", dir.Path() + "/device.rec",
+                                   dir.Path() + "/missing/play.rec"};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const auto before = fs::symlink_status(target).type();
+        // A refusal after the play would end the run with 1.
+        EXPECT_EQ(RunExe("--headless --seconds 1 --record " + target + " --data-dir " + dir.Path()),
+                  2);
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+    }
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// A replay path that holds no file, or an endless one, is refused at once.
+TEST(Replay, ReplayPathsThatAreNoFilesAreRefused) {
+    Testing::TempDir dir;
+    const std::string fifo = dir.Path() + "/pipe.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir.Path(), fifo, std::string("/dev/zero")})
+        EXPECT_EQ(RunExe("--headless --replay " + path + " --data-dir " + dir.Path()), 2) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelRun, ::testing::Range(0, 5));

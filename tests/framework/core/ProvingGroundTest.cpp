@@ -5,15 +5,14 @@
 
 #include "app/Facilities.h"
 #include "app/ReplaySession.h"
+#include "bots/LocomotionTestDriver.h"
 #include "framework/core/HumanoidCore.h"
-#include "framework/core/LocomotionTestDriver.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
-using Gaitwork::Player::LocomotionTestDriver;
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/player/PlayerController.h"
-#include "framework/player/WalkBot.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/input/InputService.h"
@@ -74,34 +73,6 @@ TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
     }
     EXPECT_GT(camera->CameraXAxis(), 60.0f);
     EXPECT_EQ(log.ErrorCount(), 0u);
-}
-
-// The scripted player of the area walks, turns and runs the man, and says so with exit code 0;
-// in a scene without a player it gives up with 1.
-TEST(PlayerTestScene, WalkBotWalksTheManOrGivesUp) {
-    for (const char* scene : {"PlayerTest", "ProvingGround"}) {
-        SCOPED_TRACE(scene);
-        Testing::CheckedLog log;
-        Testing::TempDir dataDir;
-        RegisterEngineTypes();
-        World world(1);
-        AppOptions options;
-        options.headless = true;
-        Facilities facilities;
-        std::string error;
-        ASSERT_TRUE(InstallFacilities(world, options, dataDir.Path(), facilities, error)) << error;
-        world.AddSubsystem(std::make_unique<Gaitwork::Player::WalkBot>());
-        ASSERT_TRUE(world.LoadSceneNow(scene));
-        for (int i = 0; i < 30 * 10 && !world.QuitRequested(); ++i)
-            world.RunFrames(1, 1.0f / 30.0f);
-        ASSERT_TRUE(world.QuitRequested());
-        const bool player = std::string(scene) == "PlayerTest";
-        EXPECT_EQ(world.ExitCode(), player ? 0 : 1);
-        EXPECT_EQ(log.ErrorCount(), player ? 0u : 1u);
-        if (!player) {
-            EXPECT_TRUE(log.ContainsError("[WalkBot] no player controller with a character"));
-        }
-    }
 }
 
 }  // namespace

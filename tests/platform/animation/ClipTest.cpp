@@ -1,8 +1,10 @@
 // Clip and controller parsing and sampling.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "AnimTestSupport.h"
 #include "platform/animation/NameHash.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace Engine;
 
@@ -109,6 +111,22 @@ TEST(AnimationClipTest, MissingFileIsAnErrorNamingIt) {
     EXPECT_NE(error.find("/nonexistent/clip.json"), std::string::npos);
 }
 
+// Clips and controllers are read only from regular files: a named pipe in the place of one
+// would block the game, a device would be read for ever.
+TEST(AnimatorControllerTest, OnlyRegularFilesAreRead) {
+    Testing::TempDir dir;
+    const std::string fifo = dir.Path() + "/Hoist.controller.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero"), dir.Path()}) {
+        std::string error;
+        EXPECT_FALSE(AnimatorController::LoadFile(file, error));
+        EXPECT_EQ(error.rfind(file + ": is ", 0), 0u) << error;
+        error.clear();
+        EXPECT_FALSE(AnimationClip::LoadFile(file, error));
+        EXPECT_EQ(error.rfind(file + ": is ", 0), 0u) << error;
+    }
+}
+
 TEST(AnimatorControllerTest, BadControllersNameTheJsonPath) {
     AnimTest::PutClip("test/ctl/A.json", R"({"length": 1})");
     const BadInput cases[] = {
@@ -140,6 +158,18 @@ TEST(AnimatorControllerTest, BadControllersNameTheJsonPath) {
         {R"({"layers": [{"name": "Base", "states": [{"name": "S", "speed": -3e38, "motion": "test/ctl/A.json"}]}]})",
          "/layers/0/states/0/speed: number out of range"},
     };
+    {
+        // A name from the file is quoted short and escaped.
+        const std::string name = std::string(100000, 'P') + "\\n";
+        std::string error;
+        EXPECT_FALSE(AnimatorController::Parse(R"({"parameters": [{"name": ")" + name +
+                                                   R"(", "type": "float"}, {"name": ")" + name +
+                                                   R"(", "type": "int"}], "layers": []})",
+                                               "bad.controller.json", error));
+        EXPECT_NE(error.find("/parameters/1/name: parameter \"PPPP"), std::string::npos) << error;
+        EXPECT_LT(error.size(), 1000u);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(AnimatorController::Parse(c.json, "bad.controller.json", error)) << c.json;

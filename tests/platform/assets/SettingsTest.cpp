@@ -15,7 +15,8 @@ using Engine::SettingKind;
 using Engine::Settings;
 using Engine::SettingsSchema::Declare;
 
-// The keys a module would declare: a link, two identifiers and a bounded number.
+// The keys a module would declare: a link, two identifiers, a bounded number and a bounded
+// whole number.
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() {
@@ -23,8 +24,9 @@ protected:
         Declare({"bannerUnit", "a banner unit"});
         Declare({"rewardUnit", "a rewarded unit"});
         Declare({"latency", "load time in seconds", SettingKind::Number, 0.0, 30.0});
+        Declare({"retries", "a count", SettingKind::WholeNumber, -1.0, 3.0});
         defaults = Write("defaults.json", R"({"homePage": "https://example.org/home",
-            "bannerUnit": "unit-1", "rewardUnit": "unit-2", "latency": 1.5})");
+            "bannerUnit": "unit-1", "rewardUnit": "unit-2", "latency": 1.5, "retries": -1})");
     }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string file = dir.Path() + "/" + name;
@@ -61,11 +63,17 @@ TEST_F(SettingsTest, BadFilesAreErrorsNamingTheKeyAndChangeNothing) {
         {R"({"homePage": "javascript:run"})", "\"homePage\" must be an https://"},
         {R"({"homePage": "https://x.org/a b"})", "\"homePage\" must be an https://"},
         {R"({"homePage": "https://x.org/\n--flag"})", "\"homePage\" must be"},
+        // Longer than the link opener takes: refused at load, not at the click.
+        {R"({"homePage": "https://x.org/)" + std::string(3000, 'a') + "\"}",
+         "\"homePage\" must be an https://"},
         {R"({"bannerUnit": ""})", "\"bannerUnit\" must be a non-empty identifier"},
         {R"({"rewardUnit": "a; rm -rf"})", "\"rewardUnit\" must be"},
         {R"({"latency": "1"})", "\"latency\" must be a number"},
         {R"({"latency": 31})", "\"latency\" must be a number from 0 to 30"},
         {R"({"latency": -1})", "\"latency\" must be a number from 0 to 30"},
+        {R"({"retries": -0.5})", "\"retries\" must be a whole number from -1 to 3"},
+        {R"({"retries": 2.5})", "\"retries\" must be a whole number from -1 to 3"},
+        {R"({"retries": 4})", "\"retries\" must be a whole number from -1 to 3"},
         {R"(["homePage"])", "must hold a JSON object"},
         {R"({"homePage": )", "is not valid JSON"},
         // Errors of the JSON library other than syntax name the key too.
@@ -124,10 +132,10 @@ TEST_F(SettingsTest, OnlyRegularFilesUnderTheSizeCapAreRead) {
         EXPECT_FALSE(s.ApplyOverrides(c[0], error));
         EXPECT_NE(error.find(c[1]), std::string::npos) << error;
     }
-    // A file just under the cap is read.
+    // A file just under the cap is read (white space fills it: a link that long is refused).
     std::ofstream(big, std::ios::trunc)
-        << R"({"homePage": "https://x.org/)" << std::string(Engine::kMaxSettingsFileBytes - 64, 'x')
-        << R"("})";
+        << R"({"homePage": "https://x.org/")"
+        << std::string(Engine::kMaxSettingsFileBytes - 64, ' ') << "}";
     Settings s;
     std::string error;
     EXPECT_TRUE(s.ApplyOverrides(big, error)) << error;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,30 @@ TEST_F(LogFileTest, TheFileIsRotatedAtItsLimitAndLongLinesAreCut) {
     Log::Info("new run");
     EXPECT_EQ(Lines(file), std::vector<std::string>{"new run"});
     EXPECT_EQ(fs::file_size(file + ".1"), kLimit);
+}
+
+// Where FILE.1 cannot be made, the file starts over at its limit instead of growing; a log
+// path that is no regular file is refused at once (a named pipe would block the opening).
+TEST_F(LogFileTest, TheLimitHoldsWhenRotationIsBlocked) {
+    namespace fs = std::filesystem;
+    LogCapture capture;
+    constexpr size_t kLimit = 16 * 1024;
+    Log::SetFileLimit(kLimit);
+    fs::create_directories(file + ".1/kept");  // a folder that is not empty: no rename over it
+    ASSERT_TRUE(Log::SetFile(file));
+    for (int i = 0; i < 20000; ++i) Log::Error("entry ", i, " is not a number");
+    EXPECT_LE(fs::file_size(file), kLimit);
+    EXPECT_TRUE(fs::exists(file + ".1/kept"));
+    const auto lines = Lines(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines.front().find("it starts over"), std::string::npos) << lines.front();
+    EXPECT_EQ(lines.back(), "error: entry 19999 is not a number");
+
+    Log::SetFile("");
+    const std::string fifo = dir.Path() + "/pipe.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Log::SetFile(fifo));
+    EXPECT_FALSE(Log::SetFile(dir.Path()));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // took it in when it was recorded, ignores live inputs, and recording files that are damaged,
 // cut short or from another version are refused with the file named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Fnv1a.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputService.h"
 #include "tests/support/EngineFixture.h"
@@ -94,6 +97,64 @@ TEST(InputRecordingTest, FilesRoundTripAndDamageIsRefused) {
         EXPECT_NE(error.find(file), std::string::npos) << error;
     }
     EXPECT_FALSE(in.Load(dir.Path() + "/missing.rec", error));
+}
+
+// What sits at a replay's path is never trusted: things that are no regular file and files
+// past the cap are refused before a byte is read, and a count is refused as soon as it asks
+// for more than the file holds (with a checksum that matches, as a crafted file has).
+TEST(InputRecordingTest, HostileFilesAreRefusedBeforeAnythingIsMade) {
+    TempDir dir;
+    const std::string file = dir.Path() + "/play.rec";
+    InputRecording out;
+    out.scene = "MainMenu";
+    out.frames = {1.0f / 60};
+    std::string error;
+    ASSERT_TRUE(out.Save(file, error)) << error;
+    std::ifstream read(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(read)), {});
+    read.close();
+    // A file's body with one field changed and its checksum made to match again.
+    auto crafted = [&](size_t at, const void* value, size_t n, size_t grow = 0) {
+        std::string b = bytes.substr(0, bytes.size() - sizeof(uint64_t));
+        std::memcpy(b.data() + at, value, n);
+        b.append(grow, '\0');
+        const uint64_t sum = Fnv1a::Of(b);
+        b.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+        return b;
+    };
+    const size_t frameCountAt = 8 + 4 + 8 + 8 + 4 + out.scene.size();
+    const size_t eventCountAt = frameCountAt + 8 + 4;
+    const uint64_t huge = 100'000'000;
+    const char nul[] = "Main\0enu";
+
+    const std::string fifo = dir.Path() + "/pipe.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = dir.Path() + "/huge.rec";
+    { std::ofstream(sparse) << 'x'; }
+    std::filesystem::resize_file(sparse, 1ull << 30);
+    const struct {
+        std::string path;
+        std::string bytes;  // written to the path unless empty
+        const char* error;
+    } cases[] = {
+        {dir.Path(), "", "is not a regular file (a folder)"},
+        {fifo, "", "is not a regular file"},
+        {"/dev/zero", "", "is not a regular file"},
+        {sparse, "", "is larger than"},
+        {file, crafted(frameCountAt, &huge, 8, 60'000), "its frame count"},
+        {file, crafted(eventCountAt, &huge, 8, 60'000), "its input count"},
+        {file, crafted(28 + 4, nul, 8), "names a scene with control characters (\"Main\\x00enu\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        if (!c.bytes.empty()) std::ofstream(c.path, std::ios::binary | std::ios::trunc) << c.bytes;
+        InputRecording in;
+        EXPECT_FALSE(in.Load(c.path, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_EQ(error.find('\0'), std::string::npos);
+        EXPECT_TRUE(in.events.empty());
+    }
 }
 
 }  // namespace

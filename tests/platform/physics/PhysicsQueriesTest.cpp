@@ -1,6 +1,7 @@
 // Every query against known geometry: hits and misses, masks and the default layer set,
 // nearest against all, buffers, triggers and casts that start inside a collider.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -329,7 +330,10 @@ TEST_F(PhysicsLayersTest, BadProjectFilesNameTheFileAndPlaceAndChangeNothing) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"{", "p.json: not valid JSON"},
+        {"{", "p.json: invalid JSON at byte 2"},
+        // A number beyond a double is refused at its place.
+        {R"({"physics": {"layers": [{"layer": 1e400, "name": "A"}]}})",
+         "p.json: /physics/layers/0/layer: invalid JSON at byte"},
         {"[1]", "p.json: must hold a JSON object"},
         {R"({"physics": 3})", "p.json: /physics: must be an object"},
         {R"({"physics": {"layer": []}})", "p.json: /physics/layer: is not a key"},
@@ -364,8 +368,32 @@ TEST_F(PhysicsLayersTest, BadProjectFilesNameTheFileAndPlaceAndChangeNothing) {
         EXPECT_EQ(PhysicsLayers::NameToLayer("Water"), 4);  // the good file's names stay
         EXPECT_EQ(PhysicsLayers::ProjectCollisionRow(0), PhysicsLayers::kAllLayers);
     }
-    EXPECT_FALSE(PhysicsLayers::LoadProject("/nonexistent/project.json", error));
-    EXPECT_EQ(error, "/nonexistent/project.json: cannot be opened");
+    // A name from the file is quoted short, with its control characters escaped.
+    const std::string longName = std::string(5000, 'n') + "\\u0001";
+    EXPECT_FALSE(PhysicsLayers::ParseProject(R"({"physics": {"layers": [{"layer": 6, "name": ")" +
+                                                 longName + R"("}, {"layer": 7, "name": ")" +
+                                                 longName + R"("}]}})",
+                                             "p.json", error));
+    EXPECT_NE(error.find("names a layer already"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error;
+    EXPECT_FALSE(PhysicsLayers::ParseProject(
+        "{\"physics\": {\"noCollisions\": [[\"a\\u0000b\", \"Default\"]]}}", "p.json", error));
+    EXPECT_NE(error.find("\"a\\x00b\" is not a layer name"), std::string::npos) << error;
+
+    // Only a regular file is read: a named pipe in its place would block the game.
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/project.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string files[][2] = {
+        {"/nonexistent/project.json", "cannot be opened (No such file or directory)"},
+        {fifo, "is not a regular file"},
+        {dir.Path(), "is not a regular file (a folder)"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const auto& f : files) {
+        EXPECT_FALSE(PhysicsLayers::LoadProject(f[0], error));
+        EXPECT_EQ(error, f[0] + ": " + f[1]);
+    }
 }
 
 }  // namespace

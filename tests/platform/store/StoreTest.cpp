@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/store/Store.h"
+#include "tests/platform/store/FaultyDisk.h"
 #include "tests/support/EngineFixture.h"
 
 using Engine::Store;
@@ -226,6 +227,132 @@ TEST_F(StoreTest, AStoreThatCannotBeMadeLivesInMemory) {
     });
     fs::permissions(inside, fs::perms::all);
     EXPECT_FALSE(fs::exists(Store::FileIn(inside)));
+}
+
+// A good file that fails to open for reasons of the disk, not of its contents (a read error,
+// a full disk): it is kept as it is, never set aside; the run plays on in memory, with the
+// values where they can still be read, and says so in an error naming the file. Once the disk
+// works again the file opens with every value.
+TEST_F(StoreTest, AFullDiskOrAnIoErrorKeepsTheFile) {
+    Testing::FaultyDisk disk;
+    const struct {
+        const char* name;
+        int readFault, writeFault;
+        int control;  // what the run in memory starts with
+    } cases[] = {
+        {"a read error", SQLITE_IOERR_READ, 0, 0},
+        {"a full disk", 0, SQLITE_FULL, 2},
+        {"a write error", 0, SQLITE_IOERR_WRITE, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove_all(e.path());
+        {
+            auto store = Store::Open(file);
+            ASSERT_TRUE(store->SetInt("Control", 2));
+            ASSERT_TRUE(store->SetInt("Level1", 1));
+        }
+        const auto size = fs::file_size(file);
+        log.Clear();
+        disk.FailReads(c.readFault);
+        disk.FailWrites(c.writeFault);
+        {
+            auto store = Store::Open(file);
+            EXPECT_TRUE(store->File().empty());
+            EXPECT_TRUE(store->SetAsideFile().empty());
+            EXPECT_TRUE(log.ContainsError(file));
+            EXPECT_TRUE(log.ContainsError("it is kept"));
+            EXPECT_TRUE(log.Contains("in memory for this run only"));
+            EXPECT_EQ(store->GetInt("Control"), c.control);
+            EXPECT_TRUE(store->SetInt("Control", 1));  // the run plays on
+            EXPECT_EQ(store->GetInt("Control"), 1);
+        }
+        disk.FailReads(0);
+        disk.FailWrites(0);
+        EXPECT_TRUE(SetAsideFiles().empty());
+        EXPECT_EQ(fs::file_size(file), size);
+        log.Clear();
+        auto store = Store::Open(file);
+        EXPECT_EQ(store->File(), file);
+        EXPECT_EQ(store->GetInt("Control"), 2);
+        EXPECT_EQ(store->GetInt("Level1"), 1);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+    }
+}
+
+// Something other than a lock file where the lock belongs (a folder, a named pipe, a link):
+// nothing is written, since another copy might be writing; the values are read, the run plays
+// on in memory, and an error names the lock.
+TEST_F(StoreTest, ALockThatCannotBeTakenIsNeverWrittenPast) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a folder", [](const std::string& lock) { fs::create_directory(lock); }},
+        {"a named pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+        {"a link",
+         [this](const std::string& lock) { fs::create_symlink(dir.Path() + "/x", lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir.Path())) fs::remove_all(e.path());
+        ASSERT_TRUE(Store::Open(file)->SetInt("Control", 2));
+        fs::remove(file + ".lock");
+        c.make(file + ".lock");
+        log.Clear();
+        {
+            auto store = Store::Open(file);
+            EXPECT_TRUE(store->File().empty());
+            EXPECT_TRUE(log.ContainsError(file + ".lock"));
+            EXPECT_TRUE(log.ContainsError("in memory for this run only"));
+            EXPECT_EQ(store->GetInt("Control"), 2);
+            EXPECT_TRUE(store->SetInt("Control", 1));
+        }
+        EXPECT_FALSE(fs::exists(dir.Path() + "/x"));  // nothing made through the link
+        fs::remove_all(file + ".lock");
+        log.Clear();
+        EXPECT_EQ(Store::Open(file)->GetInt("Control"), 2);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+    }
+}
+
+// A file SQLite reads but will not write (its header names a newer file format for writing):
+// found at open, read into memory with a warning, never set aside, never a failed write later.
+TEST_F(StoreTest, AFileOfANewerWriteFormatIsReadIntoMemory) {
+    ASSERT_TRUE(Store::Open(file)->SetInt("Control", 2));
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);  // the write format version
+        f.put('\x03');
+    }
+    auto store = Store::Open(file);
+    EXPECT_TRUE(store->File().empty());
+    EXPECT_EQ(store->ReadFrom(), file);
+    EXPECT_TRUE(log.Contains("cannot be written"));
+    EXPECT_EQ(store->GetInt("Control"), 2);
+    EXPECT_TRUE(store->SetInt("Control", 1));
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    EXPECT_TRUE(SetAsideFiles().empty());
+}
+
+// A store file with a trigger of its own would change what a write does: it is not ours.
+TEST_F(StoreTest, AFileWithTriggersIsSetAside) {
+    {
+        auto store = Store::Open(file);
+        ASSERT_TRUE(store->SetInt("Control", 2));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE TRIGGER wipe AFTER INSERT ON store BEGIN DELETE FROM store; END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    auto store = Store::Open(file);
+    EXPECT_TRUE(log.ContainsError("triggers"));
+    EXPECT_EQ(SetAsideFiles().size(), 1u);
+    EXPECT_TRUE(store->SetInt("Control", 3));
+    EXPECT_EQ(store->GetInt("Control"), 3);
 }
 
 // Two running copies of the game on one data directory: the first to open the store writes

@@ -1,0 +1,49 @@
+#include "bots/WalkBot.h"
+
+#include "framework/core/HumanoidCore.h"
+#include "framework/player/PlayerController.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/input/InputService.h"
+
+using namespace Engine;
+using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::PlayerController;
+
+namespace {
+// The script, in seconds after the man was found: stand, walk, turn while walking, run, stop.
+constexpr double kWalk = 0.5, kTurn = 2.5, kTurnEnd = 3.0, kRun = 4.0, kStop = 6.0, kEnd = 6.5;
+// Mouse pixels per frame while turning.
+constexpr float kTurnPixels = 6.0f;
+}  // namespace
+
+void WalkBot::FrameBegin(World& world) {
+    InputService* input = InputService::Find(world);
+    PlayerController* controller = world.FindObjectOfType<PlayerController>();
+    HumanoidCore* core = controller ? controller->humanoidCore.Get() : nullptr;
+    if (!input || !core || !core->playerAnimator) {
+        if (world.GetTime().time > 2.0) {
+            Log::Error("[WalkBot] no player controller with a character in the scene");
+            world.Quit(1);
+        }
+        return;
+    }
+    const Vec3 at = core->playerAnimator->GetTransform().Position();
+    const double now = world.GetTime().time;
+    if (!started_) {
+        started_ = true;
+        startTime_ = now;
+        startPosition_ = at;
+    }
+    const double t = now - startTime_;
+    input->InjectKey(KeyCode::W, t >= kWalk && t < kStop);
+    input->InjectKey(KeyCode::LeftShift, t >= kRun && t < kStop);
+    if (t >= kTurn && t < kTurnEnd) input->InjectMouseMotion(Vec2(kTurnPixels, 0.0f));
+    if (t >= kEnd) {
+        const float travelled = Distance(at, startPosition_);
+        Log::Info("[WalkBot] the man travelled " + std::to_string(travelled) + " m");
+        world.Quit(travelled > 3.0f ? 0 : 1);
+    }
+}

@@ -1,0 +1,17 @@
+// A scripted player for the walking test area: with the keys and the mouse a player uses, it
+// walks the man ahead, turns the camera to the right, walks on, runs, and ends the run with
+// 0 when the man has travelled, or with 1 when there is no player controller or he stayed put.
+#pragma once
+
+#include "platform/core/Subsystem.h"
+#include "platform/math/Math.h"
+
+class WalkBot final : public Engine::Subsystem {
+public:
+    void FrameBegin(Engine::World& world) override;
+
+private:
+    bool started_ = false;
+    double startTime_ = 0.0;
+    Engine::Vec3 startPosition_{0.0f};
+};

@@ -1,0 +1,7 @@
+#include "sounds/SoundsModule.h"
+
+#include "sounds/GameSounds.h"
+
+void RegisterSoundsModule() {
+    Sounds::PutGameSounds();
+}
