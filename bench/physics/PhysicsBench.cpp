@@ -782,8 +782,10 @@ void BM_FirstStepAfterLoad(benchmark::State& state) {
     state.counters["layer_load_ms"] = loadUs / count / 1000.0;
     state.counters["tree_builds_in_first_step"] = treeBuildsInStep;
     state.counters["probe_mismatch_vs_raw"] = disagreements;
-    if (treeBuildsInStep > 0 || disagreements > 0)
-        state.SkipWithError("the first step built the tree, or the probes disagree");
+    ReportCheck(state, treeBuildsInStep == 0 && disagreements == 0,
+                Said("%d query-tree builds in the first steps, %d of %d ground probes not "
+                     "the box raw Bullet hits within 1 mm",
+                     treeBuildsInStep, disagreements, static_cast<int>(count)));
 }
 
 // RaycastAll into a vector against the buffer form, 10,000 colliders: rays along the rows
