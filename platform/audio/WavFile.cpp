@@ -6,10 +6,15 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/core/RegularFile.h"
+
 namespace Engine::WavFile {
 
 namespace {
 
+// The largest sound file read: ten minutes of stereo 48 kHz 32-bit samples, far beyond any
+// the game ships.
+constexpr size_t kMaxWavBytes = 256u << 20;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
@@ -144,13 +149,13 @@ std::shared_ptr<AudioClip> Decode(std::span<const uint8_t> bytes, const std::str
 }
 
 std::shared_ptr<AudioClip> Read(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open the file";
+    // A pipe, a device or a runaway file at the path is refused before anything is read.
+    std::string text, why;
+    if (!RegularFile::Read(file, kMaxWavBytes, text, why)) {
+        error = file + ": " + why;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     return Decode(bytes, file, error);
 }
 

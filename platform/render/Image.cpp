@@ -2,10 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -17,32 +18,35 @@ void Image::Pixel(int x, int y, uint8_t out[4]) const {
     std::memcpy(out, &rgba[(static_cast<size_t>(y) * width + x) * 4], 4);
 }
 
+namespace {
+// libpng's output goes to memory, so the file itself is written in one safe replace.
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+}  // namespace
+
 bool Image::WritePng(const std::string& path, std::string& error) const {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
         error = "cannot write \"" + path + "\": the image is empty";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
+    std::string encoded;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         error = "cannot write \"" + path + "\": out of memory";
         return false;
     }
     // libpng reports failures by a long jump back here.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         error = "cannot write \"" + path + "\": the PNG encoder failed";
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &encoded, AppendBytes, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -51,8 +55,11 @@ bool Image::WritePng(const std::string& path, std::string& error) const {
         png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(y) * width * 4]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        error = "cannot write \"" + path + "\": " + std::strerror(errno);
+    // A link planted at the path or beside it is never written through; a pipe, a device or a
+    // folder there is refused and left as it is.
+    std::string why;
+    if (!RegularFile::CheckTarget(path, why) || !RegularFile::Write(path, encoded, why)) {
+        error = "cannot write \"" + path + "\": " + why;
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -52,20 +53,16 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "cannot open the font file \"" + file + "\"";
+    // Fonts are a few megabytes at most; a pipe or a device at the path is refused unread.
+    constexpr size_t kMaxFontBytes = 64u << 20;
+    std::string bytes, why;
+    if (!RegularFile::Read(file, kMaxFontBytes, bytes, why)) {
+        error = "cannot read the font file \"" + file + "\": " + why;
         return nullptr;
     }
     std::shared_ptr<Font> font(new Font());
     auto& data = font->impl_->data;
-    data.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!in) {
-        error = "cannot read the font file \"" + file + "\"";
-        return nullptr;
-    }
+    data.assign(bytes.begin(), bytes.end());
     const int offset = data.size() >= 12 ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
     if (offset >= 0 && !TablesInside(data, static_cast<size_t>(offset))) {
         error = "\"" + file + "\" is not a usable font (its tables run past the end of the file)";

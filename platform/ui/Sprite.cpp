@@ -3,18 +3,27 @@
 #include <stb_image.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
 std::shared_ptr<Sprite> Sprite::Load(const std::string& file, std::string& error) {
+    // Pictures and their side files are read whole, and only from regular files of a bounded
+    // size: a pipe or a device at the path is refused before anything is read.
+    constexpr size_t kMaxPictureBytes = 32u << 20;
+    std::string bytes, why;
+    if (!RegularFile::Read(file, kMaxPictureBytes, bytes, why)) {
+        error = "cannot open the picture \"" + file + "\": " + why;
+        return nullptr;
+    }
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) {
-        error = std::filesystem::exists(file)
-                    ? "\"" + file + "\" is not a readable picture: " + stbi_failure_reason()
-                    : "cannot open the picture \"" + file + "\"";
+        error = "\"" + file + "\" is not a readable picture: " + stbi_failure_reason();
         return nullptr;
     }
     auto sprite = std::make_shared<Sprite>();
@@ -25,8 +34,12 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& file, std::string& error
 
     const std::string sidecar = file + ".json";
     if (!std::filesystem::exists(sidecar)) return sprite;
-    std::ifstream in(sidecar);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::string sideText;
+    if (!RegularFile::Read(sidecar, RegularFile::kMaxContentBytes, sideText, why)) {
+        error = "\"" + sidecar + "\" " + why;
+        return nullptr;
+    }
+    nlohmann::json j = nlohmann::json::parse(sideText, nullptr, false);
     if (j.is_discarded()) {
         error = "\"" + sidecar + "\" is not valid JSON";
         return nullptr;

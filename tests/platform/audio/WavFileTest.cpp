@@ -1,6 +1,7 @@
 // WAV decoding: the formats we read, malformed files reported with file and place, and the
 // loader behind "AudioClip" assets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -157,7 +158,12 @@ TEST(WavFile, WriteThenReadGivesTheSameClip) {
     EXPECT_EQ(back->Samples(), samples);
     EXPECT_DOUBLE_EQ(back->Length(), 3.0 / 22050.0);
     EXPECT_FALSE(WavFile::Read(dir.Path() + "/missing.wav", error));
-    EXPECT_NE(error.find("missing.wav: cannot open"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing.wav: cannot be opened"), std::string::npos) << error;
+    // A named pipe in a sound's place is refused at once, never waited on.
+    const std::string pipe = dir.Path() + "/pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(WavFile::Read(pipe, error));
+    EXPECT_NE(error.find("pipe.wav: is not a regular file"), std::string::npos) << error;
 }
 
 TEST(WavFile, AssetRegistryLoadsClipsAndHoldsMadeOnes) {

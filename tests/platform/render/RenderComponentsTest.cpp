@@ -1,6 +1,8 @@
 // Rendering components without a window: camera choice, visibility, particles, debug lines,
 // the overlay queue and the procedural meshes, all checked through the headless renderer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -685,6 +687,23 @@ TEST(ImageTest, WritesAPngAndReportsAnUnwritablePath) {
     EXPECT_NE(error.find("missing/folder/shot.png"), std::string::npos);
     Image empty;
     EXPECT_FALSE(empty.WritePng(path, error));
+
+    // A link planted at the shot's path or at a temporary name beside it is never written
+    // through, and a named pipe there is refused and left as it is.
+    const std::string victim = dir.Path() + "/victim.txt";
+    { std::ofstream(victim) << "keep"; }
+    const std::string linked = dir.Path() + "/linked.png";
+    ASSERT_EQ(::symlink(victim.c_str(), (linked + ".part").c_str()), 0);
+    ASSERT_TRUE(img.WritePng(linked, error)) << error;
+    const std::string fifo = dir.Path() + "/pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(img.WritePng(fifo, error));
+    EXPECT_NE(error.find("pipe.png"), std::string::npos) << error;
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     uint8_t px[4];
     img.Pixel(5, 5, px);
     EXPECT_EQ(px[0], 0);

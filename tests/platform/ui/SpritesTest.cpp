@@ -1,5 +1,6 @@
 // The procedural interface pictures and the sprite loader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -66,6 +67,10 @@ TEST(SpritesTest, BadPicturesAndBorderFilesAreClearErrors) {
     { std::ofstream(dir.Path() + "/junk.png") << "junk"; }
     EXPECT_EQ(Sprite::Load(dir.Path() + "/junk.png", error), nullptr);
     EXPECT_NE(error.find("not a readable picture"), std::string::npos);
+    // A named pipe in a picture's place is refused at once, never waited on.
+    ASSERT_EQ(::mkfifo((dir.Path() + "/pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(Sprite::Load(dir.Path() + "/pipe.png", error), nullptr);
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Fonts, UTF-8, line breaking, text on elements and the immediate-mode label pass.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -61,6 +62,11 @@ TEST(FontTest, MissingOrBrokenFontFilesAreClearErrors) {
     { std::ofstream(cut, std::ios::binary) << head; }
     EXPECT_EQ(Font::Load(cut, error), nullptr);
     EXPECT_NE(error.find("is not a usable font"), std::string::npos) << error;
+    // A named pipe in the font's place is refused at once, never waited on.
+    const std::string pipe = dir.Path() + "/pipe.ttf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(Font::Load(pipe, error), nullptr);
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 // A text is laid out once and drawn from what was kept: every draw matches what a renderer
