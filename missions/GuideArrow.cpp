@@ -85,7 +85,7 @@ void GuideArrow::OnLateFrame() {
 }
 
 void GuideArrow::OnGui() {
-    if (!pointing_) return;
+    if (!pointing_ || !Gui::Shown()) return;  // placing it costs hit tests: only when seen
     const float w = static_cast<float>(Gui::ScreenWidth());
     const float h = static_cast<float>(Gui::ScreenHeight());
     const float unit = std::min(w, h);

@@ -718,6 +718,76 @@ void BM_UnloadColliders(benchmark::State& state) {
     state.counters["physics_part_ms"] = (layerUs - engineUs) / count / 1000.0;
 }
 
+// The first step after loading a scene of N static colliders, with a ground probe in it as a
+// vehicle's wheels make: the layer builds its query tree inside the load, so this step
+// builds nothing. Raw: Bullet's first step and the same probe after adding the same bodies.
+// Both probes must find the same box at the same distance.
+void BM_FirstStepAfterLoad(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<BoxSpec> boxes = GridBoxes(n);
+    const Ray probe = {boxes[n / 2].center + Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f};
+    double layerUs = 0, rawUs = 0, loadUs = 0, count = 0, worstLayerUs = 0, worstRawUs = 0;
+    int treeBuildsInStep = 0, disagreements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LayerWorld layer;
+        layer.world->RegisterScene("Yard", [&](World&) {
+            for (const BoxSpec& b : boxes) layer.Add(b, 0.0f);
+        });
+        auto raw = std::make_unique<RawWorld>();
+        for (const BoxSpec& b : boxes) raw->Add(b, 0.0f);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        layer.world->LoadSceneNow("Yard");
+        auto t1 = Clock::now();
+        const uint64_t built = layer.physics->StaticTreeBuilds();
+        layer.Step();
+        RayHit hit;
+        const bool layerHit = layer.physics->Raycast(probe.from, probe.dir, hit, probe.length);
+        auto t2 = Clock::now();
+        raw->Step();
+        const btVector3 from = Bt(probe.from), to = Bt(probe.from + probe.dir * probe.length);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        raw->world.rayTest(from, to, cb);
+        auto t3 = Clock::now();
+        treeBuildsInStep += static_cast<int>(layer.physics->StaticTreeBuilds() - built);
+        const int layerBox = layerHit ? layer.index.at(hit.collider.Get()) : -1;
+        const int rawBox = cb.hasHit() ? cb.m_collisionObject->getUserIndex() : -1;
+        if (layerBox != rawBox ||
+            (layerHit && std::fabs(hit.distance - cb.m_closestHitFraction * probe.length) > 1e-3))
+            ++disagreements;
+        loadUs += Us(t1 - t0);
+        layerUs += Us(t2 - t1);
+        rawUs += Us(t3 - t2);
+        count += 1;
+        // The rest of the first second: Bullet moves the resting bodies into its second
+        // broadphase tree a few steps in, which must not show as a hitch either.
+        state.PauseTiming();
+        for (int i = 1; i * kDt < 1.0f; ++i) {
+            auto s0 = Clock::now();
+            layer.Step();
+            auto s1 = Clock::now();
+            raw->Step();
+            auto s2 = Clock::now();
+            worstLayerUs = std::max(worstLayerUs, Us(s1 - s0));
+            worstRawUs = std::max(worstRawUs, Us(s2 - s1));
+        }
+        raw.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layer_worst_later_step_ms"] = worstLayerUs / 1000.0;
+    state.counters["raw_worst_later_step_ms"] = worstRawUs / 1000.0;
+    state.counters["layer_first_step_ms"] = layerUs / count / 1000.0;
+    state.counters["raw_first_step_ms"] = rawUs / count / 1000.0;
+    state.counters["layer_load_ms"] = loadUs / count / 1000.0;
+    state.counters["tree_builds_in_first_step"] = treeBuildsInStep;
+    state.counters["probe_mismatch_vs_raw"] = disagreements;
+    ReportCheck(state, treeBuildsInStep == 0 && disagreements == 0,
+                Said("%d query-tree builds in the first steps, %d of %d ground probes not "
+                     "the box raw Bullet hits within 1 mm",
+                     treeBuildsInStep, disagreements, static_cast<int>(count)));
+}
+
 // RaycastAll into a vector against the buffer form, 10,000 colliders: rays along the rows
 // of the grid pass through ten boxes each. Raw Bullet's all-hits cast is checked for the
 // same set of boxes.
@@ -787,6 +857,7 @@ BENCHMARK(BM_StackedBoxesStep)->Unit(benchmark::kMillisecond)->Iterations(800);
 
 BENCHMARK(BM_IdleStaticsStep10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnloadColliders)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstStepAfterLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RaycastAllVector)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

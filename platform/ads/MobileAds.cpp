@@ -261,8 +261,9 @@ void MobileAds::FrameEnd(World&) {
 
 void MobileAds::Present(World& world) {
     UiSystem* ui = UiSystem::Find(world);
-    Overlay2D* overlay = ui ? ui->GetOverlay() : nullptr;
-    if (!overlay) return;
+    // Creatives are drawn only where they are seen: a run without a window draws none.
+    if (!ui || !ui->Drawing()) return;
+    Overlay2D* overlay = ui->GetOverlay();
     for (const AdBase* ad : ads_)
         if (const auto* b = dynamic_cast<const BannerView*>(ad); b && b->IsVisible())
             DrawBanner(*ui, *overlay, *b);

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -33,7 +34,19 @@ World::~World() {
         if (r.handle) r.handle.destroy();
     sequences_.clear();
     // Facilities go in reverse order of their creation.
-    while (!subsystems_.empty()) subsystems_.pop_back();
+    // Each one's teardown may still look up the ones made before it, never the ones gone.
+    while (!subsystems_.empty()) {
+        subsystemSlots_.clear();
+        std::unique_ptr<Subsystem> last = std::move(subsystems_.back());
+        subsystems_.pop_back();
+        last.reset();
+    }
+    subsystemSlots_.clear();
+}
+
+size_t World::NewSubsystemTypeId() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 // ---- objects ----------------------------------------------------------------------------

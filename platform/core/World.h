@@ -125,13 +125,22 @@ public:
     T* AddSubsystem(std::unique_ptr<T> subsystem) {
         T* raw = subsystem.get();
         subsystems_.push_back(std::move(subsystem));
+        subsystemSlots_.clear();  // a type looked up before may now have an answer
         return raw;
     }
+    /// The first subsystem that is a T, or null. The answer is found once per type and kept
+    /// in a slot indexed by the type's number, so a lookup is an index, not a search.
     template <class T>
     T* GetSubsystem() const {
+        const size_t id = SubsystemTypeId<T>();
+        if (id < subsystemSlots_.size() && subsystemSlots_[id].resolved)
+            return static_cast<T*>(subsystemSlots_[id].value);
+        T* found = nullptr;
         for (const auto& s : subsystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (id >= subsystemSlots_.size()) subsystemSlots_.resize(id + 1);
+        subsystemSlots_[id] = {found, true};
+        return found;
     }
 
     // ---- world-owned state ----
@@ -199,6 +208,17 @@ private:
     // One address per type names its world-owned state.
     template <class T>
     static constexpr char kLocalKey = 0;
+    // A small number per subsystem type, the same in every world, handed out on first use.
+    static size_t NewSubsystemTypeId();
+    template <class T>
+    static size_t SubsystemTypeId() {
+        static const size_t id = NewSubsystemTypeId();
+        return id;
+    }
+    struct SubsystemSlot {
+        void* value = nullptr;  // the T* the lookup found (null: none)
+        bool resolved = false;
+    };
     using LocalPtr = std::unique_ptr<void, void (*)(void*)>;
     struct LocalSlot {
         const void* key;
@@ -229,6 +249,7 @@ private:
     std::vector<LocalSlot> locals_;  // first member: freed last
     ObjectList objects_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    mutable std::vector<SubsystemSlot> subsystemSlots_;  // GetSubsystem's answers, by type id
 
     StepList frameList_{0}, physicsList_{1}, lateList_{2}, guiList_{3};
     std::vector<Component*> pendingStarts_;

@@ -244,6 +244,11 @@ struct Impl {
 
     // ---- stepping ----
     void Step(float dt);
+    // Rebuilds a broadphase tree that has grown or shrunk by many leaves since its last build.
+    void BalanceBroadphase();
+    // After a scene load: what the first step would build (the query tree of the statics,
+    // the broadphase trees) is built now, behind the loading panel.
+    void Settle();
     /// Sets each body's draw correction to the pose `alpha` (0..1) of the way through its last
     /// step.
     void InterpolateDrawing(float alpha);

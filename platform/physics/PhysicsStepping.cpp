@@ -27,6 +27,25 @@ void Impl::FollowStatic(BodyRec& b) {
     structureChanged = true;
 }
 
+// Bodies join the broadphase trees one by one (and Bullet moves bodies at rest into its
+// second tree one by one), which leaves a tree unbalanced; after it has grown or shrunk by
+// many leaves (a scene load) it is rebuilt top-down, so that rays walk short paths.
+void Impl::BalanceBroadphase() {
+    for (int s = 0; s < 2; ++s) {
+        btDbvt& tree = broadphase.m_sets[s];
+        const int was = treeLeaves[s];
+        if (std::abs(tree.m_leaves - was) > std::max(64, was / 8)) {
+            tree.optimizeTopDown();
+            treeLeaves[s] = tree.m_leaves;
+        }
+    }
+}
+
+void Impl::Settle() {
+    staticTree.Settle();
+    BalanceBroadphase();
+}
+
 void Impl::Step(float dt) {
     stepping = true;
     if (jointsPending) {
@@ -131,17 +150,7 @@ void Impl::Step(float dt) {
         w->change = o->GetTransform().ChangeCount();
         return false;
     });
-    // Bodies join the broadphase trees one by one (and Bullet moves bodies at rest into its
-    // second tree one by one), which leaves a tree unbalanced; after it has grown or shrunk
-    // by many leaves (a scene load) it is rebuilt top-down, so that rays walk short paths.
-    for (int s = 0; s < 2; ++s) {
-        btDbvt& tree = broadphase.m_sets[s];
-        const int was = treeLeaves[s];
-        if (std::abs(tree.m_leaves - was) > std::max(64, was / 8)) {
-            tree.optimizeTopDown();
-            treeLeaves[s] = tree.m_leaves;
-        }
-    }
+    BalanceBroadphase();
     ++stepCount;
     if (run) CollectContacts();
     stepping = false;

@@ -154,6 +154,14 @@ uint64_t PhysicsWorld::StepCount() const {
     return impl_->stepCount;
 }
 
+uint64_t PhysicsWorld::StaticTreeBuilds() const {
+    return impl_->staticTree.Builds();
+}
+
+void PhysicsWorld::SceneLoaded(World&) {
+    impl_->Settle();
+}
+
 void PhysicsWorld::PhysicsStep(World&, float dt) {
     if (dt <= 0.0f) return;
     impl_->Step(dt);

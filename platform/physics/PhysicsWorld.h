@@ -105,6 +105,9 @@ public:
     int BodyCount() const;
     /// Physics steps run so far.
     uint64_t StepCount() const;
+    /// Builds so far of the query tree of the static colliders. A scene load builds it, so
+    /// that the first step after it (or a query) does not.
+    uint64_t StaticTreeBuilds() const;
 
     // ---- the frame loop ----
     void PhysicsStep(World& world, float dt) override;
@@ -112,6 +115,8 @@ public:
     /// between their last two steps that the frame's time has reached; their transforms keep
     /// the physics pose.
     void Animate(World& world) override;
+    /// Builds the query tree of the scene's static colliders while the loading panel is up.
+    void SceneLoaded(World& world) override;
     /// Draws an object that is not a body but is placed in physics steps (a camera rig that
     /// follows a body there) between its poses at the ends of the last two steps, as bodies
     /// are drawn, with everything below it. Off again with `on` false; a body on the object

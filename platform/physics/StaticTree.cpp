@@ -48,7 +48,12 @@ void StaticTree::Refresh() {
     Build();
 }
 
+void StaticTree::Settle() {
+    if (!loose_.empty() || blanks_ > 0) Build();
+}
+
 void StaticTree::Build() {
+    ++builds_;
     std::vector<Item> items;
     items.reserve(items_.size() - blanks_ + loose_.size());
     for (const Item& it : items_)

@@ -38,6 +38,10 @@ public:
     void Moved(BodyRec& body);
     /// Rebuilds from the items and loose bodies when enough changed since the last build.
     void Refresh();
+    /// Rebuilds now if anything changed since the last build (a scene has just loaded).
+    void Settle();
+    /// Builds so far.
+    uint64_t Builds() const { return builds_; }
 
     const std::vector<Node>& Nodes() const { return nodes_; }
     const std::vector<Item>& Items() const { return items_; }
@@ -53,6 +57,7 @@ private:
     std::vector<Item> items_;
     std::vector<BodyRec*> loose_;
     size_t blanks_ = 0;  // items whose body left or moved to the loose list
+    uint64_t builds_ = 0;
 };
 
 }  // namespace Engine::PhysicsDetail

@@ -43,6 +43,9 @@ public:
     virtual void SetClip(const PixelRect& rect) = 0;
     /// Size of the drawable area in pixels.
     virtual Vec2 ScreenSize() const = 0;
+    /// Whether queued quads reach a screen or an image. Nothing is seen of an overlay that
+    /// does not show (a run without a window), so nobody needs to draw into it.
+    virtual bool Shown() const { return true; }
 };
 
 }  // namespace Engine

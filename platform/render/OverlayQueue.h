@@ -46,6 +46,7 @@ public:
                          TextureId texture = {}, const Vec4& uv = Vec4(0, 0, 1, 1)) override;
     void SetClip(const PixelRect& rect) override;
     Vec2 ScreenSize() const override { return screenSize_; }
+    bool Shown() const override { return shown_; }
 
     /// Number of live textures.
     size_t TextureCount() const { return textures_.size(); }
@@ -54,6 +55,8 @@ public:
 
     // ---- used by the renderer ----
     void SetScreenSize(const Vec2& pixels) { screenSize_ = pixels; }
+    /// Whether the quads are drawn anywhere (off for a renderer without a window).
+    void SetShown(bool shown) { shown_ = shown; }
     /// Starts a new frame: forgets the quads of the last one and the clip.
     void BeginFrame();
     const std::vector<Quad>& Quads() const { return quads_; }
@@ -68,6 +71,7 @@ private:
     uint32_t nextId_ = 1;
     std::vector<Quad> quads_;
     PixelRect clip_;
+    bool shown_ = true;
     Vec2 screenSize_{1280, 720};
 };
 

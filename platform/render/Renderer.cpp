@@ -177,6 +177,7 @@ Renderer::Renderer(Window* window, std::string screenshotDir)
     }
     overlay_ = std::make_unique<OverlayQueue>(gl_.get());
     overlay_->SetScreenSize(ScreenSize());
+    overlay_->SetShown(window_ != nullptr);  // without a window nothing is presented
 }
 
 Renderer::~Renderer() {

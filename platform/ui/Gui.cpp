@@ -30,5 +30,9 @@ bool InPass() {
     return GuiPass::current != nullptr;
 }
 
+bool Shown() {
+    return GuiPass::current && GuiPass::current->Drawing();
+}
+
 }  // namespace Gui
 }  // namespace Engine

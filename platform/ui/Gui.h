@@ -19,5 +19,8 @@ int ScreenWidth();
 int ScreenHeight();
 /// True while the GUI pass runs.
 bool InPass();
+/// True while the GUI pass draws into a screen that shows. Without one (a run without a
+/// window) the drawing calls do nothing, and a hook may skip the work it does to place them.
+bool Shown();
 
 }  // namespace Engine::Gui

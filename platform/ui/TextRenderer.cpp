@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Fnv1a.h"
+
 namespace Engine {
 
 TextRenderer::TextRenderer(Overlay2D* overlay) : overlay_(overlay) {}
@@ -103,12 +105,77 @@ TextureId TextRenderer::TextureOf(const std::shared_ptr<Font>& font) {
     return a.texture;
 }
 
+namespace {
+// Frames a kept text may go undrawn before it is forgotten (also how often that is checked).
+constexpr uint64_t kForgetAfter = 64;
+}  // namespace
+
 void TextRenderer::Sweep() {
     std::erase_if(atlases_, [&](const Atlas& a) {
         if (!a.font.expired()) return false;
         if (overlay_) overlay_->DestroyTexture(a.texture);
         return true;
     });
+    if (++frame_ % kForgetAfter == 0)
+        std::erase_if(shaped_, [&](const auto& entry) {
+            return entry.second.font.expired() || entry.second.lastUse + kForgetAfter < frame_;
+        });
+}
+
+const TextRenderer::Shaped& TextRenderer::ShapedFor(const std::shared_ptr<Font>& font,
+                                                    std::string_view text, int pixelSize,
+                                                    float wrapWidth) {
+    Fnv1a h;
+    h.Text(text);
+    h.Value(pixelSize);
+    h.Value(wrapWidth);
+    h.Value(font.get());
+    const uint64_t hash = h.Result();
+    Shaped* found = nullptr;
+    for (auto [it, end] = shaped_.equal_range(hash); it != end; ++it) {
+        Shaped& s = it->second;
+        if (s.key == font.get() && !s.font.expired() && s.pixelSize == pixelSize &&
+            s.wrapWidth == wrapWidth && s.text == text) {
+            found = &s;
+            break;
+        }
+    }
+    if (found && found->version == font->AtlasVersion()) {
+        found->lastUse = frame_;
+        return *found;
+    }
+    if (!found) {
+        found = &shaped_.emplace(hash, Shaped{})->second;
+        found->font = font;
+        found->key = font.get();
+        found->pixelSize = pixelSize;
+        found->wrapWidth = wrapWidth;
+        found->text = std::string(text);
+    }
+    // Laying out rasterises every glyph first, so the atlas places are final afterwards.
+    found->lines = LayOut(*font, text, pixelSize, wrapWidth);
+    found->glyphs.clear();
+    found->firstGlyph.clear();
+    const float inv = 1.0f / Font::kAtlasSize;
+    for (const Line& line : found->lines) {
+        found->firstGlyph.push_back(static_cast<uint32_t>(found->glyphs.size()));
+        int prev = -1;
+        for (size_t pos = line.begin; pos < line.end;) {
+            const uint32_t cp = NextCodepoint(text, pos);
+            if (cp == '\r') continue;
+            const Font::Glyph& g = font->GlyphFor(cp, pixelSize);
+            const float kerning = prev >= 0 ? font->GlyphKerning(prev, g.index, pixelSize) : 0;
+            found->glyphs.push_back(
+                {kerning, g.advance, g.offsetX, g.offsetY, static_cast<float>(g.w),
+                 static_cast<float>(g.h),
+                 Vec4(g.x * inv, g.y * inv, (g.x + g.w) * inv, (g.y + g.h) * inv)});
+            prev = g.index;
+        }
+    }
+    found->firstGlyph.push_back(static_cast<uint32_t>(found->glyphs.size()));
+    found->version = font->AtlasVersion();
+    found->lastUse = frame_;
+    return *found;
 }
 
 int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
@@ -116,7 +183,8 @@ int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
                        const Color& color, bool wrap) {
     if (!font || !overlay_ || text.empty() || pixelSize <= 0 || color.a <= 0) return 0;
     // Laying out rasterises every glyph first, so the atlas is uploaded once, complete.
-    const auto& lines = LayOut(*font, text, pixelSize, wrap ? rect.w : 0);
+    const Shaped& shaped = ShapedFor(font, text, pixelSize, wrap ? rect.w : 0);
+    const std::vector<Line>& lines = shaped.lines;
     const TextureId texture = TextureOf(font);
     const Font::Metrics m = font->MetricsFor(pixelSize);
     const int a = static_cast<int>(alignment);
@@ -125,7 +193,6 @@ int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
     float top = rect.y;
     if (row == 1) top = rect.y + (rect.h - total) * 0.5f;
     if (row == 2) top = rect.y + rect.h - total;
-    const float inv = 1.0f / Font::kAtlasSize;
     int quads = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line line = lines[i];
@@ -135,22 +202,15 @@ int TextRenderer::Draw(const std::shared_ptr<Font>& font, const PixelRect& rect,
         // Whole pixels keep the glyphs sharp.
         pen = std::round(pen);
         const float baseline = std::round(top + m.lineHeight * static_cast<float>(i) + m.ascent);
-        int prev = -1;
-        for (size_t pos = line.begin; pos < line.end;) {
-            const uint32_t cp = NextCodepoint(text, pos);
-            if (cp == '\r') continue;
-            const Font::Glyph& g = font->GlyphFor(cp, pixelSize);
-            if (prev >= 0) pen += font->GlyphKerning(prev, g.index, pixelSize);
+        for (uint32_t k = shaped.firstGlyph[i]; k < shaped.firstGlyph[i + 1]; ++k) {
+            const ShapedGlyph& g = shaped.glyphs[k];
+            pen += g.kerning;
             if (g.w > 0 && g.h > 0) {
-                const PixelRect q{std::round(pen + g.offsetX), baseline + g.offsetY,
-                                  static_cast<float>(g.w), static_cast<float>(g.h)};
-                overlay_->DrawQuad(
-                    q, color, texture,
-                    Vec4(g.x * inv, g.y * inv, (g.x + g.w) * inv, (g.y + g.h) * inv));
+                const PixelRect q{std::round(pen + g.offsetX), baseline + g.offsetY, g.w, g.h};
+                overlay_->DrawQuad(q, color, texture, g.uv);
                 ++quads;
             }
             pen += g.advance;
-            prev = g.index;
         }
     }
     return quads;

@@ -29,7 +29,12 @@ void UiRect::Stretch(float margin) {
     Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * margin, -2 * margin});
 }
 
+void UiRect::Fresh() const {
+    if (UiSystem* ui = UiSystem::Find(GetWorld())) ui->LayOutIfStale();
+}
+
 bool UiRect::Contains(const Vec2& p) const {
+    Fresh();
     return p.x >= screen_.x && p.y >= screen_.y && p.x < screen_.x + screen_.w &&
            p.y < screen_.y + screen_.h;
 }

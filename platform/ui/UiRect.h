@@ -40,15 +40,23 @@ public:
     /// Fills the parent with a margin in canvas units on every side.
     void Stretch(float margin = 0.0f);
 
-    /// Screen rectangle from the UI system's last layout, in pixels.
-    const PixelRect& ScreenRect() const { return screen_; }
-    /// Screen pixels per canvas unit at the last layout, including parents' scale.
-    Vec2 ScreenScale() const { return scale_; }
+    /// Screen rectangle in pixels, from a layout made now if the interface may have changed
+    /// since the UI system's last one.
+    const PixelRect& ScreenRect() const {
+        Fresh();
+        return screen_;
+    }
+    /// Screen pixels per canvas unit, including parents' scale (laid out like ScreenRect).
+    Vec2 ScreenScale() const {
+        Fresh();
+        return scale_;
+    }
     bool Contains(const Vec2& screenPoint) const;
     /// Whether the element is laid out on a screen of this size (its aspect limits).
     bool ShownOn(const Vec2& screen) const;
     /// Screen point of the rectangle's centre.
     Vec2 ScreenCenter() const {
+        Fresh();
         return {screen_.x + screen_.w * 0.5f, screen_.y + screen_.h * 0.5f};
     }
 
@@ -56,6 +64,9 @@ public:
 
 private:
     friend class UiSystem;
+    // Has the world's UI system lay out first if its layout may be stale: layouts are made
+    // only when something reads them.
+    void Fresh() const;
     PixelRect screen_;
     Vec2 scale_{1, 1};
 };

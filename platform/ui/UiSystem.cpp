@@ -152,7 +152,7 @@ PixelRect UiSystem::SafeRect() const {
 }
 
 const std::vector<UiSystem::Element>& UiSystem::LaidOut() {
-    if (staleLayout_) LayOut(*staleLayout_);
+    LayOutIfStale();
     return elements_;
 }
 
@@ -168,8 +168,8 @@ void UiSystem::RemoveCanvas(UiCanvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<UiCanvas>& c) { return !c || c.Get() == &canvas; });
 }
 
-void UiSystem::LayOut(World&) {
-    staleLayout_ = nullptr;
+void UiSystem::LayOut() {
+    layoutStale_ = false;
     elements_.clear();
     std::erase_if(canvases_, [](const Ref<UiCanvas>& c) { return !c; });
     std::stable_sort(
@@ -290,7 +290,7 @@ Object* UiSystem::TargetAt(const Vec2& point) {
 }
 
 bool UiSystem::Occupied(const PixelRect& q) {
-    if (staleLayout_) LayOut(*staleLayout_);
+    LayOutIfStale();
     for (const Element& e : elements_) {
         if (!e.rect) continue;
         const bool takes = (Usable(e.image) && e.image->takesPointers) ||
@@ -310,7 +310,7 @@ bool UiSystem::TakesPointers(const Element& e) {
 }
 
 Object* UiSystem::HitAt(const Vec2& point, bool& hit) {
-    if (staleLayout_) LayOut(*staleLayout_);
+    LayOutIfStale();
     hit = false;
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         const Element& e = *it;
@@ -321,7 +321,8 @@ Object* UiSystem::HitAt(const Vec2& point, bool& hit) {
     return nullptr;
 }
 
-bool UiSystem::Covered(const Press& press) const {
+bool UiSystem::Covered(const Press& press) {
+    LayOutIfStale();
     const Object* target = press.target.Get();
     size_t at = elements_.size();
     for (size_t i = 0; i < elements_.size(); ++i)
@@ -343,7 +344,8 @@ bool UiSystem::Covered(const Press& press) const {
     return false;
 }
 
-bool UiSystem::ScreenCovered() const {
+bool UiSystem::ScreenCovered() {
+    LayOutIfStale();
     const Vec2 screen = ScreenSize();
     for (const Element& e : elements_) {
         // A panel one sees: an invisible drag area over the screen is for looking around.
@@ -451,7 +453,7 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
 
 void UiSystem::FrameBegin(World& world) {
     if (input_) input_->BeginFrame(world.GetTime().frameCount, world.GetTime().unscaledDeltaTime);
-    LayOut(world);
+    layoutStale_ = true;
     // Presses end, with a cancelled pointer-up, when something blocks every pointer, when
     // their element went away or stopped taking pointers, or when an element that takes
     // pointers now lies over it where the press went down (a panel opened over a held
@@ -478,15 +480,15 @@ void UiSystem::FrameBegin(World& world) {
         }
         Dispatch(world, e);
         // Handlers may show or hide elements; later events see the new layout.
-        LayOut(world);
+        layoutStale_ = true;
     }
 }
 
-void UiSystem::FrameEnd(World& world) {
+void UiSystem::FrameEnd(World&) {
     // The layout points at this frame's objects, some of which the end of the frame has just
     // freed: it is dropped, and made anew when asked for before the next frame.
     elements_.clear();
-    staleLayout_ = &world;
+    layoutStale_ = true;
 }
 
 void UiSystem::SceneUnloading(World&) {
@@ -496,9 +498,14 @@ void UiSystem::SceneUnloading(World&) {
 // ---- drawing ------------------------------------------------------------------------------
 
 void UiSystem::Render(World& world) {
-    LayOut(world);
-    Draw(world);
-    DrawCursorHint();
+    // The frame's steps may have changed the interface. Without an overlay that shows, it is
+    // laid out only if something asks for it.
+    layoutStale_ = true;
+    if (Drawing()) {
+        LayOut();
+        Draw(world);
+        DrawCursorHint();
+    }
     GuiPass::current = this;
 }
 
@@ -643,12 +650,13 @@ void UiSystem::DrawImage(const Element& e) {
 }
 
 void UiSystem::DrawLabel(const PixelRect& rect, std::string_view text, const TextStyle& style) {
+    if (!Drawing()) return;
     text_->Draw(defaultFont_, rect, text, style.fontSize, style.alignment, style.color,
                 style.wordWrap);
 }
 
 void UiSystem::DrawBox(const PixelRect& rect, const Color& color) {
-    if (overlay_) overlay_->DrawQuad(rect, color);
+    if (Drawing()) overlay_->DrawQuad(rect, color);
 }
 
 }  // namespace Engine

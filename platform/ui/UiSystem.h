@@ -82,8 +82,16 @@ public:
         bool handler;  // has pointer handlers or a button
     };
     /// Every element laid out now, in drawing order (later ones on top), for tools and tests
-    /// that look at the layout; laid out anew if the frame has ended since.
+    /// that look at the layout; laid out anew if anything may have changed since.
     const std::vector<Element>& LaidOut();
+    /// Lays the interface out if it may have changed since the last layout. The layout is
+    /// made only when something needs it (a pointer landing, a hit test, a rectangle asked
+    /// for, or drawing into an overlay that shows), never for its own sake.
+    void LayOutIfStale() {
+        if (layoutStale_) LayOut();
+    }
+    /// Whether drawing reaches anything: an overlay is set and it shows.
+    bool Drawing() const { return overlay_ && overlay_->Shown(); }
 
     /// The object whose handlers receive a pointer at a screen point (null: none or blocked).
     Object* TargetAt(const Vec2& screenPoint);
@@ -128,7 +136,7 @@ private:
         bool active = false;
     };
 
-    void LayOut(World& world);
+    void LayOut();
     void LayOutChildren(Object& parent, const PixelRect& parentRect, const Vec2& scale);
     Object* EventTarget(Object& hit) const;
     // TargetAt, also telling whether any element that takes pointers lies under the point.
@@ -136,9 +144,9 @@ private:
     static bool TakesPointers(const Element& e);
     // An element that takes pointers, drawn after the press's element and not part of it,
     // lies over the point where the press went down.
-    bool Covered(const Press& press) const;
+    bool Covered(const Press& press);
     // A visible image that takes pointers covers the whole screen (a modal panel).
-    bool ScreenCovered() const;
+    bool ScreenCovered();
     void Dispatch(World& world, const PointerEvent& event);
     // Ends the press of this pointer; its handlers hear a cancelled pointer-up.
     void EndPress(int pointerId);
@@ -158,8 +166,8 @@ private:
     std::vector<Element> elements_;  // this frame's layout, in drawing order
     std::vector<Vec2> flowSizes_;    // scratch of the row layouts, kept to reuse
     std::vector<PixelRect> flowRects_;
-    World* staleLayout_ = nullptr;  // set once the frame has ended: lay out before use
-    std::vector<Press> presses_;    // by pointer id
+    bool layoutStale_ = true;     // something may have changed: lay out before use
+    std::vector<Press> presses_;  // by pointer id
     struct SpriteTexture {
         std::weak_ptr<Sprite> sprite;
         const Sprite* key;

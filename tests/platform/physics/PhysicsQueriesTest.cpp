@@ -143,6 +143,33 @@ TEST_F(QueryTest, RaycastAllIsSortedAndTruncatesToTheNearest) {
     EXPECT_EQ(list[1].object->Name(), "Far");
 }
 
+// The query tree of the statics is built inside a load, so the first step's queries find it
+// ready; a second load (the first scene's statics gone, others come) builds it again there.
+TEST_F(PhysicsTest, ALoadBuildsTheStaticTreeSoTheFirstStepAfterItDoesNot) {
+    const auto rows = [this](const std::string& scene, int count, float z) {
+        world->RegisterScene(scene, [=](World& w) {
+            for (int i = 0; i < count; ++i) {
+                Object* o = w.CreateObject("Static");
+                o->GetTransform().SetPosition(
+                    Vec3(static_cast<float>(i % 20) * 2.0f, static_cast<float>(i / 20) * 2.0f, z));
+                o->AddComponent<BoxCollider>()->SetSize(Vec3(1.0f));
+            }
+        });
+    };
+    rows("Near", 400, 5.0f);
+    rows("Far", 100, 9.0f);
+    for (const auto& [scene, z] : {std::pair{"Near", 5.0f}, {"Far", 9.0f}, {"Near", 5.0f}}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(world->LoadSceneNow(scene));
+        const uint64_t built = physics->StaticTreeBuilds();
+        Steps(1);
+        RayHit hit;
+        ASSERT_TRUE(physics->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit, 20.0f));
+        EXPECT_NEAR(hit.distance, z - 0.5f, 1e-4f);
+        EXPECT_EQ(physics->StaticTreeBuilds(), built);
+    }
+}
+
 TEST_F(QueryTest, LinecastBetweenPoints) {
     RayHit hit;
     EXPECT_TRUE(physics->Linecast(Vec3(0, 0, 0), Vec3(0, 0, 6), &hit));

@@ -42,8 +42,10 @@ public:
     }
     void SetClip(const Engine::PixelRect&) override {}
     Engine::Vec2 ScreenSize() const override { return screen; }
+    bool Shown() const override { return shown; }
 
     Engine::Vec2 screen{1920, 1080};
+    bool shown = true;  // false: an overlay nobody sees, as without a window
     std::vector<Quad> quads;
     std::map<uint32_t, Texture> textures;
     uint32_t next = 1;

@@ -69,6 +69,43 @@ TEST(FontTest, MissingOrBrokenFontFilesAreClearErrors) {
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
+// A text is laid out once and drawn from what was kept: every draw matches what a renderer
+// that never saw the text draws, whatever changed in between (text, size, wrap width).
+TEST(FontTest, KeptLayoutsDrawLikeFreshOnesAndGoWhenTheTextIsNoLongerDrawn) {
+    std::string error;
+    const std::shared_ptr<Font> font = Font::Load(kFont, error);
+    ASSERT_TRUE(font) << error;
+    Testing::RecordingOverlay kept, fresh;
+    TextRenderer renderer(&kept);
+    struct Case {
+        const char* text;
+        int size;
+        float width;
+    };
+    const Case cases[] = {{"Load 12 t", 30, 400},   {"Load 12 t", 30, 400}, {"Load 13 t", 30, 400},
+                          {"Load 13 t", 24, 400},   {"Load 13 t", 24, 60},  {"Load 12 t", 30, 400},
+                          {"Load\r\n13 t", 30, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.size));
+        kept.quads.clear();
+        fresh.quads.clear();
+        const PixelRect rect{10.3f, 20.0f, c.width, 100.0f};
+        renderer.Draw(font, rect, c.text, c.size, TextAlignment::MiddleCenter, {1, 1, 1, 1}, true);
+        TextRenderer(&fresh).Draw(font, rect, c.text, c.size, TextAlignment::MiddleCenter,
+                                  {1, 1, 1, 1}, true);
+        ASSERT_EQ(kept.quads.size(), fresh.quads.size());
+        for (size_t i = 0; i < kept.quads.size(); ++i) {
+            EXPECT_EQ(kept.quads[i].rect.x, fresh.quads[i].rect.x);
+            EXPECT_EQ(kept.quads[i].rect.y, fresh.quads[i].rect.y);
+            EXPECT_EQ(kept.quads[i].rect.w, fresh.quads[i].rect.w);
+            EXPECT_EQ(kept.quads[i].uv, fresh.quads[i].uv);
+        }
+    }
+    EXPECT_EQ(renderer.CachedTexts(), 5u);
+    for (int frame = 0; frame < 200; ++frame) renderer.Sweep();
+    EXPECT_EQ(renderer.CachedTexts(), 0u);
+}
+
 TEST(FontTest, LinesBreakAtNewlinesAndWrapAtSpaces) {
     std::string error;
     auto font = Font::Load(kFont, error);

@@ -238,6 +238,34 @@ TEST_F(PointerTest, ButtonsShowTheirStateOnTheirImage) {
     EXPECT_EQ(b->CurrentState(), UiButton::State::Disabled);
 }
 
+// Nothing is drawn into an overlay nobody sees, but the layout is made whenever it is read:
+// rectangles, hit tests and clicks behave as on a screen, and see changes made since.
+TEST_F(PointerTest, AnOverlayThatDoesNotShowGetsNothingDrawnYetPointersWorkAsOnAScreen) {
+    overlay.shown = false;
+    Object* o = Button("Play", nullptr, {100, 100});
+    Recorder* r = Bound(o, "2");
+    Frame();
+    EXPECT_TRUE(overlay.quads.empty());
+    EXPECT_EQ(o->GetComponent<UiRect>()->ScreenRect().x, 100);
+    Touch(1, PointerPhase::Down, {150, 150});
+    Touch(1, PointerPhase::Up, {150, 150});
+    Frame();
+    EXPECT_EQ(r->clicks, 1);
+    EXPECT_TRUE(overlay.quads.empty());
+
+    // Moved during a frame's steps: what reads it next sees where it is now.
+    o->GetComponent<UiRect>()->offset = {500, 100};
+    EXPECT_EQ(o->GetComponent<UiRect>()->ScreenRect().x, 500);
+    EXPECT_EQ(ui->TargetAt({550, 150}), o);
+    EXPECT_EQ(ui->TargetAt({150, 150}), nullptr);
+    Frame();
+    EXPECT_EQ(ui->TargetAt({550, 150}), o);
+
+    overlay.shown = true;
+    Frame();
+    EXPECT_FALSE(overlay.quads.empty());
+}
+
 TEST_F(PointerTest, BrokenBindingsAreReportedAndDoNothing) {
     Object* o = Button("Odd", nullptr, {100, 100});
     Recorder* r = Bound(o, "four");
