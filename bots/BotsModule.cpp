@@ -64,7 +64,7 @@ void RegisterBotsModule() {
     TypeRegistry::Register<LocomotionTestDriver>();
     ProcessState::OnReset(&ButtonTaps::ResetFingers);  // taps number their fingers afresh
 
-    BotRegistry::Add({"menu", "presses through every menu button, completes level 0 and quits",
+    BotRegistry::Add({"menu", "presses through every menu button, completes Level 1 and quits",
                       [] { return std::make_unique<MenuBot>(); }});
     BotRegistry::Add({"rewarded",
                       "watches a rewarded video on the main menu and checks its payment",

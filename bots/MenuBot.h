@@ -1,6 +1,6 @@
 // The menu tour bot (`sitework --bot menu`): it presses through every button of the main
 // menu, the level list and the gameplay panels as a player would, closes the interstitials
-// with their close button, completes level 0 and checks that the next level's button opens
+// with their close button, completes Level 1 and checks that the next level's button opens
 // in the level list, then quits through the quit dialog. The page buttons are pressed with the link
 // handler replaced, so no browser opens. A step that cannot be taken within 20 s of game
 // time ends the run with exit code 1, naming the step.
