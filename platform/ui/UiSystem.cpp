@@ -292,12 +292,9 @@ Object* UiSystem::TargetAt(const Vec2& point) {
 bool UiSystem::Occupied(const PixelRect& q) {
     LayOutIfStale();
     for (const Element& e : elements_) {
-        if (!e.rect) continue;
-        const bool takes = (Usable(e.image) && e.image->takesPointers) ||
-                           (Usable(e.text) && e.text->takesPointers) || e.handler;
         // Only what is drawn counts: an invisible drag area for looking around leaves room.
         const bool drawn = (Usable(e.image) && e.image->color.a > 0) || Usable(e.text);
-        if (!takes || !drawn) continue;
+        if (!e.rect || !drawn || !TakesPointers(e)) continue;
         const PixelRect& r = e.rect->ScreenRect();
         if (r.x < q.x + q.w && q.x < r.x + r.w && r.y < q.y + q.h && q.y < r.y + r.h) return true;
     }
