@@ -362,19 +362,23 @@ Object* UiSystem::PressedBy(int pointerId) const {
     return p.active ? p.target.Get() : nullptr;
 }
 
-void UiSystem::EndPress(int pointerId) {
+Object* UiSystem::EndPress(int pointerId, const PointerEvent* up) {
     const Press p = presses_[pointerId];
     presses_[pointerId] = {};
-    if (!p.active) return;
+    if (!p.active) return nullptr;
     if (UiButton* b = p.button.Get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
     Object* target = p.target.Get();
-    if (!target || target->DestroyPending()) return;  // its components hear their disable
-    PointerEvent e;
-    e.pointerId = pointerId;
-    e.phase = PointerPhase::Cancel;
-    e.position = p.at;
-    e.pressPosition = p.downAt;
-    DeliverUp(*target, e);
+    if (!target || target->DestroyPending()) return nullptr;  // its components hear their disable
+    PointerEvent cancel;
+    if (!up) {
+        cancel.pointerId = pointerId;
+        cancel.phase = PointerPhase::Cancel;
+        cancel.position = p.at;
+        cancel.pressPosition = p.downAt;
+        up = &cancel;
+    }
+    DeliverUp(*target, *up);
+    return target;
 }
 
 void UiSystem::EndAllPresses() {
@@ -431,15 +435,11 @@ void UiSystem::Dispatch(World&, const PointerEvent& e) {
         }
         case PointerPhase::Up:
         case PointerPhase::Cancel: {
-            const Press p = presses_[e.pointerId];
-            if (!p.active) return;
-            presses_[e.pointerId] = {};
-            if (UiButton* b = p.button.Get()) b->pressCount_ = std::max(0, b->pressCount_ - 1);
-            Object* target = p.target.Get();
-            if (!target || target->DestroyPending()) return;
-            DeliverUp(*target, e);
+            const Ref<UiButton> pressed = presses_[e.pointerId].button;
+            Object* target = EndPress(e.pointerId, &e);
+            if (!target) return;
             // A click needs the pointer to come up over the element it went down on.
-            UiButton* button = p.button.Get();
+            UiButton* button = pressed.Get();
             if (e.phase == PointerPhase::Up && Usable(button) && button->interactable &&
                 target->ActiveInHierarchy() && TargetAt(e.position) == target)
                 button->Click();

@@ -148,8 +148,9 @@ private:
     // A visible image that takes pointers covers the whole screen (a modal panel).
     bool ScreenCovered();
     void Dispatch(World& world, const PointerEvent& event);
-    // Ends the press of this pointer; its handlers hear a cancelled pointer-up.
-    void EndPress(int pointerId);
+    // Ends the press of this pointer; its handlers hear `up`, or without one a cancelled
+    // pointer-up. Returns the object that heard it (null: no press, or its object is gone).
+    Object* EndPress(int pointerId, const PointerEvent* up = nullptr);
     void Draw(World& world);
     void DrawCursorHint();
     void DrawImage(const Element& e);
