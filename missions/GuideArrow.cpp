@@ -57,8 +57,10 @@ void GuideArrow::OnLateFrame() {
         const auto topAt = [&](float h) {
             return camera->WorldToScreenPoint(base + Vec3(0, h + length, 0), screen);
         };
-        if (tip.z > 0.0f && tip.x >= 0.0f && tip.x <= screen.x && topAt(lift).y < band &&
-            topAt(lift).z > 0.0f) {
+        // The target lies in front of the camera, within the screen's width.
+        const bool ahead = tip.z > 0.0f && tip.x >= 0.0f && tip.x <= screen.x;
+        const Vec3 top = ahead ? topAt(lift) : Vec3(0);
+        if (ahead && top.y < band && top.z > 0.0f) {
             // Float lower until the top clears the banners (the screen's y grows downward,
             // and a lower arrow stands lower on the screen).
             float lo = 0.0f, hi = lift;
@@ -69,8 +71,7 @@ void GuideArrow::OnLateFrame() {
             lift = lo;
         }
         // Off the screen, or hidden behind the banners: point the way from the edge.
-        const bool onScreen = tip.z > 0.0f && tip.x >= 0.0f && tip.x <= screen.x && tip.y >= band &&
-                              tip.y <= screen.y;
+        const bool onScreen = ahead && tip.y >= band && tip.y <= screen.y;
         if (!onScreen) {
             Vec2 d(tip.x - screen.x / 2, tip.y - screen.y / 2);
             if (tip.z <= 0.0f) d = -d;  // behind the camera the projection is mirrored
