@@ -16,7 +16,9 @@ namespace Engine {
 
 void RegisterPhysicsTypes() {
     // The project's layer names and collision matrix are read by the application at start.
-    ProcessState::OnReset(&PhysicsLayers::ResetProject);
+    // Registered once, however often the types are registered.
+    static const bool resetAdded = (ProcessState::OnReset(&PhysicsLayers::ResetProject), true);
+    (void)resetAdded;
     TypeRegistry::Register<Rigidbody>();
     TypeRegistry::Register<Collider>();
     TypeRegistry::Register<BoxCollider>();

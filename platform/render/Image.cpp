@@ -58,7 +58,7 @@ bool Image::WritePng(const std::string& path, std::string& error) const {
     // A link planted at the path or beside it is never written through; a pipe, a device or a
     // folder there is refused and left as it is.
     std::string why;
-    if (!RegularFile::CheckTarget(path, why) || !RegularFile::Write(path, encoded, why)) {
+    if (!RegularFile::Write(path, encoded, why)) {
         error = "cannot write \"" + path + "\": " + why;
         return false;
     }
