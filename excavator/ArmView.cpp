@@ -45,34 +45,39 @@ void ArmView::OnStart() {
             v->workTool = rig->bucket;
 }
 
+bool ArmView::HasTarget() const {
+    const VehicleController* v = vehicle_.Get();
+    return v && v->HasWorkTarget();
+}
+
+Vec3 ArmView::Target() const {
+    const VehicleController* v = vehicle_.Get();
+    return v ? v->WorkTarget() : Vec3(0.0f);
+}
+
 void ArmView::OnFrame() {
     VehicleController* v = Vehicle();
     if (!v || !v->IsActivePlayer()) return;
     if (AnyArmButtonHeld()) v->NoteWork();
-
-    hasTarget_ = false;
-    if (const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld())) {
-        const Vec3 centre = GetTransform().Position();
-        const Transform& machine = v->GetTransform();
-        Collider* found[16];
-        const int n = pw->OverlapSphere(centre, reach, found, 16, PhysicsLayers::kAllLayers,
-                                        QueryTriggers::Only);
-        float best = INFINITY;
-        for (int i = 0; i < n; ++i) {
-            const Collider* c = found[i];
-            if (!c->isTrigger || IsBelow(c->GetTransform(), machine)) continue;
-            const Vec3 at = c->GetTransform().Position();
-            Vec3 flat = at - centre;
-            flat.y = 0.0f;
-            if (Length(flat) < best) {
-                best = Length(flat);
-                target_ = at;
-                hasTarget_ = true;
-            }
+    v->ClearWorkTarget();
+    // Only the work view frames the work place: while driving it is not looked for.
+    if (!v->Working()) return;
+    const PhysicsWorld* pw = PhysicsWorld::Of(GetWorld());
+    if (!pw) return;
+    const Vec3 centre = GetTransform().Position();
+    const Transform& machine = v->GetTransform();
+    constexpr int kMaxPlaces = 16;
+    Collider* found[kMaxPlaces];
+    const int n = pw->OverlapSphere(centre, reach, found, kMaxPlaces, PhysicsLayers::kAllLayers,
+                                    QueryTriggers::Only);
+    float best = INFINITY;
+    for (int i = 0; i < n; ++i) {
+        if (IsBelow(found[i]->GetTransform(), machine)) continue;
+        const Vec3 at = found[i]->GetTransform().Position();
+        const float away = Length(Vec3(at.x - centre.x, 0.0f, at.z - centre.z));
+        if (away < best) {
+            best = away;
+            v->SetWorkTarget(at);
         }
     }
-    if (hasTarget_)
-        v->SetWorkTarget(target_);
-    else
-        v->ClearWorkTarget();
 }

@@ -20,9 +20,10 @@ public:
     /// reaches about 9 m).
     float reach = 11.0f;
 
-    /// The work place found in the last frame, if any.
-    bool HasTarget() const { return hasTarget_; }
-    const Engine::Vec3& Target() const { return target_; }
+    /// The work place found in the last frame, if any (kept by the vehicle as its work
+    /// target; looked for only while the work view is wanted).
+    bool HasTarget() const;
+    Engine::Vec3 Target() const;
 
     void OnStart() override;
     void OnFrame() override;
@@ -31,6 +32,4 @@ private:
     Engine::VehicleController* Vehicle();
 
     Engine::Ref<Engine::VehicleController> vehicle_;
-    bool hasTarget_ = false;
-    Engine::Vec3 target_{0.0f};
 };

@@ -170,18 +170,20 @@ void VehicleCamera::OnLateFrame() {
     if (work != workView_) workTurn_ = 0.0f;
     workView_ = work;
     ReadDrag(work);
-    Vec3 pivot, desired;
-    float targetYaw = yaw_;
+    // Each view has the point it looks at, the heading it wants to look along, and the spot
+    // it stands back from by its distance and height.
+    Vec3 pivot, standFrom;
+    float targetYaw = yaw_, distance, height;
     if (work) {
         // Over the turning part, toward the tool, led toward the place it works next.
         const Transform& part = v->workPart->GetTransform();
         const Vec3 base = part.DrawnPosition();
+        const Vec3 partForward = part.Forward();
         const Object* toolObject = v->workTool.Get();
         const Vec3 tool = toolObject ? toolObject->GetTransform().DrawnPosition()
-                                     : base + part.Forward() * kToollessReach;
+                                     : base + partForward * kToollessReach;
         Vec3 reach = tool - base;
         reach.y = 0.0f;
-        const Vec3 partForward = part.Forward();
         const float toolYaw =
             Length(reach) > kMinHeadingReach ? HeadingOf(reach) : HeadingOf(partForward);
         float lead = 0.0f;
@@ -198,21 +200,21 @@ void VehicleCamera::OnLateFrame() {
             }
         }
         targetYaw = toolYaw + lead + workSideTurn + workTurn_;
-        pivot = (base + tool) * 0.5f;
-        const float yaw =
-            snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
-        const Vec3 back = AngleAxis(yaw, Axis::Up) * Axis::Forward;
-        desired = pivot - back * v->workDistance + Axis::Up * v->workHeight;
-        yaw_ = yaw;
+        pivot = standFrom = (base + tool) * 0.5f;
+        distance = v->workDistance;
+        height = v->workHeight;
     } else {
         pivot = vehicleAt + Axis::Up * lookHeight;
         Vec3 flat = vehicleTurn * Axis::Forward;
         flat.y = 0.0f;
-        targetYaw = IsZero(flat) ? yaw_ : HeadingOf(flat);
-        yaw_ = snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
-        const Vec3 back = AngleAxis(yaw_, Axis::Up) * Axis::Forward;
-        desired = vehicleAt - back * v->chaseDistance + Axis::Up * v->chaseHeight;
+        if (!IsZero(flat)) targetYaw = HeadingOf(flat);
+        standFrom = vehicleAt;
+        distance = v->chaseDistance;
+        height = v->chaseHeight;
     }
+    yaw_ = snap_ ? targetYaw : yaw_ + DeltaAngle(yaw_, targetYaw) * Approach(dt, turnTime);
+    const Vec3 back = AngleAxis(yaw_, Axis::Up) * Axis::Forward;
+    const Vec3 desired = standFrom - back * distance + Axis::Up * height;
 
     Vec3 pos = snap_ ? desired : Lerp(own.Position(), desired, Approach(dt, followTime));
     // Terrain and props between the point looked at and the camera pull it in.

@@ -68,7 +68,7 @@ private:
     bool snap_ = true;
     bool cameraWasOn_ = false;
     bool warned_ = false;
-    float yaw_ = 0.0f;  // heading of the chase view, degrees
+    float yaw_ = 0.0f;  // heading of the chase or work view, degrees
     bool workView_ = false;
     float workTurn_ = 0.0f;  // the player's turn of the work view, degrees
     // Pointers dragging the view (went down on no control), by id; -1 is a free slot.
