@@ -211,15 +211,22 @@ void BM_BuildLevelMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLevelMesh)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Loads the bench level into `world` with its navigation mesh baked in `folder` (made here), so
+// the next build reads the bake.
+NavigationSystem* LoadBakedLevel(World& world, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
+    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
+    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    return nav;
+}
+
 void BM_LoadBakedLevelMesh(benchmark::State& state) {
     LogCapture quiet;
     const std::string folder =
         (std::filesystem::temp_directory_path() / "sw-bench-navigation").string();
-    std::filesystem::create_directories(folder);
     World world(1);
-    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
-    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
-    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    NavigationSystem* nav = LoadBakedLevel(world, folder);
     for (auto _ : state) benchmark::DoNotOptimize(nav->BuildNow(world));
     state.counters["from_bake"] = nav->FromBake() ? 1 : 0;
     std::filesystem::remove_all(folder);
@@ -237,11 +244,8 @@ void BM_LevelSwitchBesideRawDetour(benchmark::State& state) {
     LogCapture quiet;
     const std::string folder =
         (std::filesystem::temp_directory_path() / "sw-bench-navigation-switch").string();
-    std::filesystem::create_directories(folder);
     World world(1);
-    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
-    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
-    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    NavigationSystem* nav = LoadBakedLevel(world, folder);
     const std::string file = nav->CurrentBakeFile();
     const NavMeshSettings& settings = *world.FindObjectOfType<NavMeshSettings>();
     double oursSec = 0, rawSec = 0, oldKeySec = 0, keySec = 0;
