@@ -654,8 +654,7 @@ bool LevelBot::Pedals(World& world, bool gas, bool brake) {
     TouchButton* pedal = gas     ? KeyButton(world, kDriveKeys[kGas])
                          : brake ? KeyButton(world, kDriveKeys[kBrake])
                                  : nullptr;
-    const Vec2 at = pedal ? CentreOf(*pedal) : Vec2(0.0f);
-    Touch(world, kGasFinger, pedal ? &pedal->GetObject() : nullptr, at, at);
+    PressCentre(world, kGasFinger, pedal);
     return pedal || (!gas && !brake);
 }
 
@@ -669,8 +668,7 @@ void LevelBot::Steer(World& world, float amount) {
     if (TouchButton* left = KeyButton(world, kDriveKeys[kLeft])) {
         TouchButton* right = KeyButton(world, kDriveKeys[kRight]);
         TouchButton* arrow = amount < 0.0f ? left : amount > 0.0f ? right : nullptr;
-        const Vec2 at = arrow ? CentreOf(*arrow) : Vec2(0.0f);
-        Touch(world, kSteerFinger, arrow ? &arrow->GetObject() : nullptr, at, at);
+        PressCentre(world, kSteerFinger, arrow);
         return;
     }
     if (SteeringWheelControl* wheel = Wheel(world)) {
@@ -740,12 +738,10 @@ void LevelBot::ArmButton(World& world, int button, bool down) {
     const FingerState& f = fingers_[finger];
     ButtonsControll* control = ArmPanelButton(world, button);
     Object* widget = control ? &control->GetObject() : nullptr;
-    if (down) {
-        const Vec2 at = control ? CentreOf(*control) : Vec2(0.0f);
-        Touch(world, finger, widget, at, at);
-    } else if (f.id != 0 && (!widget || f.widget.Get() == widget)) {
+    if (down)
+        PressCentre(world, finger, control);
+    else if (f.id != 0 && (!widget || f.widget.Get() == widget))
         Lift(finger);
-    }
 }
 
 void LevelBot::ReleaseAll() {
@@ -809,6 +805,12 @@ bool LevelBot::Touch(World& world, Finger finger, Object* widget, const Vec2& pr
     f.downFrame = frame_;
     input_->InjectTouch(f.id, PointerPhase::Down, press);
     return true;
+}
+
+bool LevelBot::PressCentre(World& world, Finger finger, const Component* control) {
+    if (!control) return Touch(world, finger, nullptr, Vec2(0.0f), Vec2(0.0f));
+    const Vec2 at = CentreOf(*control);
+    return Touch(world, finger, &control->GetObject(), at, at);
 }
 
 void LevelBot::Lift(Finger finger) {

@@ -29,6 +29,7 @@
 #include "platform/math/Math.h"
 
 namespace Engine {
+class Component;
 class Object;
 class InputService;
 class UiButton;
@@ -102,6 +103,8 @@ private:
     // widget lifts it. False while the widget cannot be reached or has just been let go.
     bool Touch(Engine::World& world, Finger finger, Engine::Object* widget,
                const Engine::Vec2& press, const Engine::Vec2& at);
+    // Keeps `finger` pressed on the centre of `control`; a null control lifts it.
+    bool PressCentre(Engine::World& world, Finger finger, const Engine::Component* control);
     void Lift(Finger finger);
     void Tilt(float rollDegrees);
     // The shown on-screen controls that a finger can reach, looked up when the one found

@@ -83,6 +83,15 @@ struct Level {
     }
 };
 
+// Detour started on a copy of these mesh bytes, which it owns and frees with the mesh.
+dtNavMesh* RawNavMesh(const void* data, size_t size) {
+    auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+    std::memcpy(bytes, data, size);
+    dtNavMesh* raw = dtAllocNavMesh();
+    raw->init(bytes, static_cast<int>(size), DT_TILE_FREE_DATA);
+    return raw;
+}
+
 void BM_AgentsBesideRawCrowd(benchmark::State& state) {
     LogCapture quiet;
     const int n = static_cast<int>(state.range(0));
@@ -114,11 +123,7 @@ void BM_AgentsBesideRawCrowd(benchmark::State& state) {
     }
     // Raw: the same mesh bytes, the same agent parameters.
     const std::vector<uint8_t>& data = mesh->Data();
-    auto* bytes =
-        static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
-    std::memcpy(bytes, data.data(), data.size());
-    dtNavMesh* raw = dtAllocNavMesh();
-    raw->init(bytes, static_cast<int>(data.size()), DT_TILE_FREE_DATA);
+    dtNavMesh* raw = RawNavMesh(data.data(), data.size());
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(512, 2.0f, raw);
     const dtNavMeshQuery* query = crowd->getNavMeshQuery();
@@ -211,15 +216,22 @@ void BM_BuildLevelMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLevelMesh)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Loads the bench level into `world` with its navigation mesh baked in `folder` (made here), so
+// the next build reads the bake.
+NavigationSystem* LoadBakedLevel(World& world, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
+    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
+    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    return nav;
+}
+
 void BM_LoadBakedLevelMesh(benchmark::State& state) {
     LogCapture quiet;
     const std::string folder =
         (std::filesystem::temp_directory_path() / "sw-bench-navigation").string();
-    std::filesystem::create_directories(folder);
     World world(1);
-    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
-    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
-    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    NavigationSystem* nav = LoadBakedLevel(world, folder);
     for (auto _ : state) benchmark::DoNotOptimize(nav->BuildNow(world));
     state.counters["from_bake"] = nav->FromBake() ? 1 : 0;
     std::filesystem::remove_all(folder);
@@ -237,11 +249,8 @@ void BM_LevelSwitchBesideRawDetour(benchmark::State& state) {
     LogCapture quiet;
     const std::string folder =
         (std::filesystem::temp_directory_path() / "sw-bench-navigation-switch").string();
-    std::filesystem::create_directories(folder);
     World world(1);
-    auto* nav = world.AddSubsystem(std::make_unique<NavigationSystem>(folder));
-    world.RegisterScene("BenchLevel", [](World& w) { BuildLevel(w); });
-    world.LoadSceneNow("BenchLevel");  // builds and bakes
+    NavigationSystem* nav = LoadBakedLevel(world, folder);
     const std::string file = nav->CurrentBakeFile();
     const NavMeshSettings& settings = *world.FindObjectOfType<NavMeshSettings>();
     double oursSec = 0, rawSec = 0, oldKeySec = 0, keySec = 0;
@@ -253,11 +262,7 @@ void BM_LevelSwitchBesideRawDetour(benchmark::State& state) {
         const auto t1 = Clock::now();
         std::ifstream in(file, std::ios::binary);
         std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-        const int size = static_cast<int>(bytes.size()) - 40;  // after the bake's header
-        auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-        std::memcpy(copy, bytes.data() + 40, static_cast<size_t>(size));
-        dtNavMesh* raw = dtAllocNavMesh();
-        raw->init(copy, size, DT_TILE_FREE_DATA);
+        dtNavMesh* raw = RawNavMesh(bytes.data() + 40, bytes.size() - 40);  // after the header
         dtNavMeshQuery* query = dtAllocNavMeshQuery();
         query->init(raw, 4096);
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(raw)->getTile(0);
@@ -298,11 +303,7 @@ void BM_FrameWithoutAgentsBesideEmptyRawCrowd(benchmark::State& state) {
     LogCapture quiet;
     Level level;
     const std::vector<uint8_t>& data = level.nav->Mesh()->Data();
-    auto* bytes =
-        static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
-    std::memcpy(bytes, data.data(), data.size());
-    dtNavMesh* raw = dtAllocNavMesh();
-    raw->init(bytes, static_cast<int>(data.size()), DT_TILE_FREE_DATA);
+    dtNavMesh* raw = RawNavMesh(data.data(), data.size());
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(512, 2.0f, raw);
     double oursSec = 0, rawSec = 0;

@@ -280,6 +280,18 @@ double EntryIntoBall(const double o[3], const double d[3], const double c[3], do
     return t >= 0 ? t : -1;
 }
 
+// How far the point `o`, in box `b`'s own axes (from its centre, its yaw undone), is from the
+// box; 0 inside.
+double DistanceOutside(const BoxSpec& b, const double o[3]) {
+    const double h[3] = {b.half.x, b.half.y, b.half.z};
+    double out2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double e = std::max(0.0, std::fabs(o[k]) - h[k]);
+        out2 += e * e;
+    }
+    return std::sqrt(out2);
+}
+
 // How far the surface of the sphere, with its centre `t` along the ray, is from box `b` (negative
 // when it cuts into it).
 double GapAt(const BoxSpec& b, const Ray& r, double t, double radius) {
@@ -291,13 +303,7 @@ double GapAt(const BoxSpec& b, const Ray& r, double t, double radius) {
                  py = r.from.y + r.dir.y / len * t - b.center.y,
                  pz = r.from.z + r.dir.z / len * t - b.center.z;
     const double o[3] = {c * px - s * pz, py, s * px + c * pz};
-    const double h[3] = {b.half.x, b.half.y, b.half.z};
-    double out2 = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double e = std::max(0.0, std::fabs(o[k]) - h[k]);
-        out2 += e * e;
-    }
-    return std::sqrt(out2) - radius;
+    return DistanceOutside(b, o) - radius;
 }
 
 // The exact sphere cast, in double precision over every box: where the centre of a sphere of
@@ -320,12 +326,7 @@ int ExactSphereCast(const std::vector<BoxSpec>& boxes, const Ray& r, double radi
         const double d[3] = {c * dx - s * dz, dy, s * dx + c * dz};
         const double h[3] = {b.half.x, b.half.y, b.half.z};
         // Overlapping at the start: the distance from the start to the box is within the radius.
-        double out2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double e = std::max(0.0, std::fabs(o[k]) - h[k]);
-            out2 += e * e;
-        }
-        if (out2 <= radius * radius) continue;
+        if (DistanceOutside(b, o) <= radius) continue;
         double t = 1e300;
         auto Take = [&](double candidate) {
             if (candidate >= 0) t = std::min(t, candidate);

@@ -7,7 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/input/InputService.h"
 #include "platform/render/Camera.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/GameTest.h"
 
 #include <cmath>
 #include <utility>
@@ -25,20 +25,24 @@ Vec3 Flat(const Vec3& v) {
     return glm::length(f) > 0.0f ? glm::normalize(f) : f;
 }
 
-TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
-    Testing::CheckedLog log;
-    Testing::GameWorld game;
-    ASSERT_TRUE(game.Start("PlayerTest"));
-    World& world = *game;
-    constexpr float kFrame = 1.0f / 30.0f;
-    world.RunFrames(30, kFrame);
+// The walking test area started and run for a second of `dt` frames, so the man stands.
+class PlayerTestScene : public Testing::GameTest {
+protected:
+    PlayerController* Start(float dt) {
+        if (!world.Start("PlayerTest")) return nullptr;
+        world.Run(1.0, dt);
+        return world->FindObjectOfType<PlayerController>();
+    }
+};
 
-    PlayerController* controller = world.FindObjectOfType<PlayerController>();
+TEST_F(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
+    constexpr float kFrame = 1.0f / 30.0f;
+    PlayerController* controller = Start(kFrame);
     ASSERT_NE(controller, nullptr);
     CameraCore* camera = controller->cameraCore.Get();
-    ASSERT_EQ(camera, CameraCore::Instance(world));
+    ASSERT_EQ(camera, CameraCore::Instance(*world));
     HumanoidCore& core = *controller->humanoidCore;
-    InputService& input = *InputService::Find(world);
+    InputService& input = *InputService::Find(*world);
     const Transform& model = core.playerAnimator->GetTransform();
     const Transform& view = camera->cameraObject->GetTransform();
 
@@ -48,16 +52,16 @@ TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
         if (leg == 1) {
             for (int i = 0; i < 10; ++i) {
                 input.InjectMouseMotion(Vec2(30, 0));
-                world.RunFrames(1, kFrame);
+                world->RunFrames(1, kFrame);
             }
-            world.RunFrames(5, kFrame);
+            world->RunFrames(5, kFrame);
         }
         const Vec3 look = Flat(view.Forward());
         const Vec3 start = model.Position();
         input.InjectKey(KeyCode::W, true);
-        world.RunFrames(60, kFrame);
+        world->RunFrames(60, kFrame);
         input.InjectKey(KeyCode::W, false);
-        world.RunFrames(10, kFrame);
+        world->RunFrames(10, kFrame);
         const Vec3 moved = model.Position() - start;
         EXPECT_GT(glm::dot(moved, look), 1.5f);
         EXPECT_GT(glm::dot(Flat(moved), look), 0.95f);
@@ -68,33 +72,24 @@ TEST(PlayerTestScene, TheManWalksWhereTheCameraLooks) {
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
-}  // namespace
-
-namespace {
-
 // The man walks straight ahead at 60 Hz frames over 50 Hz physics steps: once his pace is
 // steady, every frame draws him and the camera a step further, steps of equal length (no
 // frame frozen, none jumping two steps' worth), and he keeps his place in the view; turning
 // the view as he walks turns it evenly too.
-TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
-    Testing::CheckedLog log;
-    Testing::GameWorld game;
-    ASSERT_TRUE(game.Start("PlayerTest"));
-    World& world = *game;
+TEST_F(PlayerTestScene, TheWalkIsDrawnSmoothly) {
     constexpr float kFrame = 1.0f / 60.0f;
-    world.RunFrames(60, kFrame);
-    PlayerController* controller = world.FindObjectOfType<PlayerController>();
+    PlayerController* controller = Start(kFrame);
     ASSERT_NE(controller, nullptr);
     const Transform& model = controller->humanoidCore->playerAnimator->GetTransform();
     const Transform& view = controller->cameraCore->cameraObject->GetTransform();
-    InputService& input = *InputService::Find(world);
+    InputService& input = *InputService::Find(*world);
     input.InjectKey(KeyCode::W, true);
-    world.RunFrames(60, kFrame);  // up to walking pace
+    world->RunFrames(60, kFrame);  // up to walking pace
 
     std::vector<float> manSteps, cameraSteps;
     Vec3 man = model.DrawnPosition(), camera = view.DrawnPosition();
     for (int i = 0; i < 120; ++i) {
-        world.RunFrames(1, kFrame);
+        world->RunFrames(1, kFrame);
         const Vec3 m = model.DrawnPosition(), c = view.DrawnPosition();
         manSteps.push_back(glm::length(m - man));
         cameraSteps.push_back(glm::length(c - camera));
@@ -121,7 +116,7 @@ TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
     };
     for (int i = 0; i < 10; ++i) {
         input.InjectMouseMotion(Vec2(2, 0));
-        world.RunFrames(1, kFrame);
+        world->RunFrames(1, kFrame);
     }
     std::vector<float> turns;
     float look = heading(view.DrawnRotation());
@@ -129,7 +124,7 @@ TEST(PlayerTestScene, TheWalkIsDrawnSmoothly) {
     manSteps.clear();
     for (int i = 0; i < 60; ++i) {
         input.InjectMouseMotion(Vec2(2, 0));
-        world.RunFrames(1, kFrame);
+        world->RunFrames(1, kFrame);
         const float h = heading(view.DrawnRotation());
         turns.push_back(std::remainder(h - look, 360.0f));
         look = h;
