@@ -312,7 +312,9 @@ void InputService::InjectMouseMotion(const Vec2& deltaPixels) {
                         {.kind = InputEvent::Kind::MouseMotion, .v = Vec3(deltaPixels, 0.0f)});
     if (!intake) return;
     mouseDeltaPending_ += deltaPixels;
-    mouseUsed_ = true;
+    // A window system reports the pointer where it already stood when a window opens under
+    // it; only a mouse that moves is one in use.
+    if (deltaPixels.x != 0.0f || deltaPixels.y != 0.0f) mouseUsed_ = true;
 }
 
 void InputService::InjectMouseWheel(float steps) {

@@ -679,6 +679,9 @@ TEST_F(PointerTest, AHintSaysHowToFreeALockedMouse) {
     Frame();
     EXPECT_FALSE(ui->CursorHintShown());
     const size_t quadsWithout = overlay.quads.size();
+    input->InjectMouseMotion({0, 0});  // the pointer found standing where a window opened
+    Frame();
+    EXPECT_FALSE(ui->CursorHintShown());
     input->InjectMouseMotion({3, 0});
     Frame();
     EXPECT_TRUE(ui->CursorHintShown());
