@@ -6,6 +6,7 @@
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/player/PlayerModule.h"
+#include "framework/weapon/WeaponModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
@@ -20,6 +21,7 @@ void RegisterGameModules() {
     RegisterCoreModule();
     RegisterCameraModule();
     RegisterPlayerModule();
+    RegisterWeaponModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

@@ -1,0 +1,12 @@
+#include "framework/weapon/WeaponModule.h"
+
+#include "framework/weapon/ProjectileBase.h"
+#include "framework/weapon/WeaponBase.h"
+
+using namespace Engine;
+
+void RegisterWeaponModule() {
+    using namespace Gaitwork::Weapon;
+    TypeRegistry::Register<WeaponBase>();
+    TypeRegistry::Register<ProjectileBase>();
+}
