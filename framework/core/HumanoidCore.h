@@ -219,6 +219,8 @@ public:
     void SwitchWeapon(int numberPressed);
     void SetAim(bool newAim);
     void ToggleAim();
+    /// Weapons the inventory holds.
+    int WeaponCount() const;
 
     // ---- read access to private state --------------------------------------------------------
     float HeightFromGroundRaycast() const { return heightFromGroundRaycast; }
@@ -264,8 +266,6 @@ private:
     void Aim();
     void EquipWeaponToggle();
     Weapon::WeaponBase* GetCurrentWeapon() const;
-    /// Weapons the inventory holds.
-    int WeaponCount() const;
     Engine::Sequence WeaponSwitchProgress(int numberP);
     void SwimPhysics() {}
 

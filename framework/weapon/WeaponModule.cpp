@@ -2,6 +2,7 @@
 
 #include "framework/weapon/ProjectileBase.h"
 #include "framework/weapon/WeaponBase.h"
+#include "framework/weapon/WeaponTouchButtons.h"
 
 using namespace Engine;
 
@@ -9,4 +10,5 @@ void RegisterWeaponModule() {
     using namespace Gaitwork::Weapon;
     TypeRegistry::Register<WeaponBase>();
     TypeRegistry::Register<ProjectileBase>();
+    TypeRegistry::Register<WeaponTouchButtons>();
 }
