@@ -398,6 +398,7 @@ void WeaponBase::ShotVisuals(const RayHit& h) {
     t.Translate(h.normal * kHoleLift);
     t.SetLocalScale(Vec3(s, 1.0f, s));
     t.SetParent(&object->GetTransform(), true);
+    GetWorld().Destroy(hole, BulletHoleLifetime);
 }
 
 void WeaponBase::ProjectileShoot() {
@@ -465,6 +466,7 @@ void WeaponBase::ShellEjection() {
     for (int i = 0; i < shellCount; ++i) {
         Object* shell = Spawn(emptyShell, shellOriginal_, place.Position(), place.Rotation());
         if (!shell) return;
+        GetWorld().Destroy(shell, EjectedLifetime);
         Rigidbody* body = shell->GetComponent<Rigidbody>();
         if (!body) continue;
         body->SetVelocity(velocity);
@@ -482,8 +484,10 @@ void WeaponBase::MagEjection() {
     if (!mounted) return;
     mounted->SetActive(false);
     const Transform& place = mounted->GetTransform();
-    if (Object* loose = Spawn(emptyMag, magOriginal_, place.Position(), place.Rotation()))
+    if (Object* loose = Spawn(emptyMag, magOriginal_, place.Position(), place.Rotation())) {
+        GetWorld().Destroy(loose, EjectedLifetime);
         if (Rigidbody* body = loose->GetComponent<Rigidbody>()) body->SetVelocity(OwnerVelocity());
+    }
     Invoke("FullMagAppear", fullMagAppearDelay);
 }
 

@@ -136,6 +136,10 @@ public:
     std::shared_ptr<Engine::Sprite> icon;         // HUD weapon icon
     std::shared_ptr<Engine::Sprite> centerCross;  // HUD crosshair
 
+    /// s a bullet hole stays on its object, and an ejected shell or magazine in the world.
+    static constexpr float BulletHoleLifetime = 10.0f;
+    static constexpr float EjectedLifetime = 10.0f;
+
     // ---- fixed poses (local to the owner's aim pivot; raw quaternions, not unit) -------------
     static inline const Engine::Vec3 inventoryPos{0.0f, -0.5f, 0.2f};
     static inline const Engine::Quat inventoryRot = Engine::QuatXYZW(0.5f, -0.35f, 0.0f, 1.0f);
