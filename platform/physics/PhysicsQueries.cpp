@@ -1,8 +1,9 @@
 // The static queries. Rays and swept spheres walk a flat tree of the static colliders
 // (StaticTree) and the bounds of the bodies that move, nearest node first, and clip the ray at
 // each closer hit, so that a long ray across a large site tests only the few colliders near
-// its path. Boxes, spheres and capsules are tested
-// analytically; meshes and height fields go through Bullet's own single-object tests.
+// its path. Boxes, spheres, capsules and height fields are tested analytically (a height
+// field square by square along the cast, SurfaceSweep); meshes go through Bullet's own
+// single-object tests.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/physics/PhysicsDetail.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SurfaceClosestPoint.h"
+#include "platform/physics/SurfaceSweep.h"
 
 namespace Engine {
 
@@ -141,52 +143,6 @@ void Walk(const btDbvtNode* root, const Cast& c, float& tmax, bool prune,
     }
 }
 
-Vec3 ClosestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
-    const Vec3 ab = b - a;
-    const float len2 = Dot(ab, ab);
-    if (len2 <= 0.0f) return a;
-    const float t = Clamp01(Dot(p - a, ab) / len2);
-    return a + ab * t;
-}
-
-// Entry distance of a ray (unit d) into a sphere; false when it misses, starts inside or the
-// sphere lies behind.
-bool RaySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float& t) {
-    const Vec3 oc = o - c;
-    const float cc = Dot(oc, oc) - r * r;
-    if (cc <= 0.0f) return false;
-    const float b = Dot(oc, d);
-    const float h = b * b - cc;
-    if (h < 0.0f || b > 0.0f) return false;
-    t = -b - std::sqrt(h);
-    return t >= 0.0f;
-}
-
-bool RayCapsule(const Vec3& o, const Vec3& d, const Vec3& pa, const Vec3& pb, float r, float& t) {
-    const Vec3 q = ClosestOnSegment(o, pa, pb);
-    if (SqrLength(o - q) <= r * r) return false;  // starts inside
-    float best = INFINITY, s;
-    if (RaySphere(o, d, pa, r, s)) best = std::min(best, s);
-    if (RaySphere(o, d, pb, r, s)) best = std::min(best, s);
-    const Vec3 ba = pb - pa, oa = o - pa;
-    const float baba = Dot(ba, ba), bard = Dot(ba, d), baoa = Dot(ba, oa);
-    const float rdoa = Dot(d, oa), oaoa = Dot(oa, oa);
-    const float a = baba - bard * bard;
-    if (baba > 0.0f && a > 1e-9f * baba) {
-        const float b = baba * rdoa - baoa * bard;
-        const float c = baba * oaoa - baoa * baoa - r * r * baba;
-        const float h = b * b - a * c;
-        if (h >= 0.0f) {
-            const float tc = (-b - std::sqrt(h)) / a;
-            const float y = baoa + tc * bard;
-            if (tc >= 0.0f && y > 0.0f && y < baba) best = std::min(best, tc);
-        }
-    }
-    if (best == INFINITY) return false;
-    t = best;
-    return true;
-}
-
 // Slab test of a ray against a box centred at the origin; false when it misses or starts
 // inside. `axis` is the face it enters through.
 bool RayBox(const Vec3& o, const Vec3& d, const Vec3& h, float& t, int& axis) {
@@ -289,6 +245,27 @@ bool SweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, Hit& hit) {
     return true;
 }
 
+// The height field's samples as the physics world lays them out; false when they do not fill
+// its grid.
+bool GridOf(const ColliderRec& rec, HeightGrid& g) {
+    const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+    g.heights = rec.heights.data();
+    g.columns = h.Columns();
+    g.rows = h.Rows();
+    g.cellX = std::fabs(h.CellSize() * rec.scale.x);
+    g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
+    g.scaleY = rec.scale.y;
+    g.offsetY = rec.halfSegment;
+    return rec.heights.size() == static_cast<size_t>(g.columns) * g.rows;
+}
+
+// A height field drawn the right way round: its grid is the shape the simulation collides
+// with. A mirrored one goes through Bullet's own test.
+bool Unmirrored(const ColliderRec& rec) {
+    const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+    return h.CellSize() > 0.0f && rec.scale.x > 0.0f && rec.scale.y > 0.0f && rec.scale.z > 0.0f;
+}
+
 bool Filtered(const ColliderRec& rec, const Cast& c) {
     if (rec.trigger ? !c.triggers : c.onlyTriggers) return true;
     return !(c.mask & PhysicsLayers::Bit(rec.collider->GetObject().Layer()));
@@ -327,16 +304,8 @@ Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
             return f.ToWorld(ClosestOnMesh(lp, m.Vertices(), m.Indices(), rec.scale));
         }
         case Collider::ShapeKind::HeightField: {
-            const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
             HeightGrid g;
-            g.heights = rec.heights.data();
-            g.columns = h.Columns();
-            g.rows = h.Rows();
-            g.cellX = std::fabs(h.CellSize() * rec.scale.x);
-            g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
-            g.scaleY = rec.scale.y;
-            g.offsetY = rec.halfSegment;
-            if (rec.heights.size() != static_cast<size_t>(g.columns) * g.rows) return p;
+            if (!GridOf(rec, g)) return p;
             const Vec3 q = ClosestOnHeightGrid(lp, g);
             return q == lp ? p : f.ToWorld(q);
         }
@@ -392,8 +361,17 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax,
             }
             break;
         }
-        case Collider::ShapeKind::Mesh:
-        case Collider::ShapeKind::HeightField: {
+        case Collider::ShapeKind::HeightField:
+            if (HeightGrid g; Unmirrored(rec) && GridOf(rec, g)) {
+                SweepHit s;
+                ok = SweepSphereHeightGrid(lo, ld, c.radius, tmax, g, s);
+                h.t = s.t;
+                h.point = s.point;
+                h.normal = s.normal;
+                break;
+            }
+            [[fallthrough]];
+        case Collider::ShapeKind::Mesh: {
             float tn, leafExit;
             RayAabb(leafBox, c, tmax, tn, leafExit);
             const float len = std::min(tmax, leafExit + 1.0f);
