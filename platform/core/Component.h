@@ -110,9 +110,9 @@ namespace Detail {
 /// exactly when its description is the class's, so that finding it compares two pointers
 /// instead of walking the class hierarchy as a cast does.
 template <class T>
-concept ExactlyDescribed =
-    std::is_final_v<T> && requires { &T::Type; } &&
-    std::is_same_v<decltype(&T::Type), const TypeInfo& (T::*)() const>;
+concept ExactlyDescribed = std::is_final_v<T> && requires {
+    &T::Type;
+} && std::is_same_v<decltype(&T::Type), const TypeInfo& (T::*)() const>;
 
 }  // namespace Detail
 

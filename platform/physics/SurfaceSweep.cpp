@@ -140,8 +140,8 @@ Vec3 Sample(const HeightGrid& g, int i, int j) {
 
 }  // namespace
 
-bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax,
-                           const HeightGrid& g, SweepHit& hit) {
+bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax, const HeightGrid& g,
+                           SweepHit& hit) {
     if (!g.heights || g.columns < 2 || g.rows < 2 || !(tmax > 0.0f) || !(g.cellX > 0.0f) ||
         !(g.cellZ > 0.0f))
         return false;
@@ -177,8 +177,8 @@ bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax,
         const float x1 = (std::max(xa, xb) + r) / g.cellX + halfI;
         if (x1 < 0.0f || x0 > static_cast<float>(g.columns - 1)) continue;
         for (int i = cell(x0, maxI), iEnd = cell(x1, maxI); i <= iEnd; ++i) {
-            const Vec3 s00 = Sample(g, i, j), s10 = Sample(g, i + 1, j),
-                       s01 = Sample(g, i, j + 1), s11 = Sample(g, i + 1, j + 1);
+            const Vec3 s00 = Sample(g, i, j), s10 = Sample(g, i + 1, j), s01 = Sample(g, i, j + 1),
+                       s11 = Sample(g, i + 1, j + 1);
             SweepHit h;
             if (SweepSphereTriangle(o, d, r, s00, s01, s10, best, h)) {
                 best = h.t;

@@ -41,10 +41,9 @@ bool IsHandler(const Component& c, std::vector<std::pair<const std::type_info*, 
     const std::type_info* type = &typeid(c);
     for (const auto& [t, handler] : known)
         if (t == type) return handler;
-    const bool handler = &c.Type() == &UiButton::StaticType() ||
-                         dynamic_cast<const PointerDownHandler*>(&c) ||
-                         dynamic_cast<const PointerUpHandler*>(&c) ||
-                         dynamic_cast<const PointerDragHandler*>(&c);
+    const bool handler =
+        &c.Type() == &UiButton::StaticType() || dynamic_cast<const PointerDownHandler*>(&c) ||
+        dynamic_cast<const PointerUpHandler*>(&c) || dynamic_cast<const PointerDragHandler*>(&c);
     known.emplace_back(type, handler);
     return handler;
 }
