@@ -176,9 +176,16 @@ bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax, co
         const float x0 = (std::min(xa, xb) - r) / g.cellX + halfI;
         const float x1 = (std::max(xa, xb) + r) / g.cellX + halfI;
         if (x1 < 0.0f || x0 > static_cast<float>(g.columns - 1)) continue;
+        // The heights the sphere spans over the row: a square wholly above or below them is
+        // not reached.
+        const float ya = o.y + d.y * ta, yb = o.y + d.y * tb;
+        const float yLo = std::min(ya, yb) - r, yHi = std::max(ya, yb) + r;
         for (int i = cell(x0, maxI), iEnd = cell(x1, maxI); i <= iEnd; ++i) {
             const Vec3 s00 = Sample(g, i, j), s10 = Sample(g, i + 1, j), s01 = Sample(g, i, j + 1),
                        s11 = Sample(g, i + 1, j + 1);
+            const float top = std::max(std::max(s00.y, s10.y), std::max(s01.y, s11.y));
+            const float bottom = std::min(std::min(s00.y, s10.y), std::min(s01.y, s11.y));
+            if (top < yLo || bottom > yHi) continue;
             SweepHit h;
             if (SweepSphereTriangle(o, d, r, s00, s01, s10, best, h)) {
                 best = h.t;
