@@ -143,7 +143,7 @@ Vec3 Sample(const HeightGrid& g, int i, int j) {
 bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax, const HeightGrid& g,
                            SweepHit& hit) {
     if (!g.heights || g.columns < 2 || g.rows < 2 || !(tmax > 0.0f) || !(g.cellX > 0.0f) ||
-        !(g.cellZ > 0.0f))
+        !(g.cellZ > 0.0f) || !(g.scaleY > 0.0f))
         return false;
     const float halfI = static_cast<float>(g.columns - 1) * 0.5f;
     const float halfJ = static_cast<float>(g.rows - 1) * 0.5f;
@@ -178,14 +178,20 @@ bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax, co
         if (x1 < 0.0f || x0 > static_cast<float>(g.columns - 1)) continue;
         // The heights the sphere spans over the row: a square wholly above or below them is
         // not reached.
+        // not reached. Compared in the samples' own units, before any corner is placed.
         const float ya = o.y + d.y * ta, yb = o.y + d.y * tb;
-        const float yLo = std::min(ya, yb) - r, yHi = std::max(ya, yb) + r;
+        const float hLo = (std::min(ya, yb) - r + g.offsetY) / g.scaleY;
+        const float hHi = (std::max(ya, yb) + r + g.offsetY) / g.scaleY;
+        const float* near = g.heights + static_cast<size_t>(j) * g.columns;
+        const float* far = near + g.columns;
         for (int i = cell(x0, maxI), iEnd = cell(x1, maxI); i <= iEnd; ++i) {
+            const float top =
+                std::max(std::max(near[i], near[i + 1]), std::max(far[i], far[i + 1]));
+            const float bottom =
+                std::min(std::min(near[i], near[i + 1]), std::min(far[i], far[i + 1]));
+            if (top < hLo || bottom > hHi) continue;
             const Vec3 s00 = Sample(g, i, j), s10 = Sample(g, i + 1, j), s01 = Sample(g, i, j + 1),
                        s11 = Sample(g, i + 1, j + 1);
-            const float top = std::max(std::max(s00.y, s10.y), std::max(s01.y, s11.y));
-            const float bottom = std::min(std::min(s00.y, s10.y), std::min(s01.y, s11.y));
-            if (top < yLo || bottom > yHi) continue;
             SweepHit h;
             if (SweepSphereTriangle(o, d, r, s00, s01, s10, best, h)) {
                 best = h.t;

@@ -34,7 +34,8 @@ bool SweepSphereTriangle(const Vec3& o, const Vec3& d, float r, const Vec3& a, c
                          const Vec3& c, float tmax, SweepHit& hit);
 
 /// The same against a height field's surface: only the squares the swept sphere passes over
-/// are tested, row by row. Its squares are split as ClosestOnHeightGrid says.
+/// are tested, row by row. Its squares are split as ClosestOnHeightGrid says; a grid drawn
+/// mirrored (a cell size or height scale that is not positive) is met nowhere.
 bool SweepSphereHeightGrid(const Vec3& o, const Vec3& d, float r, float tmax,
                            const HeightGrid& grid, SweepHit& hit);
 
