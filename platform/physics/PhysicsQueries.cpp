@@ -273,6 +273,13 @@ bool Filtered(const ColliderRec& rec, const Cast& c) {
     return !(c.mask & PhysicsLayers::Bit(object.Layer())) || (c.skip && c.skip->Covers(object));
 }
 
+// A body whose object the cast skips: its colliders (on that object or below it) are all
+// skipped too, so none is tested. A body outside the skip may still carry skipped colliders
+// on objects below it; those are left out as any hit is (Filtered).
+bool Skipped(const BodyRec& body, const Cast& c) {
+    return c.skip && body.object && c.skip->Covers(*body.object);
+}
+
 }  // namespace
 
 namespace PhysicsDetail {
@@ -521,6 +528,7 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
                     const btTransform* pose) {
         if (c.ignore && body.Owner() == c.ignore) return;
+        if (Skipped(body, c)) return;
         for (size_t i = 0; i < n; ++i) {
             ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
@@ -608,8 +616,9 @@ namespace {
 size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
-    auto leaf = [&](BodyRec&, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
+    auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
                     const btTransform* pose) {
+        if (Skipped(body, c)) return;
         for (size_t i = 0; i < n; ++i) {
             ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
