@@ -6,7 +6,7 @@ camera and the man's touch panel with its weapon buttons. After changing a figur
 `make content` (or `python3 tools/content/make.py`).
 
 The range lies in the test area's region x 8..44, z -48..-14, its root at (26, 0, -31); the
-firing line is at its north end (z = -17), the targets face it from the south.
+firing line is at its south end (z = -45), the targets face it from the north.
 """
 from tools.content import scene, shell_scenes
 from tools.content.scene import box_collider, component, mesh, obj, path, template
@@ -24,16 +24,16 @@ BARREL = "#B8321F"
 TABLE = "#7A6A55"
 CONCRETE = "#9A9A96"
 
-# Local places (x, z) below the range's root: the firing line at z = +14.
-TARGETS = [(-10.5, -12), (-4, -14), (2.5, -12), (9, -14)]
-BARRELS = [(-7, -4), (-6.2, -4.8), (-6.4, -3.3), (6, -6), (6.8, -5.4)]
-DUMMIES = [(-2, -2), (1.5, -4), (4, -1)]
-WALL_Z = -16.5
+# Local places (x, z) below the range's root: the firing line at z = -14.
+TARGETS = [(-10.5, 12), (-4, 14), (2.5, 12), (9, 14)]
+BARRELS = [(-7, 4), (-6.2, 4.8), (-6.4, 3.3), (6, 6), (6.8, 5.4)]
+DUMMIES = [(-2, 2), (1.5, 4), (4, 1)]
+WALL_Z = 16.5
 
 
 def target(i, x, z):
     """A board on two posts, with rings painted on the side facing the firing line."""
-    rings = [obj(f"Ring{k}", (0, 0, 0.055 + 0.001 * k), components=[
+    rings = [obj(f"Ring{k}", (0, 0, -0.055 - 0.001 * k), components=[
         mesh("Cylinder", [r, 0.001, r], c, rotation=[90, 0, 0], shadows=False)])
         for k, (r, c) in enumerate([(0.9, RING), (0.6, BOARD), (0.3, RING)])]
     return obj(f"Target{i + 1}", (x, 0, z), children=[
@@ -78,17 +78,17 @@ def range_template():
         box_collider([w, 1, d])], layer="Ground")
     backstop = obj("Backstop", (0, 2, WALL_Z), components=[
         mesh("Box", [w - 2, 4, 1], CONCRETE), box_collider([w - 2, 4, 1])])
-    table = obj("Table", (0, 0.45, 12.5), components=[
+    table = obj("Table", (-5, 0.45, -15), components=[
         mesh("Box", [3, 0.9, 0.8], TABLE), box_collider([3, 0.9, 0.8])])
-    line = obj("FiringLine", (0, 0.005, 13.8), components=[
+    line = obj("FiringLine", (0, 0.005, -13.8), components=[
         mesh("Box", [w - 4, 0.01, 0.12], "#F2F2F2", shadows=False)])
     return obj("Range", components=None, children=[
         ground, backstop, line, table,
         *[target(i, x, z) for i, (x, z) in enumerate(TARGETS)],
         *[barrel(i, x, z) for i, (x, z) in enumerate(BARRELS)],
         *[dummy(i, x, z) for i, (x, z) in enumerate(DUMMIES)],
-        laid_out("Pistol", -1.0, 12.5, 0), laid_out("Rifle", 0.0, 12.5, 0),
-        laid_out("RocketLauncher", 1.0, 12.5, 0),
+        laid_out("Pistol", -6.0, -15, 0), laid_out("Rifle", -5.0, -15, 0),
+        laid_out("RocketLauncher", -4.0, -15, 0),
     ])
 
 
@@ -99,7 +99,7 @@ STARTING_WEAPONS = component("StartingWeapons", {"weapons": [
 def weapon_range_scene():
     """The range with the player's man on the firing line, armed through his inventory."""
     man = template("Characters/Humanoid", name="Player",
-                   transform={"position": [0, 0, 15.5], "rotation": [0, 180, 0]},
+                   transform={"position": [0, 0, -15.5], "rotation": [0, 0, 0]},
                    components=[
                        component("PlayerController", {"humanoidCore": path("Player")}),
                        # STARTING_WEAPONS (with the inventory)
