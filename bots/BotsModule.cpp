@@ -9,6 +9,7 @@
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
+#include "bots/RangeBot.h"
 #include "bots/RewardedBot.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
@@ -74,6 +75,9 @@ void RegisterBotsModule() {
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
     BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
+    BotRegistry::Add({"range",
+                      "shoots up the range with the man's touch buttons: pistol, rifle, rocket",
+                      [] { return std::make_unique<RangeBot>(); }, "WeaponRange"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});
