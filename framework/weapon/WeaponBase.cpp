@@ -262,7 +262,12 @@ void WeaponBase::MoveTo(Object* reference) {
 // ---- inventory ------------------------------------------------------------------------------
 
 void WeaponBase::PutInInventory() {
-    if (Rigidbody* body = rb.Get()) GetWorld().Destroy(body);
+    // The body goes at the end of the frame; until then it follows the weapon instead of
+    // falling away from the holstered placement in the frame's remaining physics steps.
+    if (Rigidbody* body = rb.Get()) {
+        body->SetKinematic(true);
+        GetWorld().Destroy(body);
+    }
     rb.Reset();
     if (BoxCollider* box = bc.Get()) box->SetEnabled(false);
     GetTransform().SetLocalPositionAndRotation(inventoryPos, Normalized(inventoryRot));
