@@ -1,0 +1,54 @@
+#include "bots/HealthZone.h"
+
+#include <algorithm>
+
+#include "framework/items/HumanoidHealth.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+
+using namespace Engine;
+using Gaitwork::Player::HumanoidHealth;
+
+SW_REFLECT(HealthZone) {
+    type.Field("damage", &HealthZone::damage);
+    type.Field("heal", &HealthZone::heal);
+    type.Field("interval", &HealthZone::interval);
+}
+
+void HealthZone::OnTriggerEnter(Collider& other) {
+    HumanoidHealth* health = other.GetObject().GetComponentInParent<HumanoidHealth>();
+    if (!health) return;
+    for (Occupant& o : occupants_)
+        if (o.health == health) {
+            ++o.colliders;
+            return;
+        }
+    occupants_.push_back({health, 1, interval});
+    Dose(*health);
+}
+
+void HealthZone::OnTriggerExit(Collider& other) {
+    HumanoidHealth* health = other.GetObject().GetComponentInParent<HumanoidHealth>();
+    if (!health) return;
+    const auto it = std::find_if(occupants_.begin(), occupants_.end(),
+                                 [health](const Occupant& o) { return o.health == health; });
+    if (it != occupants_.end() && --it->colliders <= 0) occupants_.erase(it);
+}
+
+void HealthZone::OnPhysicsStep() {
+    const float dt = GetWorld().GetTime().deltaTime;
+    // A character destroyed inside reports no exit: it is dropped here.
+    std::erase_if(occupants_, [](const Occupant& o) { return !o.health; });
+    for (Occupant& o : occupants_) {
+        o.untilNext -= dt;
+        if (o.untilNext > 0.0f) continue;
+        o.untilNext = std::max(o.untilNext + interval, dt);
+        Dose(*o.health);
+    }
+}
+
+void HealthZone::Dose(HumanoidHealth& health) const {
+    if (damage != 0) health.Damage(damage);
+    if (heal != 0) health.Heal(heal);
+}
