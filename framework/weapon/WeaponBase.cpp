@@ -34,7 +34,12 @@ Object* WeaponBase::Mesh() const {
 }
 
 void WeaponBase::PutInInventory() {
-    if (Rigidbody* body = rb.Get()) GetWorld().Destroy(body);
+    // The body goes at the end of the frame; until then it follows the weapon instead of
+    // falling away from the holstered placement in the frame's remaining physics steps.
+    if (Rigidbody* body = rb.Get()) {
+        body->SetKinematic(true);
+        GetWorld().Destroy(body);
+    }
     rb = nullptr;
     if (BoxCollider* box = bc.Get()) box->SetEnabled(false);
     GetTransform().SetLocalPositionAndRotation(inventoryPos, inventoryRot);

@@ -86,6 +86,7 @@ TEST_F(InventoryTest, ANewWeaponGoesHiddenUnderTheAimPivotIntoTheNextSlot) {
     // Held weapons stay with the character through the frames that follow.
     Frames(5);
     EXPECT_EQ(pistol->GetTransform().Parent(), &pivot);
+    EXPECT_LT(Length(pistol->GetTransform().LocalPosition() - pistol->inventoryPos), 1e-5f);
 }
 
 TEST_F(InventoryTest, ASecondWeaponOfAHeldNameGivesItsBulletsAndGoes) {
