@@ -21,9 +21,9 @@ void RegisterGameModules() {
     Engine::RegisterVehicleModule();
     RegisterCoreModule();
     RegisterItemsModule();
-    RegisterWeaponModule();
     RegisterCameraModule();
     RegisterPlayerModule();
+    RegisterWeaponModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

@@ -42,12 +42,12 @@ void WeaponBase::PutInInventory() {
     }
     rb = nullptr;
     if (BoxCollider* box = bc.Get()) box->SetEnabled(false);
-    GetTransform().SetLocalPositionAndRotation(inventoryPos, inventoryRot);
+    GetTransform().SetLocalPositionAndRotation(inventoryPos, Normalized(inventoryRot));
 }
 
 void WeaponBase::ToggleRenderer(bool value) {
     if (Object* m = mesh.Get()) m->SetActive(value);
-    if (!value) GetTransform().SetLocalPositionAndRotation(inventoryPos, inventoryRot);
+    if (!value) GetTransform().SetLocalPositionAndRotation(inventoryPos, Normalized(inventoryRot));
 }
 
 }  // namespace Gaitwork::Weapon

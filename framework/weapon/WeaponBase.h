@@ -39,9 +39,10 @@ public:
     int reloadBullets = 0;
     /// Bullets in the magazine; a full magazine at set-up.
     int currentAmmo = 0;
-    /// Local placement while holstered. The rotation is a raw, non-unit quaternion.
-    const Engine::Vec3 inventoryPos{0.0f, -0.5f, 0.2f};
-    const Engine::Quat inventoryRot = Engine::QuatXYZW(0.5f, -0.35f, 0.0f, 1.0f);
+    /// Local placement while holstered. The rotation is stored as a raw, non-unit quaternion
+    /// and applied normalised.
+    static inline const Engine::Vec3 inventoryPos{0.0f, -0.5f, 0.2f};
+    static inline const Engine::Quat inventoryRot = Engine::QuatXYZW(0.5f, -0.35f, 0.0f, 1.0f);
 
     /// Removes the physics (the rigid body goes, the collider is switched off) and snaps to
     /// the holstered placement.

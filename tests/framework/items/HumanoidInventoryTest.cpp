@@ -29,13 +29,14 @@ protected:
         ASSERT_NE(inventory, nullptr);
     }
 
-    // A weapon lying in the world: a body, a box and a model with its mesh.
+    // A weapon lying in the world: a body, a box and a model with its parts.
     WeaponBase* Weapon(const char* name, int loaded, int reserve, const Vec3& at = {2, 0.5f, 0}) {
         Object* root = world->CreateObject(name);
         root->GetTransform().SetPosition(at);
         Object* model = world->CreateObject("Model");
         model->GetTransform().SetParent(&root->GetTransform(), false);
-        world->CreateObject("Mesh")->GetTransform().SetParent(&model->GetTransform(), false);
+        for (const char* part : {"Mesh", "Barrel", "LeftHand", "RightHand"})
+            world->CreateObject(part)->GetTransform().SetParent(&model->GetTransform(), false);
         root->AddComponent<Rigidbody>();
         root->AddComponent<BoxCollider>();
         auto* weapon = root->AddComponent<WeaponBase>();
@@ -81,7 +82,7 @@ TEST_F(InventoryTest, ANewWeaponGoesHiddenUnderTheAimPivotIntoTheNextSlot) {
         EXPECT_EQ(weapon->GetObject().GetComponent<Rigidbody>(), nullptr);
         EXPECT_FALSE(weapon->bc->Enabled());
         EXPECT_EQ(weapon->GetTransform().LocalPosition(), weapon->inventoryPos);
-        EXPECT_EQ(weapon->GetTransform().LocalRotation(), weapon->inventoryRot);
+        EXPECT_EQ(weapon->GetTransform().LocalRotation(), Normalized(weapon->inventoryRot));
     }
     // Held weapons stay with the character through the frames that follow.
     Frames(5);
