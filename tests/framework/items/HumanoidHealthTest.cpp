@@ -204,28 +204,30 @@ TEST_F(HealthTest, ReviveRestoresALivingCharacterOnly) {
 }
 
 // Death stops the character's own movement: the physics-step work of a dead core is off, so
-// its input no longer moves the body; after revival it walks again.
+// its input no longer carries the body (which may only fall where it stands); once revived and
+// standing it walks again.
 TEST_F(HealthTest, ADeadCharacterNoLongerMovesByItsInput) {
     HumanoidHealth* health = Character();
     ASSERT_NE(health, nullptr);
+    auto walk = [this](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            core->moveAxis = Vec3(0, 0, 1);
+            core->SetYAxis(1);
+            Frames(1);
+        }
+    };
     Frames(20);
     health->Kill();
     const Vec3 before = ModelOf(*core).Position();
-    for (int i = 0; i < 60; ++i) {
-        core->moveAxis = Vec3(0, 0, 1);
-        core->SetYAxis(1);
-        Frames(1);
-    }
+    walk(60);  // 1.2 s: some 2.7 m at walking pace
     const Vec3 dead = ModelOf(*core).Position();
-    EXPECT_LT(Length(Vec3(dead.x - before.x, 0, dead.z - before.z)), 0.05f);
+    EXPECT_LT(Length(Vec3(dead.x - before.x, 0, dead.z - before.z)), 0.5f);
 
     health->Revive();
-    for (int i = 0; i < 60; ++i) {
-        core->moveAxis = Vec3(0, 0, 1);
-        core->SetYAxis(1);
-        Frames(1);
-    }
-    EXPECT_GT(ModelOf(*core).Position().z - dead.z, 0.5f);
+    Frames(250);  // up again
+    const float standing = ModelOf(*core).Position().z;
+    walk(60);
+    EXPECT_GT(ModelOf(*core).Position().z - standing, 1.0f);
 }
 
 }  // namespace
