@@ -16,31 +16,24 @@ SW_REFLECT(HealthZone) {
     type.Field("interval", &HealthZone::interval);
 }
 
-void HealthZone::OnTriggerEnter(Collider& other) {
+void HealthZone::Touch(Collider& other) {
     HumanoidHealth* health = other.GetObject().GetComponentInParent<HumanoidHealth>();
     if (!health) return;
     for (Occupant& o : occupants_)
         if (o.health == health) {
-            ++o.colliders;
+            o.touched = true;
             return;
         }
-    occupants_.push_back({health, 1, interval});
+    occupants_.push_back({health, true, interval});
     Dose(*health);
-}
-
-void HealthZone::OnTriggerExit(Collider& other) {
-    HumanoidHealth* health = other.GetObject().GetComponentInParent<HumanoidHealth>();
-    if (!health) return;
-    const auto it = std::find_if(occupants_.begin(), occupants_.end(),
-                                 [health](const Occupant& o) { return o.health == health; });
-    if (it != occupants_.end() && --it->colliders <= 0) occupants_.erase(it);
 }
 
 void HealthZone::OnPhysicsStep() {
     const float dt = GetWorld().GetTime().deltaTime;
-    // A character destroyed inside reports no exit: it is dropped here.
-    std::erase_if(occupants_, [](const Occupant& o) { return !o.health; });
+    // Gone from the last step's contacts: out of the volume (or destroyed).
+    std::erase_if(occupants_, [](const Occupant& o) { return !o.touched || !o.health; });
     for (Occupant& o : occupants_) {
+        o.touched = false;
         o.untilNext -= dt;
         if (o.untilNext > 0.0f) continue;
         o.untilNext = std::max(o.untilNext + interval, dt);

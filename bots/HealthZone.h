@@ -1,7 +1,9 @@
 // A volume of the test area that hurts or heals the characters inside it: a pit of spikes, a
 // healing station. Every character whose collider (its body, or any of its ragdoll bones)
 // is in the trigger gets `damage` taken and `heal` given at once on entering and then every
-// `interval` seconds while it stays.
+// `interval` seconds while it stays. Presence is what the last physics step's contacts showed
+// (any of the character's colliders counts, once), so a body rebuilt or switched between its
+// capsule and its bones never loses or doubles its place.
 #pragma once
 
 #include <vector>
@@ -26,17 +28,19 @@ public:
     /// Characters inside now.
     size_t Occupants() const { return occupants_.size(); }
 
-    void OnTriggerEnter(Engine::Collider& other) override;
-    void OnTriggerExit(Engine::Collider& other) override;
+    void OnTriggerEnter(Engine::Collider& other) override { Touch(other); }
+    void OnTriggerStay(Engine::Collider& other) override { Touch(other); }
     void OnPhysicsStep() override;
     void OnDisable() override { occupants_.clear(); }
 
 private:
     struct Occupant {
         Engine::Ref<Gaitwork::Player::HumanoidHealth> health;
-        int colliders = 0;       // of this character in the volume
+        bool touched = true;     // a collider of it touched the volume in the last step
         float untilNext = 0.0f;  // s until its next dose
     };
+    // Notes the character of a collider in the volume; a newcomer gets its first dose.
+    void Touch(Engine::Collider& other);
     void Dose(Gaitwork::Player::HumanoidHealth& health) const;
 
     std::vector<Occupant> occupants_;

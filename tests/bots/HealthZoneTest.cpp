@@ -8,6 +8,9 @@
 #include "framework/items/HumanoidHealth.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/framework/core/CharacterFixture.h"
 
@@ -43,9 +46,15 @@ TEST_F(HealthZoneTest, HurtsAtOnceAndThenEveryIntervalWhileInside) {
     Floor();
     HumanoidHealth* health = Character(Vec3(0, 0, 0));
     ASSERT_NE(health, nullptr);
-    // A second collider of the same character in the volume (as a ragdoll bone would be)
-    // does not double the dose.
-    ModelOf(*core).GetObject().AddComponent<SphereCollider>()->SetRadius(0.2f);
+    // A second body of the same character in the volume, carried like a ragdoll bone (kinematic,
+    // clear of the capsule), does not double the dose.
+    Object* bone = world->CreateObject("Bone");
+    bone->GetTransform().SetParent(&ModelOf(*core), false);
+    bone->GetTransform().SetLocalPosition(Vec3(0, 1.0f, 0));
+    bone->AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* sphere = bone->AddComponent<SphereCollider>();
+    sphere->SetRadius(0.1f);
+    Physics::IgnoreCollision(*core->capsuleCollider, *sphere);
     HealthZone* zone = Zone(0, 0, 10, 0);
     Frames(2);
     EXPECT_EQ(zone->Occupants(), 1u);
