@@ -174,7 +174,8 @@ TEST_F(HealthTest, KillLeavesARagdolledBodyAsItIs) {
     ASSERT_NE(health, nullptr);
     RagdollHelper* ragdoll = core->ragdollHelper.Get();
     ASSERT_NE(ragdoll, nullptr);
-    ragdoll->state = RagdollHelper::RagdollState::ragdolled;
+    core->ToggleRagdoll();  // limp already, as after a fall or a blast
+    ASSERT_EQ(ragdoll->state, RagdollHelper::RagdollState::ragdolled);
     health->Kill();
     EXPECT_EQ(ragdoll->state, RagdollHelper::RagdollState::ragdolled);
     // Killing again is allowed and announces again; the body still stays limp.
@@ -201,6 +202,30 @@ TEST_F(HealthTest, ReviveRestoresALivingCharacterOnly) {
     EXPECT_EQ(heard, (std::vector<int>{70, 0, 100}));
     health->Damage(15);
     EXPECT_EQ(health->GetHealth(), 85);
+}
+
+// Death reads right: the body falls limp through the ragdoll, and a revival ends it and
+// stands the character up again.
+TEST_F(HealthTest, DeathGoesLimpAndRevivalStandsUp) {
+    HumanoidHealth* health = Character();
+    ASSERT_NE(health, nullptr);
+    Frames(30);
+    const RagdollHelper& ragdoll = *core->ragdollHelper;
+    const Object* head = ModelOf(*core).GetObject().FindChild("Hips/Spine/Chest/Neck/Head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_GT(head->GetTransform().Position().y, 1.4f);
+    health->Damage(100);
+    EXPECT_EQ(ragdoll.state, RagdollHelper::RagdollState::ragdolled);
+    Frames(150);
+    EXPECT_EQ(ragdoll.state, RagdollHelper::RagdollState::ragdolled);
+    EXPECT_LT(head->GetTransform().Position().y, 0.6f);  // lying on the floor
+
+    health->Revive();
+    EXPECT_NE(ragdoll.state, RagdollHelper::RagdollState::ragdolled);
+    Frames(250);
+    EXPECT_EQ(ragdoll.state, RagdollHelper::RagdollState::animated);
+    EXPECT_GT(head->GetTransform().Position().y, 1.4f);
+    EXPECT_FALSE(health->IsDead());
 }
 
 // Death stops the character's own movement: the physics-step work of a dead core is off, so
