@@ -3,6 +3,7 @@
 #include "framework/core/IKControl.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/core/TransformPathMaker.h"
+#include "framework/items/HumanoidInventory.h"
 #include "framework/weapon/WeaponBase.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
@@ -123,6 +124,7 @@ void HumanoidCore::Start() {
     aimRotationAux = Identity();
     aimRotationSpineAux = Identity();
 
+    humanoidInventory = GetObject().GetComponent<HumanoidInventory>();
     bound_ = false;
     Animator* animator = playerAnimator.Get();
     if (!animator) {
@@ -538,11 +540,15 @@ void HumanoidCore::TrackRagdollRoot() {
 // ---- weapon and aim commands ------------------------------------------------------------------
 
 int HumanoidCore::WeaponCount() const {
-    return 0;
+    const HumanoidInventory* inventory = humanoidInventory.Get();
+    return inventory ? inventory->WeaponCount() : 0;
 }
 
 Weapon::WeaponBase* HumanoidCore::GetCurrentWeapon() const {
-    return nullptr;
+    const HumanoidInventory* inventory = humanoidInventory.Get();
+    if (!inventory || currentWeaponID < 0 || currentWeaponID >= inventory->WeaponCount())
+        return nullptr;
+    return inventory->weapons[static_cast<size_t>(currentWeaponID)].Get();
 }
 
 void HumanoidCore::UseWeapon() {

@@ -1,6 +1,7 @@
 #include "framework/weapon/WeaponModule.h"
 
 #include "framework/weapon/ProjectileBase.h"
+#include "framework/weapon/StartingWeapons.h"
 #include "framework/weapon/WeaponBase.h"
 #include "framework/weapon/WeaponTouchButtons.h"
 
@@ -10,5 +11,6 @@ void RegisterWeaponModule() {
     using namespace Gaitwork::Weapon;
     TypeRegistry::Register<WeaponBase>();
     TypeRegistry::Register<ProjectileBase>();
+    TypeRegistry::Register<StartingWeapons>();
     TypeRegistry::Register<WeaponTouchButtons>();
 }

@@ -102,7 +102,7 @@ def weapon_range_scene():
                    transform={"position": [0, 0, -15.5], "rotation": [0, 0, 0]},
                    components=[
                        component("PlayerController", {"humanoidCore": path("Player")}),
-                       # STARTING_WEAPONS (with the inventory)
+                       STARTING_WEAPONS,
                    ])
     carried = [template(f"Weapons/{n}", name=f"Player {n}",
                         transform={"position": [0, -20, 0]}) for n in
