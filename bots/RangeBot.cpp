@@ -1,5 +1,6 @@
 #include "bots/RangeBot.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "bots/ButtonTaps.h"
@@ -21,31 +22,50 @@ using Gaitwork::Weapon::WeaponBase;
 namespace {
 
 // The fingers: one for taps, one that holds aim, one that holds fire.
-constexpr int kTap = 0, kAim = 1, kFire = 2;
+constexpr int kTap = 0, kAim = 1, kFire = 2, kLook = 3;
+// Screen pixels a look drag moves per frame.
+constexpr float kDragStep = 3.0f;
 constexpr int64_t kFingerBase = 700;
 
 struct ScriptStep {
     double at;  // s after the man was found
-    enum Kind { Down, Up, Check } kind;
+    enum Kind { Down, Up, Turn, Check } kind;
     int finger;
     const char* button;
+    float drag = 0.0f;  // Turn: screen pixels to drag the look pad to the right
 };
 
 // The script. A tap is a finger down and, two frames later, up.
 const std::vector<ScriptStep>& Script() {
     static const std::vector<ScriptStep> steps = {
-        {0.5, ScriptStep::Down, kTap, "EquipButton"}, {0.55, ScriptStep::Up, kTap, nullptr},
-        {1.2, ScriptStep::Down, kAim, "AimButton"},   {1.8, ScriptStep::Down, kTap, "FireButton"},
-        {1.85, ScriptStep::Up, kTap, nullptr},        {2.2, ScriptStep::Down, kTap, "FireButton"},
-        {2.25, ScriptStep::Up, kTap, nullptr},        {2.6, ScriptStep::Down, kTap, "FireButton"},
-        {2.65, ScriptStep::Up, kTap, nullptr},        {3.0, ScriptStep::Down, kTap, "ReloadButton"},
-        {3.05, ScriptStep::Up, kTap, nullptr},        {4.4, ScriptStep::Up, kAim, nullptr},
-        {4.6, ScriptStep::Down, kTap, "NextButton"},  {4.65, ScriptStep::Up, kTap, nullptr},
-        {5.6, ScriptStep::Down, kAim, "AimButton"},   {6.0, ScriptStep::Down, kFire, "FireButton"},
-        {6.6, ScriptStep::Up, kFire, nullptr},        {7.0, ScriptStep::Up, kAim, nullptr},
-        {7.2, ScriptStep::Down, kTap, "NextButton"},  {7.25, ScriptStep::Up, kTap, nullptr},
-        {8.2, ScriptStep::Down, kAim, "AimButton"},   {8.8, ScriptStep::Down, kTap, "FireButton"},
-        {8.85, ScriptStep::Up, kTap, nullptr},        {10.0, ScriptStep::Up, kAim, nullptr},
+        // Turn the view to the second target board on the left, away from the dummies.
+        {0.2, ScriptStep::Turn, kLook, "LookPad", -18.0f},
+        {0.5, ScriptStep::Down, kTap, "EquipButton"},
+        {0.55, ScriptStep::Up, kTap, nullptr},
+        {1.2, ScriptStep::Down, kAim, "AimButton"},
+        {1.8, ScriptStep::Down, kTap, "FireButton"},
+        {1.85, ScriptStep::Up, kTap, nullptr},
+        {2.2, ScriptStep::Down, kTap, "FireButton"},
+        {2.25, ScriptStep::Up, kTap, nullptr},
+        {2.6, ScriptStep::Down, kTap, "FireButton"},
+        {2.65, ScriptStep::Up, kTap, nullptr},
+        {3.0, ScriptStep::Down, kTap, "ReloadButton"},
+        {3.05, ScriptStep::Up, kTap, nullptr},
+        {4.4, ScriptStep::Up, kAim, nullptr},
+        {4.6, ScriptStep::Down, kTap, "NextButton"},
+        {4.65, ScriptStep::Up, kTap, nullptr},
+        {5.6, ScriptStep::Down, kAim, "AimButton"},
+        {6.0, ScriptStep::Down, kFire, "FireButton"},
+        {6.6, ScriptStep::Up, kFire, nullptr},
+        {7.0, ScriptStep::Up, kAim, nullptr},
+        // Back to the middle of the range, where a dummy stands, for the rocket.
+        {7.0, ScriptStep::Turn, kLook, "LookPad", 18.0f},
+        {7.2, ScriptStep::Down, kTap, "NextButton"},
+        {7.25, ScriptStep::Up, kTap, nullptr},
+        {8.2, ScriptStep::Down, kAim, "AimButton"},
+        {8.8, ScriptStep::Down, kTap, "FireButton"},
+        {8.85, ScriptStep::Up, kTap, nullptr},
+        {10.0, ScriptStep::Up, kAim, nullptr},
         {12.0, ScriptStep::Check, 0, nullptr},
     };
     return steps;
@@ -97,6 +117,16 @@ void RangeBot::FrameBegin(World& world) {
         startTime_ = now;
     }
     const double t = now - startTime_;
+    if (dragLeft_ != 0.0f) {
+        // A look drag under way: move the finger on, and lift it at the end.
+        const float step = std::clamp(dragLeft_, -kDragStep, kDragStep);
+        downAt_[kLook].x += step;
+        dragLeft_ -= step;
+        if (InputService* input = InputService::Find(world))
+            input->InjectTouch(kFingerBase + kLook, PointerPhase::Move, downAt_[kLook]);
+        if (dragLeft_ == 0.0f) Lift(world, kLook);
+        return;
+    }
     const std::vector<ScriptStep>& script = Script();
     while (step_ < static_cast<int>(script.size()) && script[step_].at <= t) {
         const ScriptStep& s = script[step_];
@@ -115,6 +145,12 @@ void RangeBot::FrameBegin(World& world) {
                 const WeaponBase* rifle = Slot(*core, "Rifle");
                 rifleBefore_ = rifle ? rifle->currentAmmo + rifle->reloadBullets : 0;
             }
+        } else if (s.kind == ScriptStep::Turn) {
+            if (!Press(world, s.finger, s.button))
+                return Fail(world, "the look pad is out of reach");
+            dragLeft_ = s.drag;
+            ++step_;
+            return;
         } else if (s.kind == ScriptStep::Up) {
             Lift(world, s.finger);
         } else {
@@ -127,10 +163,14 @@ void RangeBot::FrameBegin(World& world) {
                 if (o && !o->Dormant() && o->Name() == "BulletHole") ++holes;
             for (HumanoidCore* c : world.FindObjectsOfType<HumanoidCore>())
                 if (c != core && c->ragdollHelper && c->ragdollHelper->ragdolled()) ++limp;
-            Log::Info("[RangeBot] pistol " + std::to_string(pistolBefore_) + " -> " +
-                      std::to_string(pistolLeft) + ", rifle " + std::to_string(rifleBefore_) +
-                      " -> " + std::to_string(rifleLeft) + ", " + std::to_string(holes) +
-                      " bullet holes, " + std::to_string(limp) + " dummies limp");
+            const WeaponBase* launcher = Slot(*core, "RocketLauncher");
+            Log::Info(
+                "[RangeBot] slot " + std::to_string(core->currentWeaponID) + ", rockets " +
+                std::to_string(launcher ? launcher->currentAmmo + launcher->reloadBullets : -1) +
+                ", pistol " + std::to_string(pistolBefore_) + " -> " + std::to_string(pistolLeft) +
+                ", rifle " + std::to_string(rifleBefore_) + " -> " + std::to_string(rifleLeft) +
+                ", " + std::to_string(holes) + " bullet holes, " + std::to_string(limp) +
+                " dummies limp");
             const bool ok = pistolLeft >= 0 && pistolLeft < pistolBefore_ && rifleLeft >= 0 &&
                             rifleLeft < rifleBefore_ && holes > 0 && limp > 0;
             if (!ok) return Fail(world, "the range was not shot up as scripted");

@@ -25,6 +25,7 @@ private:
     int step_ = 0;
     Engine::Vec2 downAt_[8]{};
     bool down_[8]{};
+    float dragLeft_ = 0.0f;
     int pistolBefore_ = -1;
     int rifleBefore_ = -1;
 };

@@ -1,9 +1,13 @@
 """Writes the shooting range of the character test area, the template "Proving/Range" (its
-own ground, target boards, barrels that a blast throws, dummies tagged "Npc" that take damage
-and fall limp, and the three weapons laid out on a table), and the scene "WeaponRange": the
+own ground, target boards, barrels that a blast throws and the three weapons laid out on a
+table, with dummies tagged "Npc" beside it that take damage and fall limp), and the scene "WeaponRange": the
 range with the player's man, who starts with the three weapons in his inventory, the orbit
 camera and the man's touch panel with its weapon buttons. After changing a figure here run
 `make content` (or `python3 tools/content/make.py`).
+
+The dummies are not part of the template: a weapon finds a character at the root of what it
+hit, so they are entries of their own right after the range's (`dummies()`), in "WeaponRange"
+and, copied by hand, in "ProvingGround".
 
 The range lies in the test area's region x 8..44, z -48..-14, its root at (26, 0, -31); the
 firing line is at its south end (z = -45), the targets face it from the north.
@@ -27,7 +31,8 @@ CONCRETE = "#9A9A96"
 # Local places (x, z) below the range's root: the firing line at z = -14.
 TARGETS = [(-10.5, 12), (-4, 14), (2.5, 12), (9, 14)]
 BARRELS = [(-7, 4), (-6.2, 4.8), (-6.4, 3.3), (6, 6), (6.8, 5.4)]
-DUMMIES = [(-2, 2), (1.5, 4), (4, 1)]
+# The second dummy stands on the line the start view looks along.
+DUMMIES = [(-1.0, 2), (0.5, 4), (4, 1)]
 WALL_Z = 16.5
 
 
@@ -55,9 +60,12 @@ def barrel(i, x, z):
         mesh("Cylinder", [0.6, 0.02, 0.6], "#3A3A3A")])])
 
 
-def dummy(i, x, z):
+def dummy(i, x, z, origin=(0, 0, 0)):
     """A character from the template that stands still, tagged "Npc" (its root and its
-    model, whose capsule the rays hit) so that shots damage it."""
+    model, whose capsule the rays hit) so that shots damage it. A weapon finds the character
+    at the root of what it hit, so dummies are roots of the scene, placed after the range
+    (`origin` is the range's place)."""
+    x, z = x + origin[0], z + origin[2]
     return template("Characters/Humanoid", name=f"Dummy{i + 1}", tag="Npc",
                     transform={"position": [x, 0, z], "rotation": [0, 0, 0]},
                     overrides=[
@@ -86,7 +94,6 @@ def range_template():
         ground, backstop, line, table,
         *[target(i, x, z) for i, (x, z) in enumerate(TARGETS)],
         *[barrel(i, x, z) for i, (x, z) in enumerate(BARRELS)],
-        *[dummy(i, x, z) for i, (x, z) in enumerate(DUMMIES)],
         laid_out("Pistol", -6.0, -15, 0), laid_out("Rifle", -5.0, -15, 0),
         laid_out("RocketLauncher", -4.0, -15, 0),
     ])
@@ -94,6 +101,11 @@ def range_template():
 
 STARTING_WEAPONS = component("StartingWeapons", {"weapons": [
     path("Player Pistol"), path("Player Rifle"), path("Player RocketLauncher")]})
+
+
+def dummies(origin=(0, 0, 0)):
+    """The dummies of the range placed at `origin`: scene entries that follow the range's."""
+    return [dummy(i, x, z, origin) for i, (x, z) in enumerate(DUMMIES)]
 
 
 def weapon_range_scene():
@@ -118,6 +130,7 @@ def weapon_range_scene():
         {"name": "Sun", "transform": {"rotation": [50, -30, 0]},
          "components": [component("Light")]},
         template("Proving/Range", transform={"position": [0, 0, 0]}),
+        *dummies(),
         man, *carried, rig, shell_scenes.touch_panel(),
     ])
 

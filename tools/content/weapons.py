@@ -173,7 +173,9 @@ def rocket():
         "speedRandom": 0.5, "angle": 20, "radius": 0.03, "gravity": -0.05, "drag": 0.5,
         "startSize": 0.12, "endSize": 0.6, "startColor": "#FFE0A0E0", "endColor": "#9A9A9A00"})])
     return obj("Rocket", components=[
-        component("ProjectileBase", {"particle": "Weapons/Explosion",
+        # A blast of 6 m: within it a crowd of characters (a dozen colliders each) still fits
+        # the 50 colliders a blast considers.
+        component("ProjectileBase", {"explosionRadius": 6, "particle": "Weapons/Explosion",
                                      "trail": path("Rocket/Trail")}),
         component("Rigidbody", {"mass": 2.0, "useGravity": False, "drag": 0, "angularDrag": 0}),
         scene.box_collider([0.1, 0.1, 0.45]),
