@@ -65,15 +65,21 @@ void ProjectileBase::Explode() {
 
     Collider* caught[BlastCapacity];
     const int count = Physics::OverlapSphere(world, centre, explosionRadius, caught, BlastCapacity);
+    // Every collider's character is found before any of them goes limp: a limp character's
+    // bones hang free of its root, and each of its colliders caught still counts.
+    Object* roots[BlastCapacity];
     for (int i = 0; i < count; ++i) {
-        Collider* collider = caught[i];
-        Rigidbody* body = collider ? collider->AttachedRigidbody() : nullptr;
+        Rigidbody* body = caught[i] ? caught[i]->AttachedRigidbody() : nullptr;
+        roots[i] = body ? &body->GetTransform().Root().GetObject() : nullptr;
+    }
+    for (int i = 0; i < count; ++i) {
+        Rigidbody* body = caught[i] ? caught[i]->AttachedRigidbody() : nullptr;
         if (!body) continue;
-        if (collider->GetObject().Layer() == humanoidLayer) {
-            Object& root = body->GetTransform().Root().GetObject();
+        if (caught[i]->GetObject().Layer() == humanoidLayer) {
+            Object& root = *roots[i];
             if (Player::HumanoidCore* core = root.GetComponent<Player::HumanoidCore>()) {
-                DamageCharacter(
-                    root, BlastDamage(damage, Length(centre - root.GetTransform().Position())));
+                const float distance = Length(centre - root.GetTransform().Position());
+                DamageCharacter(root, BlastDamage(damage, distance));
                 const Player::RagdollHelper* ragdoll = core->ragdollHelper.Get();
                 if (!ragdoll || !ragdoll->ragdolled()) core->ToggleRagdoll();
             }
