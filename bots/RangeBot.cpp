@@ -57,16 +57,18 @@ const std::vector<ScriptStep>& Script() {
         {5.6, ScriptStep::Down, kAim, "AimButton"},
         {6.0, ScriptStep::Down, kFire, "FireButton"},
         {6.6, ScriptStep::Up, kFire, nullptr},
-        {7.0, ScriptStep::Up, kAim, nullptr},
+        {6.7, ScriptStep::Down, kTap, "ReloadButton"},
+        {6.75, ScriptStep::Up, kTap, nullptr},
+        {8.8, ScriptStep::Up, kAim, nullptr},
         // Back to the middle of the range, where a dummy stands, for the rocket.
-        {7.0, ScriptStep::Turn, kLook, "LookPad", 18.0f},
-        {7.2, ScriptStep::Down, kTap, "NextButton"},
-        {7.25, ScriptStep::Up, kTap, nullptr},
-        {8.2, ScriptStep::Down, kAim, "AimButton"},
-        {8.8, ScriptStep::Down, kTap, "FireButton"},
-        {8.85, ScriptStep::Up, kTap, nullptr},
-        {10.0, ScriptStep::Up, kAim, nullptr},
-        {12.0, ScriptStep::Check, 0, nullptr},
+        {9.0, ScriptStep::Turn, kLook, "LookPad", 18.0f},
+        {9.2, ScriptStep::Down, kTap, "NextButton"},
+        {9.25, ScriptStep::Up, kTap, nullptr},
+        {10.2, ScriptStep::Down, kAim, "AimButton"},
+        {10.8, ScriptStep::Down, kTap, "FireButton"},
+        {10.85, ScriptStep::Up, kTap, nullptr},
+        {12.0, ScriptStep::Up, kAim, nullptr},
+        {14.0, ScriptStep::Check, 0, nullptr},
     };
     return steps;
 }

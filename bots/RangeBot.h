@@ -1,6 +1,6 @@
 // A scripted player for the shooting range "WeaponRange", with fingers only, on the man's
 // touch panel: it draws the pistol, aims and fires three shots, reloads, takes the next weapon
-// (the rifle) and fires a burst, takes the rocket launcher and fires a rocket down the range.
+// (the rifle), fires a burst and reloads, takes the rocket launcher and fires a rocket down the range.
 // It ends the run with 0 when both guns spent bullets, a bullet hole is on the range and the
 // blast threw a dummy limp; with 1 otherwise (or when a button never came up).
 #pragma once

@@ -122,7 +122,9 @@ def weapon_range_scene():
     rig = obj("CameraRig", components=[component("CameraCore", {
         "target": path("Player/Model"),
         "cameraPivot": [path("CameraRig/Yaw"), path("CameraRig/Yaw/Pitch")],
-        "collisionLayers": 257, "useTargetOffset": True, "targetDistance": 2.5})],
+        # Well over the right shoulder, so that the held weapon shows beside the man.
+        "collisionLayers": 257, "useTargetOffset": True, "targetDistance": 2.5,
+        "targetOffset": [1.0, 1.5]})],
         children=[obj("Yaw", children=[obj("Pitch", children=[
             obj("Main Camera", (0, 0, -2.5), components=[
                 component("Camera", {"fieldOfView": 60})])])])])
