@@ -284,7 +284,9 @@ def humanoid_clips():
     c["SwimIdle"] = si
 
     sw = Clip(1.2, True)
-    sw.pos(HIPS, [(0, (0, 0.55, 0))])
+    # Lying on the water: the body floats with its model origin 1.4 m under the surface (the
+    # swim check needs more than 1.25), so the hips are raised to just under it.
+    sw.pos(HIPS, [(0, (0, 1.3, 0))])
     sw.hold(HIPS, (75, 0, 0)).hold(NECK, (-40, 0, 0)).hold(HEAD, (-20, 0, 0))
     sw.cyclic(LUA, lambda ph: (-360 * ph, 0, -10), n=8)
     sw.cyclic(RUA, lambda ph: (-360 * ((ph + 0.5) % 1.0), 0, 10), n=8)

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/framework/core/CharacterFixture.h"
@@ -230,6 +231,49 @@ TEST_F(FootstepsTest, EveryWalkingGaitSteps) {
             << g.name << ": feet " << lo << " to " << hi << " apart";
         world->Destroy(&c->GetObject());
         Frames(1);
+    }
+}
+
+// The shipped floors the man walks on: every collider on "Ground" or "Water" in the levels and
+// in the water area of "ProvingGround" names its kind, and the levels have each kind they
+// promise (dirt, metal plates, wood boards).
+TEST_F(FootstepsTest, ShippedFloorsCarryTheirType) {
+    struct Case {
+        const char* scene;
+        const char* under;  // only objects below this root count; empty: all
+        std::vector<FloorType::Types> kinds;
+    };
+    using T = FloorType::Types;
+    const Case cases[] = {
+        {"GamePlay", "", {T::Dirt, T::Metal, T::Wood}},
+        {"ProvingGround",
+         "Water Area",
+         {T::Default, T::Dirt, T::Grass, T::Wood, T::Stone, T::Metal, T::Snow, T::Water}},
+    };
+    const int ground = PhysicsLayers::NameToLayer("Ground");
+    const int water = PhysicsLayers::NameToLayer("Water");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(world->LoadSceneNow(c.scene)) << c.scene;
+        std::vector<bool> seen(8, false);
+        size_t floors = 0;
+        for (const auto& held : world->Objects()) {
+            const Object* o = held.get();
+            if (!o || (o->Layer() != ground && o->Layer() != water)) continue;
+            if (!o->GetComponent<Collider>()) continue;
+            if (*c.under) {
+                const Transform* t = &o->GetTransform();
+                while (t->Parent()) t = t->Parent();
+                if (t->GetObject().Name() != c.under) continue;
+            }
+            ++floors;
+            const auto* type = o->GetComponent<FloorType>();
+            EXPECT_NE(type, nullptr) << c.scene << ": " << o->Name();
+            if (type) seen[static_cast<size_t>(type->type)] = true;
+        }
+        EXPECT_GT(floors, 0u) << c.scene;
+        for (T kind : c.kinds)
+            EXPECT_TRUE(seen[static_cast<size_t>(kind)])
+                << c.scene << ": " << FloorType::NameOf(kind);
     }
 }
 
