@@ -1,5 +1,6 @@
 #include "framework/core/CoreModule.h"
 
+#include "framework/core/AnimationListener.h"
 #include "framework/core/FloorType.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/HumanoidFootsteps.h"
@@ -18,6 +19,7 @@ void RegisterCoreModule() {
     TypeRegistry::Register<RagdollHelper>();
     TypeRegistry::Register<TransformPathMaker>();
     TypeRegistry::Register<IKControl>();
+    TypeRegistry::Register<AnimationListener>();
     TypeRegistry::Register<HumanoidSwim>();
     TypeRegistry::Register<HumanoidFootsteps>();
     TypeRegistry::Register<SwimSplash>();

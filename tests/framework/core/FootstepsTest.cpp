@@ -165,28 +165,24 @@ TEST_F(FootstepsTest, NoStepsWhileSwimmingClimbingOrAirborne) {
     floor->AddComponent<FloorType>()->type = FloorType::Types::Dirt;
     Standing(floor);
     EXPECT_EQ(Walk({0.7f, 0.6f}), 1u);
-    // Apart before the state begins: the stride state freezes through it and the step
+    // The core is switched off so that its own checks do not rewrite the states set here.
+    core->SetEnabled(false);
+    // Apart before each state begins: the stride state freezes through it and the step
     // sounds only once the character is back on its feet.
-    Walk({0.7f});
-    core->isClimbing = true;
-    EXPECT_EQ(Walk({0.6f, 0.7f, 0.6f}), 0u);
-    core->isClimbing = false;
-    EXPECT_EQ(Walk({0.6f}), 1u);
-
-    Walk({0.7f});
-    core->isSwimming = true;
-    EXPECT_EQ(Walk({0.6f, 0.7f, 0.6f}), 0u);
-    core->isSwimming = false;
-    EXPECT_EQ(Walk({0.6f}), 1u);
-
-    // Lifted 3 m and held there: the ground check loses the floor.
-    Walk({0.7f});
-    Rigidbody& body = *core->rb;
-    body.SetKinematic(true);
-    ModelOf(*core).SetPosition(Vec3(0, 3, 0));
-    Frames(1);
-    EXPECT_FALSE(core->grounded);
-    EXPECT_EQ(Walk({0.6f, 0.7f, 0.6f}), 0u);
+    struct State {
+        const char* name;
+        bool HumanoidCore::*flag;
+        bool value;
+    };
+    for (const State& st : {State{"climbing", &HumanoidCore::isClimbing, true},
+                            State{"swimming", &HumanoidCore::isSwimming, true},
+                            State{"airborne", &HumanoidCore::grounded, false}}) {
+        Walk({0.7f});
+        core->*st.flag = st.value;
+        EXPECT_EQ(Walk({0.6f, 0.7f, 0.6f}), 0u) << st.name;
+        core->*st.flag = !st.value;
+        EXPECT_EQ(Walk({0.6f}), 1u) << st.name;
+    }
 }
 
 // The walking clips as the animator plays them: every walking gait must step with the

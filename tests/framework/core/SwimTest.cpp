@@ -163,14 +163,26 @@ TEST_F(SwimTest, AFastFallSplashesAndASlowEntryDoesNot) {
     }
 }
 
-TEST_F(SwimTest, ALimpCharacterSplashesOnceMore) {
-    HumanoidCore* core = Spawn(Vec3(0, 3, 0));
-    core->ragdollHelper->state = RagdollHelper::RagdollState::ragdolled;
-    Water(4.5f);
-    core->rb->SetVelocity(Vec3(0, -8, 0));
-    Frames(1);
-    EXPECT_TRUE(core->isSwimming);
+TEST_F(SwimTest, AFallThatWentLimpSplashesOnceMoreAndGetsUp) {
+    Box(Vec3(0, -6.5f, 0), Vec3(20, 1, 20));
+    Water(0.0f);
+    HumanoidCore* core = Spawn(Vec3(0, 14, 0));
+    bool wentLimp = false;
+    for (int i = 0; i < 200 && !core->isSwimming; ++i) {
+        Frames(1);
+        wentLimp = wentLimp || core->ragdollHelper->ragdolled();
+    }
+    ASSERT_TRUE(wentLimp);
+    ASSERT_TRUE(core->isSwimming);
+    // The fall's splash (the kinematic body follows the limp bones down), then the limp
+    // branch's, which also gets the character up.
     EXPECT_EQ(Splashes(*core), 2u);
+    EXPECT_EQ(core->ragdollHelper->state, RagdollHelper::RagdollState::blendToAnim);
+    Frames(250);
+    EXPECT_FALSE(core->ragdollHelper->ragdolled());
+    EXPECT_TRUE(core->isSwimming);
+    EXPECT_NEAR(ModelOf(*core).Position().y + core->advancedSettings.swimBuoyancyCentreOffset.y,
+                0.0f, 0.1f);
 }
 
 TEST_F(SwimTest, TheSwimLoopRunsOutAtRestAndRestartsAtTheGaitsPitch) {
