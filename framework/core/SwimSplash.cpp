@@ -35,7 +35,10 @@ void SwimSplash::Burst() {
     ParticleSystem* drops = splash.Get();
     if (!core || !drops || !core->playerAnimator) return;
     const Vec3 p = core->playerAnimator->GetTransform().Position();
-    drops->GetTransform().SetPosition(Vec3(p.x, core->advancedSettings.swimWaterLevel, p.z));
+    // The drops' cone opens along the system's forward axis: turned to point straight up,
+    // whatever the body's turn.
+    drops->GetTransform().SetPositionAndRotation(
+        Vec3(p.x, core->advancedSettings.swimWaterLevel, p.z), Euler(-90.0f, 0.0f, 0.0f));
     const Rigidbody* body = core->rb.Get();
     const bool fall = body && body->Velocity().y < -fallSpeed;
     drops->Emit(fall ? fallCount : wadeCount);

@@ -1,6 +1,6 @@
 // The splash a character makes on entering water: on the core's OnSwimEnter the particle
 // system `splash` (a child of the character) is moved to the water surface where the body
-// entered and bursts, with `fallCount` drops when the body came down faster than
+// entered, turned to spray upward, and bursts, with `fallCount` drops when the body came down faster than
 // `fallSpeed`, else `wadeCount` (walking in).
 #pragma once
 

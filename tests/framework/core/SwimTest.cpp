@@ -7,6 +7,7 @@
 #include "framework/core/Buoyancy.h"
 #include "framework/core/HumanoidSwim.h"
 #include "framework/core/RagdollHelper.h"
+#include "framework/core/SwimSplash.h"
 #include "framework/core/WaterPhysics.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "tests/framework/core/CharacterFixture.h"
 
 using namespace Engine;
@@ -24,6 +26,7 @@ using Gaitwork::Core::Helpers::WaterPhysics;
 using Gaitwork::Player::HumanoidCore;
 using Gaitwork::Player::HumanoidSwim;
 using Gaitwork::Player::RagdollHelper;
+using Gaitwork::Player::SwimSplash;
 
 namespace {
 
@@ -157,6 +160,13 @@ TEST_F(SwimTest, AFastFallSplashesAndASlowEntryDoesNot) {
         EXPECT_TRUE(core->isSwimming) << c.fallSpeed;
         EXPECT_EQ(core->audioSource->OneShotCount() - before, c.splashes) << c.fallSpeed;
         EXPECT_EQ(Splashes(*core), c.splashes) << c.fallSpeed;
+        // The drops burst at the surface, more for a fall, all flying up.
+        const auto* splash = core->GetObject().GetComponent<SwimSplash>();
+        ASSERT_NE(splash, nullptr);
+        const auto& drops = splash->splash->Particles();
+        EXPECT_EQ(drops.size(),
+                  static_cast<size_t>(c.splashes ? splash->fallCount : splash->wadeCount));
+        for (const auto& drop : drops) EXPECT_GT(drop.velocity.y, 0.0f);
         world->Destroy(&core->GetObject());
         world->Destroy(pond);
         Frames(1);
