@@ -61,7 +61,7 @@ void ProjectileBase::OnCollisionEnter(const Collision& c) {
 void ProjectileBase::Explode() {
     World& world = GetWorld();
     const Vec3 centre = GetTransform().Position();
-    static const int humanoidLayer = PhysicsLayers::NameToLayer("Humanoid");
+    const int humanoidLayer = PhysicsLayers::NameToLayer("Humanoid");
 
     Collider* caught[BlastCapacity];
     const int count = Physics::OverlapSphere(world, centre, explosionRadius, caught, BlastCapacity);

@@ -219,9 +219,10 @@ void WeaponBase::OnPhysicsStep() {
     const float d = box->size.z;
     const Vec3 f = t.Forward();
     const Vec3 p = t.Position();
-    static const uint32_t kDefaultOnly = 1u << PhysicsLayers::NameToLayer("Default");
-    isColliding =
-        Physics::Linecast(GetWorld(), p - f * (2.0f * d), p + f * d, nullptr, kDefaultOnly);
+    const int layer = PhysicsLayers::NameToLayer("Default");
+    const uint32_t defaultOnly = layer >= 0 ? 1u << layer : 0u;
+    isColliding = defaultOnly != 0 && Physics::Linecast(GetWorld(), p - f * (2.0f * d), p + f * d,
+                                                        nullptr, defaultOnly);
 }
 
 // ---- the pose step --------------------------------------------------------------------------
