@@ -33,6 +33,7 @@ class Rigidbody;
 
 namespace Gaitwork::Player {
 
+class HumanoidInventory;
 class IKControl;
 class RagdollHelper;
 class TransformPathMaker;
@@ -128,6 +129,9 @@ public:
     /// Upper-body aim pivot and the spine bone used for aiming (scene).
     Engine::Ref<Engine::Object> aimHelper;
     Engine::Ref<Engine::Object> aimHelperSpine;
+    /// The weapons of this character: the inventory on the core's own object, found at
+    /// start-up.
+    Engine::Ref<HumanoidInventory> humanoidInventory;
     /// The character's animator, on the model object (scene).
     Engine::Ref<Engine::Animator> playerAnimator;
     Engine::Ref<RagdollHelper> ragdollHelper;
@@ -245,14 +249,14 @@ private:
     void AnimatorMovementState();
     void TrackRagdollRoot();
     void SwimLogic();
-    void SwimAudio() {}
+    void SwimAudio();
     // Physics steps.
     void GravityPhysics();
     void PlayerMovement();
     void LerpSpeed(float final);
     void Crouch();
     void Aim() {}
-    void SwimPhysics() {}
+    void SwimPhysics();
 
     /// The model object's transform (the animator's object), or null when unbound.
     Engine::Transform* Model() const;
@@ -278,6 +282,8 @@ private:
     float capsuleSize = 0.0f;
     Engine::AnimatorStateInfo currentAnimatorState;
     Engine::Quat climbRotation = Engine::Identity();
+    // A non-positive swimFloatHeight is reported once, until a positive one is set.
+    bool swimFloatHeightReported_ = false;
     // Set by the start-up when every part the core works on is there; an unbound core does
     // nothing (the start-up has logged what is missing).
     bool bound_ = false;
