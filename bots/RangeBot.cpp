@@ -86,8 +86,14 @@ bool RangeBot::Press(World& world, int finger, const std::string& name) {
     Object* widget = world.Find(name);
     const UiRect* rect = widget ? widget->GetComponent<UiRect>() : nullptr;
     if (!input || !rect) return false;
-    const Vec2 at = rect->ScreenCenter();
-    if (!ButtonTaps::Reaches(world, *widget, at)) return false;
+    // The middle of the widget, or, where a button lies over it (the look pad under the
+    // thumb buttons), the first free point to its left.
+    Vec2 at = rect->ScreenCenter();
+    const Vec2 centre = at;
+    for (int step = 1; !ButtonTaps::Reaches(world, *widget, at); ++step) {
+        if (step > 8) return false;
+        at = centre - Vec2(40.0f * static_cast<float>(step), 0.0f);
+    }
     input->InjectTouch(kFingerBase + finger, PointerPhase::Down, at);
     downAt_[finger] = at;
     down_[finger] = true;

@@ -1,5 +1,6 @@
 // The weapon buttons of a character's on-screen touch panel, shown only while the character
-// can use them: fire, aim and reload while a weapon is drawn, draw/holster while the inventory
+// can use them: fire, reload (and, for a panel whose aim serves only weapons, aim) while a
+// weapon is drawn, draw/holster while the inventory
 // holds a weapon, next weapon while it holds two or more, and the unarmed attack while no
 // weapon is drawn and melee is on. Each button is a TouchButton acting as the key the player
 // controller reads (fire and melee the shoot key, aim the aim key, reload, draw and the slot

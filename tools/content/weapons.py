@@ -233,22 +233,22 @@ def generate(out):
 
 
 def touch_buttons(key_button, panel="TouchControlPanel"):
-    """The weapon buttons of the man's touch panel, in a column at the right edge and beside
-    the jump button, and the component that shows each only while the man can use it. Fire
-    and melee act as the shoot key, aim as the aim key, the rest as reload, draw and the slot
-    keys. `key_button(name, key, caption, x, y)` builds one button."""
+    """The weapon buttons of the man's touch panel, in a column at the right edge and above
+    the aim button, and the component that shows each only while the man can use it. Fire and
+    melee act as the shoot key, the rest as reload, draw and the slot keys; the panel's own
+    Aim button serves armed and unarmed aiming alike. `key_button(name, key, caption, x, y)`
+    builds one button."""
     buttons = [
         key_button("FireButton", "Mouse0", "Fire", -60, -80),
         key_button("MeleeButton", "Mouse0", "Punch", -60, -80),
-        key_button("AimButton", "Mouse1", "Aim", -60, -260),
-        key_button("ReloadButton", "R", "Reload", -60, -440),
-        key_button("EquipButton", "Tab", "Draw", -250, -440),
-        key_button("NextButton", "Digit2", "Next", -430, -230),
+        key_button("ReloadButton", "R", "Reload", -60, -260),
+        key_button("EquipButton", "Tab", "Draw", -60, -440),
+        key_button("NextButton", "Digit2", "Next", -430, -410),
     ]
     for b in buttons:
         b["active"] = False  # shown by WeaponTouchButtons when they can be used
     fields = {f: path(f"{panel}/{n}") for f, n in [
-        ("fireButton", "FireButton"), ("meleeButton", "MeleeButton"), ("aimButton", "AimButton"),
+        ("fireButton", "FireButton"), ("meleeButton", "MeleeButton"),
         ("reloadButton", "ReloadButton"), ("equipButton", "EquipButton"),
         ("nextButton", "NextButton")]}
     fields["equipLabel"] = path(f"{panel}/EquipButton/Label")
