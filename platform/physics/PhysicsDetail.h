@@ -162,6 +162,7 @@ struct JointRec {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRec* a = nullptr;
     BodyRec* b = nullptr;
+    bool inWorld = false;  // the constraint is in Bullet's world (Impl::PlaceJoint)
 };
 
 /// Layer matrix, ignored pairs and the static/kinematic rules decide which pairs exist.
@@ -211,6 +212,9 @@ struct Impl {
     void RemoveJoint(Joint& j);
     void BreakJoint(JointRec& j);
     bool BuildJoint(JointRec& j);
+    /// Puts the joint's constraint into Bullet's world while either body is simulated, and
+    /// takes it out while neither is.
+    void PlaceJoint(JointRec& j);
     void MaterialChanged(ColliderRec& rec);
 
     // ---- helpers ----
@@ -242,6 +246,9 @@ struct Impl {
     bool LayersOk(const ColliderRec& a, const ColliderRec& b) const;
     uint32_t ListenSteps(ColliderRec& rec);
     void RefilterPairs(bool readdMovers);
+    /// Drops the broadphase pair of the two colliders' bodies when it is no longer allowed
+    /// (a collider pair just ignored), without looking at any other pair.
+    void DropPairIfDisallowed(const Collider& a, const Collider& b);
     btTransform ColliderWorld(const ColliderRec& rec) const;
     Vec3 ClosestPoint(const ColliderRec& rec, const Vec3& p) const;
 

@@ -25,9 +25,25 @@ void Impl::RemoveJoint(Joint& j) {
     EraseOwned(jointRecs, rec);
 }
 
+// A constraint between two bodies that are not simulated (kinematic, or the fixed world) holds
+// nothing: it stays out of Bullet's world until one of them is simulated. Bullet's solver looks
+// through every constraint of the world for each island it solves, so that the joints of many
+// animated (kinematic) ragdolls would cost every step something for every moving body.
+void Impl::PlaceJoint(JointRec& j) {
+    const bool wanted = j.constraint && ((j.a && j.a->dynamic) || (j.b && j.b->dynamic));
+    if (wanted == j.inWorld) return;
+    if (wanted)
+        dyn.addConstraint(j.constraint.get(), !j.joint->enableCollision);
+    else
+        dyn.removeConstraint(j.constraint.get());
+    j.inWorld = wanted;
+    structureChanged = true;
+}
+
 void Impl::BreakJoint(JointRec& j) {
     if (j.constraint) {
-        dyn.removeConstraint(j.constraint.get());
+        if (j.inWorld) dyn.removeConstraint(j.constraint.get());
+        j.inWorld = false;
         j.constraint.reset();
         structureChanged = true;
     }
@@ -83,7 +99,7 @@ bool Impl::BuildJoint(JointRec& j) {
     j.b = b;
     a->joints.push_back(&j);
     if (b) b->joints.push_back(&j);
-    dyn.addConstraint(c, !joint.enableCollision);
+    PlaceJoint(j);
     a->bt->activate(true);
     if (b) b->bt->activate(true);
     structureChanged = true;
