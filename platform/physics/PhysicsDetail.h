@@ -126,6 +126,7 @@ struct BodyRec final : Transform::Watcher {
     size_t listIndex = 0;   // index in the statics, movers or attachments list
     size_t ownedIndex = 0;  // index in Impl::owned
     bool inWorld = false;
+    bool dropping = false;  // Static: leaving the broadphase with its scene (PhysicsUnload)
 
     // Cached when the body is built, so that the broadphase filter reads only this record.
     bool dynamic = false;
@@ -233,6 +234,11 @@ struct Impl {
     // A static collider's way into and out of the broadphase (never the world's object list).
     void AddStatic(BodyRec& body);
     void RemoveStatic(BodyRec& body);
+    /// As a scene unloads: the statics it takes along leave the broadphase in one batch.
+    void DropStaticsOfScene();
+    /// As a scene has loaded: a static dropped with the last scene that is still here returns.
+    void ReturnStrayStatics();
+    std::vector<BodyRec*> dropScratch;
     void PlaceStatic(BodyRec& body);
     void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);

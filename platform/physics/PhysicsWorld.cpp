@@ -173,7 +173,12 @@ uint64_t PhysicsWorld::StaticTreeBuilds() const {
     return impl_->staticTree.Builds();
 }
 
+void PhysicsWorld::SceneUnloading(World&) {
+    impl_->DropStaticsOfScene();
+}
+
 void PhysicsWorld::SceneLoaded(World&) {
+    impl_->ReturnStrayStatics();
     impl_->Settle();
 }
 

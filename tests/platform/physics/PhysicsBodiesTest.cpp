@@ -210,7 +210,7 @@ TEST_F(PhysicsTest, AJointOfAKinematicBodyHoldsOnceTheBodyIsSimulated) {
         lowest = std::min(lowest, rb->Position().y);
     }
     EXPECT_LT(lowest, 3.5f);  // it swung down on the hinge
-    rb->isKinematic = true;  // and out again: the kinematic body stays where it is put
+    rb->isKinematic = true;   // and out again: the kinematic body stays where it is put
     Steps(1);
     const Vec3 at = rb->Position();
     Steps(30);
