@@ -289,6 +289,12 @@ struct Impl {
     int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt
     bool moversUnsorted = false;
     bool structureChanged = true;
+    // The broadphase bounds of the bodies that move and of the triggers riding on them, in
+    // the order of those lists, copied once for all the queries until a bound changes: a step,
+    // a body in or out, a teleport or a child collider followed bump the epoch.
+    const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& MoverBounds();
+    uint64_t boundsEpoch = 0, moverBoundsEpoch = UINT64_MAX;
+    std::vector<std::pair<btDbvtAabbMm, BodyRec*>> moverBounds;
     bool jointsPending = false;
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
