@@ -424,7 +424,6 @@ void Impl::RebuildRigid(BodyRec& body) {
     body.bt->updateInertiaTensor();
     body.built = ValuesOf(rb);
     body.dynamic = !rb.isKinematic;
-    for (JointRec* j : body.joints) PlaceJoint(*j);
     const btVector3 freeze(rb.freezeRotationX ? 0.0f : 1.0f, rb.freezeRotationY ? 0.0f : 1.0f,
                            rb.freezeRotationZ ? 0.0f : 1.0f);
     body.bt->setAngularFactor(freeze);
@@ -438,6 +437,7 @@ void Impl::RebuildRigid(BodyRec& body) {
                                     : body.bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.bt->setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
     AddToWorld(body);
+    SolveJointsOf(body);
 }
 
 void Impl::AddBody(Rigidbody& rb) {

@@ -163,7 +163,7 @@ struct JointRec {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRec* a = nullptr;
     BodyRec* b = nullptr;
-    bool inWorld = false;  // the constraint is in Bullet's world (Impl::PlaceJoint)
+    bool solved = false;  // in the dynamics world: at least one of its bodies is dynamic
 };
 
 /// Layer matrix, ignored pairs and the static/kinematic rules decide which pairs exist.
@@ -213,9 +213,10 @@ struct Impl {
     void RemoveJoint(Joint& j);
     void BreakJoint(JointRec& j);
     bool BuildJoint(JointRec& j);
-    /// Puts the joint's constraint into Bullet's world while either body is simulated, and
-    /// takes it out while neither is.
-    void PlaceJoint(JointRec& j);
+    /// A joint whose bodies are both kinematic does nothing and leaves the solver (a resting
+    /// ragdoll's joints cost nothing); it comes back, with the frames it was made with, when
+    /// either body turns dynamic.
+    void SolveJointsOf(BodyRec& body);
     void MaterialChanged(ColliderRec& rec);
 
     // ---- helpers ----

@@ -25,25 +25,10 @@ void Impl::RemoveJoint(Joint& j) {
     EraseOwned(jointRecs, rec);
 }
 
-// A constraint between two bodies that are not simulated (kinematic, or the fixed world) holds
-// nothing: it stays out of Bullet's world until one of them is simulated. Bullet's solver looks
-// through every constraint of the world for each island it solves, so that the joints of many
-// animated (kinematic) ragdolls would cost every step something for every moving body.
-void Impl::PlaceJoint(JointRec& j) {
-    const bool wanted = j.constraint && ((j.a && j.a->dynamic) || (j.b && j.b->dynamic));
-    if (wanted == j.inWorld) return;
-    if (wanted)
-        dyn.addConstraint(j.constraint.get(), !j.joint->enableCollision);
-    else
-        dyn.removeConstraint(j.constraint.get());
-    j.inWorld = wanted;
-    structureChanged = true;
-}
-
 void Impl::BreakJoint(JointRec& j) {
     if (j.constraint) {
-        if (j.inWorld) dyn.removeConstraint(j.constraint.get());
-        j.inWorld = false;
+        if (j.solved) dyn.removeConstraint(j.constraint.get());
+        j.solved = false;
         j.constraint.reset();
         structureChanged = true;
     }
@@ -99,11 +84,27 @@ bool Impl::BuildJoint(JointRec& j) {
     j.b = b;
     a->joints.push_back(&j);
     if (b) b->joints.push_back(&j);
-    PlaceJoint(j);
+    SolveJointsOf(*a);
     a->bt->activate(true);
     if (b) b->bt->activate(true);
     structureChanged = true;
     return true;
+}
+
+void Impl::SolveJointsOf(BodyRec& body) {
+    auto dynamic = [](const BodyRec* r) { return r && r->dynamic; };
+    for (JointRec* j : body.joints) {
+        if (!j->constraint) continue;
+        // A joint to the fixed world point acts when its one body is dynamic.
+        const bool solve = dynamic(j->a) || dynamic(j->b);
+        if (solve == j->solved) continue;
+        if (solve)
+            dyn.addConstraint(j->constraint.get(), !j->joint->enableCollision);
+        else
+            dyn.removeConstraint(j->constraint.get());
+        j->solved = solve;
+        structureChanged = true;
+    }
 }
 
 }  // namespace Engine::PhysicsDetail

@@ -27,7 +27,7 @@ Impl::Impl() {
 
 Impl::~Impl() {
     for (auto& j : jointRecs) {
-        if (j->constraint && j->inWorld) dyn.removeConstraint(j->constraint.get());
+        if (j->constraint && j->solved) dyn.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->rec_ = nullptr;
     }
     for (auto& b : owned) {
