@@ -5,6 +5,7 @@
 #include "excavator/ExcavatorModule.h"
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
+#include "framework/npc/NpcModule.h"
 #include "framework/player/PlayerModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
@@ -20,6 +21,7 @@ void RegisterGameModules() {
     RegisterCoreModule();
     RegisterCameraModule();
     RegisterPlayerModule();
+    RegisterNpcModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

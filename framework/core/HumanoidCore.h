@@ -26,6 +26,7 @@ class Animator;
 class AudioClip;
 class AudioSource;
 class CapsuleCollider;
+class NavMeshAgent;
 class Object;
 class Rigidbody;
 }  // namespace Engine
@@ -239,6 +240,9 @@ private:
     void PlayerMovement();
     void LerpSpeed(float final);
     void Crouch();
+    /// A computer-controlled character's travel: `moveAxis` along its agent's velocity; returns
+    /// the agent's speed, which caps the body's.
+    float SteerByAgent();
     void Aim() {}
     void SwimPhysics() {}
 
@@ -258,6 +262,9 @@ private:
     float capsuleSize = 0.0f;
     Engine::AnimatorStateInfo currentAnimatorState;
     Engine::Quat climbRotation = Engine::Identity();
+    // A computer-controlled character's navigation agent, on the model object (found at
+    // start-up): it plans the way and follows the body, which this core moves.
+    Engine::Ref<Engine::NavMeshAgent> agent_;
     // Set by the start-up when every part the core works on is there; an unbound core does
     // nothing (the start-up has logged what is missing).
     bool bound_ = false;
