@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
+#include "framework/npc/WaypointGroup.h"
 #include "platform/core/Component.h"
 #include "platform/math/Math.h"
-#include "framework/npc/WaypointGroup.h"
 #include "platform/navigation/NavMeshPath.h"
 
 namespace Engine {

@@ -64,8 +64,11 @@ def character(name, vest, helmet):
         "humanoidCore": {"path": name}}})
 
     model = man["children"][0]
-    assert model.get("template") == "Characters/Mannequin"
-    skeleton = animations.mannequin_template()["objects"][0]
+    # The man's model is a copy of the generated mannequin, with or without its ragdoll bones.
+    kind = model.get("template")
+    assert kind in ("Characters/Mannequin", "Characters/Ragdoll"), kind
+    skeleton = animations.mannequin_template(ragdoll=kind == "Characters/Ragdoll")["objects"][0]
+    skeleton = repath(skeleton, skeleton["name"], name + "/Model")
     del model["template"]
     model["tag"] = "Npc"
     model["components"] = skeleton["components"] + model["components"] + [

@@ -241,18 +241,23 @@ TEST_F(NpcTest, AWorkerThatFallsIntoRagdollStopsForGood) {
     Group("Round", {{"W1", {-8, 0, 0}}, {"W2", {8, 0, 0}}});
     NpcBehaviour* npc = Worker(Vec3(-8, 0, 0));
     Frames(100);
-    RagdollHelper& ragdoll = *npc->humanoidCore->ragdollHelper;
-    const Vec3 walking = Body(*npc).Position();
-    ASSERT_GT(Distance(walking, Vec3(-8, 0, 0)), 1.0f) << "it was on its way";
-    ragdoll.state = RagdollHelper::RagdollState::ragdolled;
+    HumanoidCore& core = *npc->humanoidCore;
+    RagdollHelper& ragdoll = *core.ragdollHelper;
+    ASSERT_GT(Distance(Body(*npc).Position(), Vec3(-8, 0, 0)), 1.0f) << "it was on its way";
+    core.ToggleRagdoll();
+    ASSERT_EQ(ragdoll.state, RagdollHelper::RagdollState::ragdolled);
     Frames(1);
     EXPECT_EQ(npc->aiType, AITarget::Idle);
-    ragdoll.state = RagdollHelper::RagdollState::animated;  // up again
+    Frames(100);
+    core.ToggleRagdoll();  // gets up
+    for (int f = 0; f < 400 && ragdoll.state != RagdollHelper::RagdollState::animated; ++f)
+        Frames(1);
+    ASSERT_EQ(ragdoll.state, RagdollHelper::RagdollState::animated) << "up again";
     Frames(25);
-    const Vec3 stopped = Body(*npc).Position();
+    const Vec3 up = Body(*npc).Position();
     Frames(150);
     EXPECT_EQ(npc->aiType, AITarget::Idle);
-    EXPECT_LT(Distance(Body(*npc).Position(), stopped), 0.05f);
+    EXPECT_LT(Distance(Body(*npc).Position(), up), 0.05f) << "it does not walk on";
     EXPECT_TRUE(npc->agent->isStopped);
 }
 
