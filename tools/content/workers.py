@@ -60,8 +60,8 @@ def character(name, vest, helmet):
     core = man["components"][0]
     core["fields"]["humanoidType"] = "Npc"
     core["fields"]["playerSettings"] = {"runSpeed": WORKER_SPEED}
-    man["components"].append({"type": "NpcBehaviour", "fields": {
-        "humanoidCore": {"path": name}}})
+    man["components"] += [{"type": "NpcBehaviour", "fields": {"humanoidCore": {"path": name}}},
+                           {"type": "GiveWay"}]
 
     model = man["children"][0]
     # The man's model is a copy of the generated mannequin, with or without its ragdoll bones.

@@ -11,6 +11,7 @@
 
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/RagdollHelper.h"
+#include "framework/npc/GiveWay.h"
 #include "framework/npc/NpcBehaviour.h"
 #include "framework/npc/Waypoint.h"
 #include "framework/npc/WaypointGroup.h"
@@ -22,6 +23,7 @@
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleController.h"
 #include "tests/framework/core/CharacterFixture.h"
 
 namespace {
@@ -280,6 +282,35 @@ TEST_F(NpcTest, WithNoFreeReachableWaypointTheWorkerWaitsAndLooksAgain) {
     const std::vector<std::string> seen = Visits(*npc, 6.0f);
     EXPECT_NE(std::find(seen.begin(), seen.end(), "W3"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), "W4"), seen.end());
+}
+
+TEST_F(NpcTest, AWorkerStepsOutOfTheWayOfTheVehicleThePlayerDrives) {
+    Bake();
+    // The round lies along the lane the vehicle comes down.
+    Group("Round", {{"W1", {0, 0, -1.5f}}, {"W2", {0, 0, 1.5f}}});
+    NpcBehaviour* npc = Worker(Vec3(0, 0, -1.5f));
+    ASSERT_NE(npc->GetComponent<Gaitwork::Npc::GiveWay>(), nullptr);
+    Frames(50);
+    Object* truck = world->CreateObject("Truck");
+    truck->GetTransform().SetPosition(Vec3(0, 1, -19));
+    auto* body = truck->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    auto* controller = truck->AddComponent<VehicleController>();
+    Frames(1);
+    controller->TakeControl();
+    ASSERT_EQ(VehicleController::ActivePlayer(*world), controller);
+    float closest = 100.0f;
+    for (int f = 0; f < 4 * 50; ++f) {
+        body->SetVelocity(Vec3(0, 0, 8));
+        Frames(1);
+        const Vec3 t = truck->GetTransform().Position(), w = Body(*npc).Position();
+        if (std::abs(t.z - w.z) < 3.0f) closest = std::min(closest, std::abs(t.x - w.x));
+    }
+    ASSERT_GT(truck->GetTransform().Position().z, 10.0f) << "the truck went past";
+    EXPECT_GT(closest, 2.5f) << "out of the truck's lane while it passed";
+    EXPECT_EQ(npc->aiType, AITarget::Waypoints);
+    Frames(200);
+    EXPECT_LT(std::abs(Body(*npc).Position().x), 1.0f) << "back on its round";
 }
 
 TEST_F(NpcTest, AWorkerOffTheMeshSaysSo) {
