@@ -5,8 +5,10 @@
 #include "excavator/ExcavatorModule.h"
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
+#include "framework/items/ItemsModule.h"
 #include "framework/npc/NpcModule.h"
 #include "framework/player/PlayerModule.h"
+#include "framework/weapon/WeaponModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
@@ -19,8 +21,10 @@ void RegisterGameModules() {
     RegisterSoundsModule();  // the synthesised clips, as assets "sounds/<name>"
     Engine::RegisterVehicleModule();
     RegisterCoreModule();
+    RegisterItemsModule();
     RegisterCameraModule();
     RegisterPlayerModule();
+    RegisterWeaponModule();
     RegisterNpcModule();
     RegisterAdsModule();
     RegisterShellModule();
