@@ -111,7 +111,11 @@ void NpcBehaviour::OnFrame() {
     if (setUpWaits_) OnStart();
     if (!Bound()) return;
     HumanoidCore& core = *humanoidCore;
-    if (core.humanoidStatus == HumanoidCore::Status::Dead) return;
+    if (core.humanoidStatus == HumanoidCore::Status::Dead) {
+        if (!stoppedByDeath_) StopForDeath();
+        return;
+    }
+    stoppedByDeath_ = false;
     if (switchWeapon) {
         core.SwitchWeapon(0);
         switchWeapon = false;
@@ -119,6 +123,18 @@ void NpcBehaviour::OnFrame() {
     // Written directly: the aim command's checks and sound are the player's.
     core.isAiming = aim;
     if (aiType == AITarget::Waypoints) WaypointAI();
+}
+
+void NpcBehaviour::StopForDeath() {
+    // What a death does to a patrol, whoever killed the character: idle for good, the agent
+    // stopped and no longer steering the body, no movement input. The claim stays.
+    stoppedByDeath_ = true;
+    aiType = AITarget::Idle;
+    SetAgentDestination(std::nullopt, true);
+    humanoidCore->SetXAxis(0.0f);
+    humanoidCore->SetYAxis(0.0f);
+    agent->isStopped = true;
+    agent->updatePosition = false;
 }
 
 void NpcBehaviour::WaypointAI() {

@@ -74,6 +74,7 @@ public:
 
 private:
     void SetUp();
+    void StopForDeath();
     void WaypointAI();
     WaypointGroup* FindClosestWaypoints() const;
     std::optional<Engine::Vec3> NextWaypoint();
@@ -91,6 +92,7 @@ private:
     bool waiting_ = false;
     bool started_ = false;
     bool setUpWaits_ = false;
+    bool stoppedByDeath_ = false;
 };
 
 }  // namespace Gaitwork::Npc

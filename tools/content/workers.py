@@ -52,8 +52,9 @@ def find(node, name):
     return None
 
 
-def character(name, vest, helmet):
-    """The man as a computer-controlled character named `name`."""
+def character(name, vest, helmet, extra=()):
+    """The man as a computer-controlled character named `name`, with the `extra` components
+    on its root."""
     man = repath(copy.deepcopy(humanoid()), "Humanoid", name)
     man["name"] = name
     man["tag"] = "Npc"
@@ -61,7 +62,7 @@ def character(name, vest, helmet):
     core["fields"]["humanoidType"] = "Npc"
     core["fields"]["playerSettings"] = {"runSpeed": WORKER_SPEED}
     man["components"] += [{"type": "NpcBehaviour", "fields": {"humanoidCore": {"path": name}}},
-                           {"type": "GiveWay"}]
+                           {"type": "GiveWay"}] + list(extra)
 
     model = man["children"][0]
     # The man's model is a copy of the generated mannequin, with or without its ragdoll bones.
@@ -158,5 +159,6 @@ def generate(out):
     out.json("assets/resources/Characters/Worker.json",
              character("Worker", VEST_ORANGE, HAT_YELLOW), GENERATOR)
     out.json("assets/resources/Characters/Guard.json",
-             character("Guard", GUARD_BLUE, GUARD_HELMET), GENERATOR)
+             character("Guard", GUARD_BLUE, GUARD_HELMET, [{"type": "AlertOnDamage"}]),
+             GENERATOR)
     out.json("assets/resources/Proving/Patrol.json", patrol_area(), GENERATOR)

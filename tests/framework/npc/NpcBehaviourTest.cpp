@@ -11,6 +11,8 @@
 
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/RagdollHelper.h"
+#include "framework/items/HumanoidHealth.h"
+#include "framework/npc/AlertOnDamage.h"
 #include "framework/npc/GiveWay.h"
 #include "framework/npc/NpcBehaviour.h"
 #include "framework/npc/Waypoint.h"
@@ -64,9 +66,9 @@ protected:
         Frames(1);
         return group;
     }
-    // A copy of the worker template standing at `at`, not yet started.
-    NpcBehaviour* Worker(const Vec3& at) {
-        Object* original = Resources::LoadTemplate(*world, "Characters/Worker");
+    // A copy of the worker (or another character) template standing at `at`, not yet started.
+    NpcBehaviour* Worker(const Vec3& at, const char* kind = "Characters/Worker") {
+        Object* original = Resources::LoadTemplate(*world, kind);
         EXPECT_NE(original, nullptr);
         if (!original) return nullptr;
         return world->Instantiate(*original, at, Identity())->GetComponent<NpcBehaviour>();
@@ -311,6 +313,58 @@ TEST_F(NpcTest, AWorkerStepsOutOfTheWayOfTheVehicleThePlayerDrives) {
     EXPECT_EQ(npc->aiType, AITarget::Waypoints);
     Frames(200);
     EXPECT_LT(std::abs(Body(*npc).Position().x), 1.0f) << "back on its round";
+}
+
+TEST_F(NpcTest, ADeadWorkerStaysIdleWhenRevived) {
+    Bake();
+    Group("Round", {{"W1", {-8, 0, 0}}, {"W2", {8, 0, 0}}});
+    NpcBehaviour* npc = Worker(Vec3(-8, 0, 0));
+    Frames(60);
+    auto& health = *npc->GetComponent<Gaitwork::Player::HumanoidHealth>();
+    const Waypoint* claimed = npc->nextWaypoint.Get();
+    ASSERT_NE(claimed, nullptr);
+    health.Damage(1000);
+    Frames(2);
+    EXPECT_EQ(npc->aiType, AITarget::Idle);
+    EXPECT_TRUE(npc->agent->isStopped);
+    EXPECT_FALSE(npc->agent->updatePosition);
+    EXPECT_EQ(npc->humanoidCore->YAxis(), 0.0f);
+    EXPECT_TRUE(claimed->isOccupied) << "the dead keep their claim";
+    Frames(100);
+    health.Revive();
+    for (int f = 0; f < 400 && npc->humanoidCore->ragdollHelper->ragdolled(); ++f) Frames(1);
+    Frames(25);
+    const Vec3 up = Body(*npc).Position();
+    Frames(150);
+    EXPECT_EQ(npc->aiType, AITarget::Idle);
+    EXPECT_LT(Distance(Body(*npc).Position(), up), 0.05f);
+}
+
+TEST_F(NpcTest, AShotGuardDrawsAndAimsWhereItStandsThenPatrolsOn) {
+    Bake();
+    Group("Round", {{"W1", {-8, 0, 0}}, {"W2", {8, 0, 0}}});
+    NpcBehaviour* guard = Worker(Vec3(-8, 0, 0), "Characters/Guard");
+    auto* alert = guard->GetComponent<Gaitwork::Npc::AlertOnDamage>();
+    ASSERT_NE(alert, nullptr);
+    alert->alertTime = 2.0f;
+    Frames(75);
+    HumanoidCore& core = *guard->humanoidCore;
+    EXPECT_FALSE(core.isAiming);
+    guard->GetComponent<Gaitwork::Player::HumanoidHealth>()->Damage(10);
+    Frames(2);
+    EXPECT_TRUE(alert->Alerted());
+    EXPECT_FALSE(guard->switchWeapon) << "the weapon request was taken";
+    Frames(25);
+    EXPECT_TRUE(core.isAiming);
+    const Vec3 standing = Body(*guard).Position();
+    Frames(60);
+    EXPECT_TRUE(core.isAiming);
+    EXPECT_LT(Distance(Body(*guard).Position(), standing), 0.05f) << "it stands while it aims";
+    Frames(50);  // the alert is over
+    EXPECT_FALSE(alert->Alerted());
+    EXPECT_FALSE(core.isAiming);
+    Frames(50);
+    EXPECT_GT(Distance(Body(*guard).Position(), standing), 1.0f) << "on its round again";
 }
 
 TEST_F(NpcTest, AWorkerOffTheMeshSaysSo) {
