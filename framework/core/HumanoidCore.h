@@ -250,7 +250,7 @@ private:
     void AnimatorMovementState();
     void TrackRagdollRoot();
     void SwimLogic();
-    void SwimAudio() {}
+    void SwimAudio();
     // Physics steps.
     void GravityPhysics();
     void PlayerMovement();
@@ -260,7 +260,7 @@ private:
     /// the agent's speed, which caps the body's.
     float SteerByAgent();
     void Aim() {}
-    void SwimPhysics() {}
+    void SwimPhysics();
 
     /// The model object's transform (the animator's object), or null when unbound.
     Engine::Transform* Model() const;
@@ -286,6 +286,8 @@ private:
     float capsuleSize = 0.0f;
     Engine::AnimatorStateInfo currentAnimatorState;
     Engine::Quat climbRotation = Engine::Identity();
+    // A non-positive swimFloatHeight is reported once, until a positive one is set.
+    bool swimFloatHeightReported_ = false;
     // A computer-controlled character's navigation agent, on the model object (found at
     // start-up): it plans the way and follows the body, which this core moves.
     Engine::Ref<Engine::NavMeshAgent> agent_;
