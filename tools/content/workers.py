@@ -76,7 +76,7 @@ def character(name, vest, helmet, extra=()):
         {"type": "NavMeshAgent", "fields": {
             "speed": WORKER_SPEED, "acceleration": 8, "stoppingDistance": 0.3,
             "radius": 0.4, "height": 1.8}}]
-    model["children"] = skeleton["children"]
+    model["children"] = skeleton["children"] + model.get("children", [])
     for bone in ("Spine", "Chest"):
         find(model, bone)["components"][0]["fields"]["color"] = vest
     find(model, "Head")["children"] = [obj("HardHat", (0, 0.17, 0.01), components=[
