@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps release debug asan bench format content
+.PHONY: run test deps release debug asan bench format content web serve web-test
 
 run: deps release
 	./build/release/app/sitework $(ARGS)
@@ -20,6 +20,19 @@ test: deps
 
 deps:
 	@tools/install-deps.sh
+
+# The browser build in build/web (its libraries built once into ~/.cache/sitework/web-deps),
+# served on 127.0.0.1 by `make serve`, tested in headless Chromium by `make web-test`.
+web: deps
+	@prefix="$$(JOBS=$(JOBS) tools/web/build-deps.sh | tail -n 1)" && \
+	cmake --preset web -DSW_WEB_DEPS="$$prefix" >/dev/null && \
+	cmake --build --preset web -j $(JOBS) --target sitework
+
+serve: web
+	tools/serve-web.sh
+
+web-test: web
+	tools/web/run-browser-test.sh
 
 release:
 	cmake --preset release >/dev/null
