@@ -19,8 +19,8 @@ Module.siteworkExit = function (code, stepMs, steps) {
     if (sitework.onExit) sitework.onExit(code);
 };
 
-// Questions the page's tests may ask (app/BrowserHooks.cpp): where a finger would tap the
-// button of that name now, in page pixels (null when it cannot be tapped), and a store value.
+// What the page's tests may ask (app/BrowserHooks.cpp): where a finger would tap the button
+// of that name now, in page pixels (null when it cannot be tapped).
 sitework.tapTarget = function (name) {
     var text = Module.ccall("sitework_tap_target", "string", ["string"], [name]);
     if (!text) return null;
@@ -29,9 +29,6 @@ sitework.tapTarget = function (name) {
     var rect = canvas.getBoundingClientRect();
     var xy = text.split(" ").map(Number);
     return { x: rect.left + xy[0] / scale, y: rect.top + xy[1] / scale };
-};
-sitework.storeInt = function (key, fallback) {
-    return Module.ccall("sitework_store_int", "number", ["string", "number"], [key, fallback || 0]);
 };
 
 // The data folder (store, settings, log) in IndexedDB: read in before main runs, written back

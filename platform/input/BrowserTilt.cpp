@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/input/InputService.h"
+#include "platform/input/ScreenAxes.h"
 
 namespace Engine {
 
@@ -34,25 +35,9 @@ BrowserTilt::~BrowserTilt() {
     emscripten_set_devicemotion_callback(nullptr, EM_FALSE, nullptr);
 }
 
-Vec3 BrowserTilt::ToScreen(const Vec3& device, int screenAngle) {
-    // The screen turned by the angle counter-clockwise: its axes are the device's turned the
-    // same way, so the reading turns the other way.
-    const int quarter = ((screenAngle % 360 + 360) % 360 + 45) / 90 % 4;
-    switch (quarter) {
-        case 1:
-            return {-device.y, device.x, device.z};
-        case 2:
-            return {-device.x, -device.y, device.z};
-        case 3:
-            return {device.y, -device.x, device.z};
-        default:
-            return device;
-    }
-}
-
 void BrowserTilt::Reading(const Vec3& device, int screenAngle) {
     if (!std::isfinite(device.x) || !std::isfinite(device.y) || !std::isfinite(device.z)) return;
-    input_.InjectAcceleration(ToScreen(device, screenAngle));
+    input_.InjectAcceleration(DeviceToScreen(device, screenAngle));
 }
 
 }  // namespace Engine

@@ -19,12 +19,8 @@ public:
     BrowserTilt(const BrowserTilt&) = delete;
     BrowserTilt& operator=(const BrowserTilt&) = delete;
 
-    /// A reading in the device's axes (x right, y toward the top, z out of the screen, m/s²,
-    /// pointing away from the ground) on a screen turned by `screenAngle` degrees (0, 90, 180,
-    /// 270: the browser's orientation angle), in the screen's axes.
-    static Vec3 ToScreen(const Vec3& device, int screenAngle);
-
-    /// Passes one reading on (the motion callback calls this).
+    /// Passes one reading in the device's axes on, turned into the screen's (ScreenAxes.h)
+    /// for a screen turned by `screenAngle` degrees (the motion callback calls this).
     void Reading(const Vec3& device, int screenAngle);
 
 private:

@@ -4,7 +4,7 @@
 # outside the build folder. Each library is kept in a folder named after its source version,
 # the emcc version and its own recipe below, so a new package version or a changed recipe
 # rebuilds that library only. The libraries are then gathered into one prefix (include/,
-# lib/), whose folder the last line prints.
+# lib/), whose folder is printed on the standard output (progress goes to the error output).
 #   SW_WEB_DEPS_CACHE  where the builds are kept (default ~/.cache/sitework/web-deps)
 #   JOBS               parallel compile jobs (default: the processor count)
 set -euo pipefail
@@ -135,10 +135,10 @@ for p in "${packages[@]}"; do
     out="$cache_root/$p-${v//[:~+]/_}-$key"
     prefixes[$p]="$out"
     if [ -f "$out/.complete" ]; then
-        echo "build-deps: $p $v cached"
+        echo "build-deps: $p $v cached" >&2
         continue
     fi
-    echo "build-deps: building $p $v"
+    echo "build-deps: building $p $v" >&2
     start=$SECONDS
     work="$(mktemp -d "${TMPDIR:-/tmp}/sitework-web-deps.XXXXXX")"
     (cd "$work" && run "$work/log" apt-get source -qq "$p")
@@ -149,7 +149,7 @@ for p in "${packages[@]}"; do
     touch "$out/.complete"
     rm -rf "$work"
     work=""
-    echo "build-deps: $p built in $((SECONDS - start)) s"
+    echo "build-deps: $p built in $((SECONDS - start)) s" >&2
 done
 
 # The header-only libraries come from Debian's -dev packages as installed.

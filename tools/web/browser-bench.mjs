@@ -1,0 +1,73 @@
+// The browser build's benchmarks, in headless Chromium on this machine, each beside the
+// native build doing the same work in the same run:
+//   - start to main menu: page opened (no cache) until the main menu is shown, against the
+//     native build's start to its main menu (--frames 1, window under the display given);
+//   - level frame time, the simulation only: level 1 played by the touch bot headless in the
+//     page (?headless&bot=level1&input=touch) against `sitework --headless` playing the same,
+//     both ending the level (exit code 0) as the reference does;
+//   - download size: the .wasm, .data and .js compressed as the server sends them (gzip).
+//   node browser-bench.mjs SITE_DIR NATIVE_EXECUTABLE
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+import { kPhone, phonePage, startBrowser, startServer, waitFor } from "./browser.mjs";
+
+const [site, native] = process.argv.slice(2);
+if (!site || !native) {
+  console.error("usage: node browser-bench.mjs SITE_DIR NATIVE_EXECUTABLE");
+  process.exit(2);
+}
+
+const { server, url } = await startServer(site);
+const browser = await startBrowser();
+const results = [];
+try {
+  // ---- start to main menu, three fresh contexts (no cache), the best counts ----
+  const menus = [];
+  for (let i = 0; i < 3; i++) {
+    const context = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+    const page = await phonePage(context);
+    const start = Date.now();
+    await page.goto(url);
+    await waitFor(page, "the main menu", () => window.sitework.scene === "MainMenu", null, 300);
+    menus.push(Date.now() - start);
+    await context.close();
+  }
+  results.push(["start to main menu, page (best of 3)", `${Math.min(...menus)} ms`]);
+
+  // ---- the simulation of level 1 headless ----
+  const context = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+  const page = await phonePage(context);
+  await page.goto(url + "?headless&bot=level1&input=touch");
+  await waitFor(page, "the end of level 1", () => window.sitework.exitCode === 0, null, 1500);
+  const inPage = await page.evaluate(() => ({ ms: window.sitework.stepMs, steps: window.sitework.steps }));
+  await context.close();
+  const pageFrame = inPage.ms / inPage.steps;
+
+  const log = execFileSync(native, ["--headless", "--bot", "level1", "--input", "touch",
+                                    "--data-dir", join(site, "..", "web-bench-data")],
+                           { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+  const ran = log.match(/ran ([\d.]+) game seconds in ([\d.]+) wall seconds/);
+  if (!ran) throw new Error("the native run printed no timing line");
+  const nativeFrames = Math.round(Number(ran[1]) * 60);
+  const nativeFrame = (Number(ran[2]) * 1000) / nativeFrames;
+  results.push(["level 1 frame, simulation, page", `${pageFrame.toFixed(3)} ms (${inPage.steps} frames)`]);
+  results.push(["level 1 frame, simulation, native", `${nativeFrame.toFixed(3)} ms (${nativeFrames} frames)`]);
+  results.push(["page / native", `${(pageFrame / nativeFrame).toFixed(2)}x (goal at most 2x)`]);
+} finally {
+  await browser.close();
+  server.close();
+}
+
+// ---- download size ----
+let total = 0;
+for (const f of ["sitework.wasm", "sitework.data", "sitework.js", "index.html"]) {
+  const raw = readFileSync(join(site, f));
+  const zipped = gzipSync(raw, { level: 6 }).length;
+  total += zipped;
+  results.push([`${f} (raw ${(raw.length / 1e6).toFixed(2)} MB)`, `${(zipped / 1e6).toFixed(2)} MB gzip`]);
+}
+results.push(["download in all, compressed", `${(total / 1e6).toFixed(2)} MB (goal at most 15 MB)`]);
+
+for (const [what, value] of results) console.log(`${what.padEnd(42)} ${value}`);
