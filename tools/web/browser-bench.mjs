@@ -1,11 +1,12 @@
-// The browser build's benchmarks, in headless Chromium on this machine, each beside the
-// native build doing the same work in the same run:
-//   - start to main menu: page opened (no cache) until the main menu is shown, against the
-//     native build's start to its main menu (--frames 1, window under the display given);
+// The browser build's benchmarks, in headless Chromium on this machine:
+//   - start to main menu: page opened in a fresh context (nothing cached) until the main menu
+//     is shown (goal: within 3 s);
 //   - level frame time, the simulation only: level 1 played by the touch bot headless in the
-//     page (?headless&bot=level1&input=touch) against `sitework --headless` playing the same,
-//     both ending the level (exit code 0) as the reference does;
-//   - download size: the .wasm, .data and .js compressed as the server sends them (gzip).
+//     page (?headless&bot=level1&input=touch) beside `sitework --headless` (the native release
+//     build) playing the same in the same run, both reaching the level's end (exit code 0,
+//     the check against the reference) (goal: the page at most 2x native);
+//   - download size: the .wasm, .data, .js and page compressed as the server sends them (gzip;
+//     goal: at most 15 MB).
 //   node browser-bench.mjs SITE_DIR NATIVE_EXECUTABLE
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
