@@ -24,6 +24,10 @@ struct Loop {
     double start = 0.0;
     double stepping = 0.0;  // milliseconds spent inside World::Step
     long steps = 0;
+    // The same for the displayed frames in which no scene loaded: the play alone.
+    double playing = 0.0;
+    long playSteps = 0;
+    long loads = 0;
     std::string scene;
 };
 
@@ -31,8 +35,8 @@ struct Loop {
 EM_JS(void, TellScene, (const char* name), {
     if (Module.siteworkScene) Module.siteworkScene(UTF8ToString(name));
 });
-EM_JS(void, TellExit, (int code, double stepMs, double steps), {
-    if (Module.siteworkExit) Module.siteworkExit(code, stepMs, steps);
+EM_JS(void, TellExit, (int code, double stepMs, double steps, double playMs, double playSteps), {
+    if (Module.siteworkExit) Module.siteworkExit(code, stepMs, steps, playMs, playSteps);
 });
 // clang-format on
 
@@ -43,12 +47,11 @@ Loop& TheLoop() {
 }
 
 void Step(Loop& loop, float dt) {
-    const double before = emscripten_get_now();
     loop.world->Step(dt);
-    loop.stepping += emscripten_get_now() - before;
     ++loop.steps;
     if (loop.world->SceneName() != loop.scene) {
         loop.scene = loop.world->SceneName();
+        ++loop.loads;
         TellScene(loop.scene.c_str());
     }
 }
@@ -62,12 +65,16 @@ void End(Loop& loop) {
               " ms a frame in the simulation");
     const int code = loop.finish(loop.world->ExitCode());
     Log::Flush();
-    TellExit(code, loop.stepping, static_cast<double>(loop.steps));
+    TellExit(code, loop.stepping, static_cast<double>(loop.steps), loop.playing,
+             static_cast<double>(loop.playSteps));
 }
 
 void Frame(void* arg) {
     Loop& loop = *static_cast<Loop*>(arg);
+    // The page's clock is coarse (a tenth of a millisecond in some browsers): the time spent
+    // stepping is read once per displayed frame, around all of its steps.
     const double now = emscripten_get_now();
+    const long steps = loop.steps, loads = loop.loads;
     if (loop.windowed) {
         const float dt = static_cast<float>(std::min(0.1, (now - loop.last) / 1000.0));
         loop.last = now;
@@ -75,6 +82,12 @@ void Frame(void* arg) {
     } else {
         while (!loop.world->QuitRequested() && emscripten_get_now() - now < kHeadlessSliceMs)
             Step(loop, loop.fixed);
+    }
+    const double spent = emscripten_get_now() - now;
+    loop.stepping += spent;
+    if (loop.loads == loads) {
+        loop.playing += spent;
+        loop.playSteps += loop.steps - steps;
     }
     if (loop.world->QuitRequested()) End(loop);
 }

@@ -16,11 +16,22 @@ include_directories(SYSTEM "${SW_WEB_DEPS}/include")
 # What the browser's C++ library lacks of C++20 (cmake/web-include).
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/web-include")
 
-# C++ exceptions are caught (the JSON readers report bad files through them).
-add_compile_options(-fexceptions)
 # Its coroutines are the library's experimental ones (cmake/web-include/coroutine).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# C++ exceptions: the JSON readers report bad files through them, caught in the asset, animation
+# and physics-layer loaders. Catching costs every function with a landing pad a call through
+# JavaScript, so only the code that catches is compiled for it (at the end of the configure
+# step, when its targets exist); elsewhere a throw still unwinds to the nearest catch, as the
+# runtime is linked with catching on.
 add_link_options(-fexceptions)
+function(sw_web_catching)
+    target_compile_options(sw_assets PRIVATE -fexceptions)
+    target_compile_options(sw_animation PRIVATE -fexceptions)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/physics/PhysicsLayers.cpp
+        DIRECTORY ${PROJECT_SOURCE_DIR}/platform/physics PROPERTIES COMPILE_OPTIONS -fexceptions)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL sw_web_catching)
 
 # The modules' find_package calls, answered from the prefix and emscripten's own libraries.
 set(SDL2_DIR "${SW_WEB_DEPS}/lib/cmake/SDL2")

@@ -12,10 +12,12 @@ Module.siteworkScene = function (name) {
     sitework.scene = name;
     if (sitework.onScene) sitework.onScene(name);
 };
-Module.siteworkExit = function (code, stepMs, steps) {
+Module.siteworkExit = function (code, stepMs, steps, playMs, playSteps) {
     sitework.exitCode = code;
-    sitework.stepMs = stepMs;
+    sitework.stepMs = stepMs;  // time in World::Step, scene loads included
     sitework.steps = steps;
+    sitework.playMs = playMs;  // the same without the displayed frames that loaded a scene
+    sitework.playSteps = playSteps;
     if (sitework.onExit) sitework.onExit(code);
 };
 

@@ -8,7 +8,7 @@
 //   - download size: the .wasm, .data, .js and page compressed as the server sends them (gzip;
 //     goal: at most 15 MB).
 //   node browser-bench.mjs SITE_DIR NATIVE_EXECUTABLE
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -37,23 +37,32 @@ try {
   }
   results.push(["start to main menu, page (best of 3)", `${Math.min(...menus)} ms`]);
 
-  // ---- the simulation of level 1 headless ----
-  const context = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
-  const page = await phonePage(context);
-  await page.goto(url + "?headless&bot=level1&input=touch");
-  await waitFor(page, "the end of level 1", () => window.sitework.exitCode === 0, null, 1500);
-  const inPage = await page.evaluate(() => ({ ms: window.sitework.stepMs, steps: window.sitework.steps }));
-  await context.close();
-  const pageFrame = inPage.ms / inPage.steps;
+  // ---- the simulation of level 1 headless, page and native in turn, the best of 3 each ----
+  let playFrame = Infinity, pageFrame = Infinity, nativeFrame = Infinity, steps = 0, nativeFrames = 0;
+  for (let i = 0; i < 3; i++) {
+    const context = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+    const page = await phonePage(context);
+    await page.goto(url + "?headless&bot=level1&input=touch");
+    await waitFor(page, "the end of level 1", () => window.sitework.exitCode === 0, null, 1500);
+    const inPage = await page.evaluate(() => ({ ms: window.sitework.stepMs, steps: window.sitework.steps,
+                                                playMs: window.sitework.playMs, playSteps: window.sitework.playSteps }));
+    await context.close();
+    pageFrame = Math.min(pageFrame, inPage.ms / inPage.steps);
+    playFrame = Math.min(playFrame, inPage.playMs / inPage.playSteps);
+    steps = inPage.steps;
 
-  const log = execFileSync(native, ["--headless", "--bot", "level1", "--input", "touch",
-                                    "--data-dir", join(site, "..", "web-bench-data")],
-                           { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
-  const ran = log.match(/ran ([\d.]+) game seconds in ([\d.]+) wall seconds/);
-  if (!ran) throw new Error("the native run printed no timing line");
-  const nativeFrames = Math.round(Number(ran[1]) * 60);
-  const nativeFrame = (Number(ran[2]) * 1000) / nativeFrames;
-  results.push(["level 1 frame, simulation, page", `${pageFrame.toFixed(3)} ms (${inPage.steps} frames)`]);
+    const run = spawnSync(native, ["--headless", "--bot", "level1", "--input", "touch",
+                                   "--data-dir", join(site, "..", "web-bench-data")],
+                          { encoding: "utf8" });
+    if (run.status !== 0) throw new Error(`the native run ended with ${run.status}`);
+    const ran = (run.stdout + run.stderr).match(/ran ([\d.]+) game seconds in ([\d.e-]+) wall seconds/);
+    if (!ran) throw new Error("the native run printed no timing line");
+    nativeFrames = Math.round(Number(ran[1]) * 60);
+    nativeFrame = Math.min(nativeFrame, (Number(ran[2]) * 1000) / nativeFrames);
+  }
+  if (steps !== nativeFrames) throw new Error(`the page ran ${steps} frames, the native build ${nativeFrames}`);
+  results.push(["level 1 frame, simulation, page", `${pageFrame.toFixed(3)} ms (${steps} frames)`]);
+  results.push(["  the same without the frames that load scenes", `${playFrame.toFixed(3)} ms`]);
   results.push(["level 1 frame, simulation, native", `${nativeFrame.toFixed(3)} ms (${nativeFrames} frames)`]);
   results.push(["page / native", `${(pageFrame / nativeFrame).toFixed(2)}x (goal at most 2x)`]);
 } finally {
