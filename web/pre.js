@@ -65,10 +65,20 @@ Module.siteworkSave = {
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
     FS.mkdir(kSaveDir);
+    // Without IndexedDB at all (some private modes) the file system's IndexedDB back end would
+    // stop the game: the folder then stays in memory, and the store says so.
+    var hasIndexedDB = false;
+    try {
+        hasIndexedDB = typeof indexedDB !== "undefined" && indexedDB !== null;
+    } catch (e) {}
+    if (!hasIndexedDB) {
+        console.warn("[Store] the browser keeps no data for this page: it has no IndexedDB");
+        return;
+    }
     try {
         FS.mount(IDBFS, {}, kSaveDir);
     } catch (e) {
-        return;  // no IndexedDB at all: the folder stays in memory
+        return;
     }
     addRunDependency("sitework-save");
     FS.syncfs(true, function (err) {

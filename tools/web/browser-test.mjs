@@ -4,7 +4,9 @@
 // 2. Touches tap Play, the mode and level 1; it starts.  (02-level.png, the touch controls)
 // 3. The touch bot plays level 1 to its end.            (03-complete.png)
 // 4. A reload finds level 2 open, kept in IndexedDB.    (04-level2-open.png)
-// 5. With the server gone, a reload still reaches the main menu from the service worker's
+// 5. A page that cannot keep data (no IndexedDB, as in private browsing) says so in the log
+//    and still reaches the main menu.
+// 6. With the server gone, a reload still reaches the main menu from the service worker's
 //    cache.                                              (05-offline.png)
 // Every wait is on the page's state (window.sitework), with generous limits.
 import { mkdirSync } from "node:fs";
@@ -85,6 +87,16 @@ try {
     await waitFor(page, "level 2 tappable", () => window.sitework.tapTarget("Button 1"));
     await shot(page, "04-level2-open.png");
   });
+  await step("a page that keeps no data says so and plays on", async () => {
+    const privateContext = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+    await privateContext.addInitScript(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
+    const privatePage = await phonePage(privateContext);
+    await privatePage.goto(url);
+    await waitFor(privatePage, "the main menu", onMenu, null, 300);
+    const said = privatePage.lines.some(l => l.includes("[Store] this browser keeps no data"));
+    await privateContext.close();
+    if (!said) throw new Error("the store did not say that it keeps nothing");
+  });
   await step("with the server gone the page still starts from the cache", async () => {
     await waitFor(page, "the service worker in control", () => navigator.serviceWorker.controller !== null);
     await new Promise(resolve => server.close(resolve));
@@ -102,4 +114,4 @@ try {
 }
 console.log(`browser test: ${passed} passed, ${failed} failed`);
 console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed === 5 ? 0 : 1);
+process.exit(failed === 0 && passed === 6 ? 0 : 1);
