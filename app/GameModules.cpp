@@ -5,7 +5,9 @@
 #include "excavator/ExcavatorModule.h"
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
+#include "framework/items/ItemsModule.h"
 #include "framework/player/PlayerModule.h"
+#include "framework/weapon/WeaponModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
@@ -18,8 +20,10 @@ void RegisterGameModules() {
     RegisterSoundsModule();  // the synthesised clips, as assets "sounds/<name>"
     Engine::RegisterVehicleModule();
     RegisterCoreModule();
+    RegisterItemsModule();
     RegisterCameraModule();
     RegisterPlayerModule();
+    RegisterWeaponModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

@@ -6,10 +6,12 @@
 
 #include "bots/ArmLimitsBot.h"
 #include "bots/ButtonTaps.h"
+#include "bots/HealthZone.h"
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
 #include "bots/RewardedBot.h"
+#include "bots/TimedRevive.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
@@ -62,6 +64,8 @@ void AddLevelBots() {
 void RegisterBotsModule() {
     // The character test area's driver, a component of the scene "ProvingGround".
     TypeRegistry::Register<LocomotionTestDriver>();
+    TypeRegistry::Register<HealthZone>();
+    TypeRegistry::Register<TimedRevive>();
     ProcessState::OnReset(&ButtonTaps::ResetFingers);  // taps number their fingers afresh
 
     BotRegistry::Add({"menu", "presses through every menu button, completes Level 1 and quits",
@@ -72,7 +76,9 @@ void RegisterBotsModule() {
     BotRegistry::Add({"ArmLimits",
                       "works the excavator's arm to the ends of its travel with keys and fingers",
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
-    BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
+    BotRegistry::Add({"walk",
+                      "walks the man of the scene with the keys and the mouse (in ProvingGround: "
+                      "over every floor, across the pond and out)",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",

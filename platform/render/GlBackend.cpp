@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/render/GlWater.h"
 #include "platform/render/RenderFrame.h"
 
 namespace Engine {
@@ -131,7 +132,8 @@ void SetInstanceConstants(const MeshInstance& inst) {
 struct GlBackend::State {
     MeshProgram mesh;
     GLuint shadowProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0,
-           overlayProgram = 0;
+           overlayProgram = 0, waterProgram = 0;
+    std::unique_ptr<GlWater> water;  // owns waterProgram once made
     GLint shadowLvp = -1;
     GLint skyInverse, skyCamera, skyLight, skyTop, skyHorizon, skyGround, skySun, skyGlow;
     GLint particleVp, particleRight, particleUp, particleCamera, particleFogColor,
@@ -219,6 +221,7 @@ struct GlBackend::State {
                              particleProgram, lineProgram,   overlayProgram};
         for (GLuint p : programs)
             if (p) glDeleteProgram(p);
+        if (!water && waterProgram) glDeleteProgram(waterProgram);
         glDeleteVertexArrays(2 * kPrimitiveShapeCount, &meshVao[0][0]);
         glDeleteBuffers(kPrimitiveShapeCount, meshVbo);
         glDeleteBuffers(2 * kPrimitiveShapeCount, &instanceVbo[0][0]);
@@ -251,8 +254,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     auto s = std::make_unique<State>();
     int count = 0;
     const ShaderProgramSource* programs = ShaderPrograms(count);
-    GLuint* slots[] = {&s->mesh.id,         &s->shadowProgram, &s->skyProgram,
-                       &s->particleProgram, &s->lineProgram,   &s->overlayProgram};
+    GLuint* slots[] = {&s->mesh.id,     &s->shadowProgram,  &s->skyProgram,  &s->particleProgram,
+                       &s->lineProgram, &s->overlayProgram, &s->waterProgram};
+    static_assert(sizeof(slots) / sizeof(slots[0]) == 7, "one slot per program");
 #ifdef __EMSCRIPTEN__
     const ShaderDialect dialect = ShaderDialect::Mobile;  // WebGL 2 takes GLSL ES 3.00
 #else
@@ -298,6 +302,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     s->lineVp = U(s->lineProgram, "uViewProjection");
     s->overlayScreen = U(s->overlayProgram, "uScreen");
     s->overlayTexture = U(s->overlayProgram, "uTexture");
+    s->water = std::make_unique<GlWater>(s->waterProgram);
 
     // Meshes: per-vertex data in one buffer, per-instance data in a stream buffer.
     glGenVertexArrays(2 * kPrimitiveShapeCount, &s->meshVao[0][0]);
@@ -530,6 +535,7 @@ void GlBackend::DrawScene(const RenderFrame& f) {
     }
     s.DrawSurfaces(f, false, drawCalls_);
     glDisable(GL_CULL_FACE);
+    s.water->Draw(f, viewProjection, drawCalls_);
 
     // 4. Particles: tested against the scene's depth, not writing it.
     if (!f.particles.empty() || !f.additiveParticles.empty()) {

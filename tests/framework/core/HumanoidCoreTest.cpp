@@ -329,6 +329,8 @@ TEST_F(CoreTest, ExtraGravityAddsBaseGravityEachStepWhereItApplies) {
         core->playerFeatures.useGravity = cases[i].feature;
         core->isSwimming = cases[i].swimming;
         core->ragdollHelper->state = cases[i].ragdoll;
+        // Held in its state: a running blend back ends itself and turns the body's gravity on.
+        core->ragdollHelper->SetEnabled(false);
         if (cases[i].dead) core->humanoidStatus = HumanoidCore::Status::Dead;
         cores.push_back(core);
     }
@@ -427,6 +429,17 @@ TEST(HumanoidEventTest, SubscribersMayChangeTheListWhileItIsRaised) {
     event.Raise();
     EXPECT_EQ(calls, (std::vector<int>{1, 3}));
     EXPECT_EQ(event.SubscriberCount(), 3u);
+}
+
+TEST(HumanoidEventTest, CarriesItsArgumentToEverySubscriber) {
+    Gaitwork::Player::HumanoidEventOf<int> event;
+    std::vector<int> heard;
+    event.Subscribe([&](int v) { heard.push_back(v); });
+    const auto second = event.Subscribe([&](int v) { heard.push_back(-v); });
+    event.Raise(7);
+    event.Unsubscribe(second);
+    event.Raise(0);
+    EXPECT_EQ(heard, (std::vector<int>{7, -7, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "framework/items/ItemsModule.h"
+
+#include "framework/items/HumanoidHealth.h"
+#include "framework/items/HumanoidInventory.h"
+#include "framework/items/InventoryDatabase.h"
+#include "platform/assets/Resources.h"
+
+void RegisterItemsModule() {
+    using namespace Gaitwork;
+    Engine::TypeRegistry::Register<Player::HumanoidHealth>();
+    Engine::TypeRegistry::Register<Player::HumanoidInventory>();
+    Engine::Resources::RegisterDataAsset<Core::Scriptables::InventoryDatabase>();
+}
