@@ -6,7 +6,7 @@ After changing the layout run `make content` (or `python3 tools/content/make.py`
 levels belong to the level tool (tools/content/levels.py), which gives the gameplay scene its
 level entries with the overrides that wire them into the scene.
 """
-from tools.content import levels, scene
+from tools.content import levels, scene, weapons
 from tools.content.writer import generator_name
 
 GENERATOR = generator_name(__file__)
@@ -317,13 +317,15 @@ def level_selection(out):
 
 def touch_panel():
     """The man's on-screen controls: the look pad over the right of the view, the joystick at
-    the bottom-left corner, jump, run and crouch in reach of the right thumb."""
+    the bottom-left corner, jump, run, crouch, aim and the shoulder switch in reach of the
+    right thumb."""
     def key_button(name, key, caption, x, y):
         return {"name": name, "components": [
             at(1, 1, x, y, 150, 150), image("#FFFFFFD0", "ui/button.png"),
             {"type": "TouchButton", "fields": {"key": key}}],
             "children": [{"name": "Label", "components": [full(), text(caption, 34)]}]}
-    return canvas("TouchControlPanel", [
+    weapon_buttons, weapon_shower = weapons.touch_buttons(key_button)
+    panel = canvas("TouchControlPanel", [
         {"name": "LookPad", "components": [
             {"type": "UiRect", "fields": {"anchorMin": [0.45, 0.2], "anchorMax": [1, 0.85],
                                           "offset": [0, 0], "size": [0, 0]}},
@@ -342,7 +344,13 @@ def touch_panel():
         key_button("JumpButton", "Space", "Jump", -250, -80),
         key_button("RunButton", "LeftShift", "Run", -430, -50),
         key_button("CrouchButton", "C", "Crouch", -250, -260),
+        # Aim is held like the right mouse button; Side moves the camera to the other shoulder.
+        key_button("AimButton", "Mouse1", "Aim", -430, -230),
+        key_button("SideButton", "T", "Side", -250, -440),
+        *weapon_buttons,
     ], order=-1, id="touchpanel")
+    panel["components"].append(weapon_shower)
+    return panel
 
 
 def transition_panel():
