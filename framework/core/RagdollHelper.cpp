@@ -42,6 +42,11 @@ Vec3 Flat(Vec3 v) {
 }  // namespace
 
 void RagdollHelper::OnStart() {
+    // Animated, the bones ride inside the capsule, which does the pushing: they meet triggers
+    // only (items, water), and every query still finds them. Limp, they meet everything.
+    const Rigidbody* own = GetObject().GetComponent<Rigidbody>();
+    for (Rigidbody* body : GetObject().GetComponentsInChildren<Rigidbody>(true))
+        if (body != own) body->SetKinematicMeetsOnlyTriggers(true);
     setKinematic(true);
     bodyParts.clear();
     std::vector<Transform*> stack{&GetTransform()};

@@ -424,6 +424,7 @@ void Impl::RebuildRigid(BodyRec& body) {
     body.bt->updateInertiaTensor();
     body.built = ValuesOf(rb);
     body.dynamic = !rb.isKinematic;
+    body.quiet = rb.isKinematic && rb.kinematicMeetsOnlyTriggers;
     const btVector3 freeze(rb.freezeRotationX ? 0.0f : 1.0f, rb.freezeRotationY ? 0.0f : 1.0f,
                            rb.freezeRotationZ ? 0.0f : 1.0f);
     body.bt->setAngularFactor(freeze);

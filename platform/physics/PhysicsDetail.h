@@ -63,6 +63,7 @@ struct BodyValues {
     Vec3 centerOfMass{0.0f};
     float mass = 0.0f, sleepThreshold = 0.0f;
     bool kinematic = false, gravity = false, freezeX = false, freezeY = false, freezeZ = false;
+    bool onlyTriggers = false;
     bool operator==(const BodyValues&) const = default;
 };
 
@@ -131,6 +132,7 @@ struct BodyRec final : Transform::Watcher {
     // Cached when the body is built, so that the broadphase filter reads only this record.
     bool dynamic = false;
     bool trigger = false;
+    bool quiet = false;  // Rigid: kinematic and meeting triggers only
     bool IsDynamic() const { return dynamic; }
     bool IsTrigger() const { return trigger; }
     BodyRec* Owner() { return kind == Kind::Rigid ? this : owner; }

@@ -22,6 +22,8 @@ bool Impl::LayersOk(const ColliderRec& a, const ColliderRec& b) const {
 
 bool Impl::PairAllowed(BodyRec* a, BodyRec* b) const {
     if (a->Owner() && a->Owner() == b->Owner()) return false;
+    // Read first: a quiet body's many overlaps (its neighbours in a character) end here.
+    if ((a->quiet && !b->trigger) || (b->quiet && !a->trigger)) return false;
     const bool dynA = a->IsDynamic(), dynB = b->IsDynamic();
     if (!dynA && !dynB) {
         // Static and kinematic bodies meet only through a trigger, and only when one of the

@@ -65,6 +65,7 @@ BodyValues Impl::ValuesOf(const Rigidbody& rb) {
     v.freezeX = rb.freezeRotationX;
     v.freezeY = rb.freezeRotationY;
     v.freezeZ = rb.freezeRotationZ;
+    v.onlyTriggers = rb.kinematicMeetsOnlyTriggers;
     return v;
 }
 

@@ -19,6 +19,7 @@ SW_REFLECT(Rigidbody) {
     type.Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
     type.Field("sleepThreshold", &Rigidbody::sleepThreshold);
     type.Field("centerOfMass", &Rigidbody::centerOfMass);
+    type.Field("kinematicMeetsOnlyTriggers", &Rigidbody::kinematicMeetsOnlyTriggers);
 }
 
 void Rigidbody::OnEnable() {
@@ -27,6 +28,13 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() {
     if (rec_) rec_->impl->RemoveBody(*this);
+}
+
+void Rigidbody::SetKinematicMeetsOnlyTriggers(bool on) {
+    if (kinematicMeetsOnlyTriggers == on) return;
+    kinematicMeetsOnlyTriggers = on;
+    // The pairs the body has are found again as it re-enters the broadphase.
+    if (rec_) rec_->impl->RebuildRigid(*rec_);
 }
 
 void Rigidbody::SetKinematic(bool on) {

@@ -38,10 +38,16 @@ public:
     /// Centre of mass in the object's own axes, metres from its origin (unscaled): the point
     /// the body turns about and gravity pulls at. A vehicle sets it low to keep upright.
     Vec3 centerOfMass{0.0f};
+    /// While kinematic, the body meets triggers only: it pushes no dynamic body and makes no
+    /// contact pairs, yet every ray, sphere cast and overlap query still finds it. For bodies
+    /// that follow an animation inside something else that does the pushing (a character's
+    /// bones inside its capsule); dynamic, the body meets everything as usual.
+    bool kinematicMeetsOnlyTriggers = false;
 
     // ---- switches ----
     bool IsKinematic() const { return isKinematic; }
     void SetKinematic(bool on);
+    void SetKinematicMeetsOnlyTriggers(bool on);
     bool UseGravity() const { return useGravity; }
     void SetUseGravity(bool on);
     void SetMass(float kg);
