@@ -128,6 +128,20 @@ const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::MoverBounds() {
     return moverBounds;
 }
 
+const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::RestingBounds() {
+    if (restingBoundsEpoch == boundsEpoch) return restingBounds;
+    restingBounds.clear();
+    for (const std::vector<BodyRec*>* list : {&movers, &attachments})
+        for (BodyRec* b : *list) {
+            if (!b->inWorld) continue;
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->bt->getBroadphaseHandle());
+            if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT)
+                restingBounds.emplace_back(StaticTree::BoundsOf(*b), b);
+        }
+    restingBoundsEpoch = boundsEpoch;
+    return restingBounds;
+}
+
 void Impl::PlaceStatic(BodyRec& body) {
     ColliderRec& rec = *body.colliders[0];
     body.bt->setWorldTransform(CenterPose(rec));

@@ -298,6 +298,13 @@ struct Impl {
     const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& MoverBounds();
     uint64_t boundsEpoch = 0, moverBoundsEpoch = UINT64_MAX;
     std::vector<std::pair<btDbvtAabbMm, BodyRec*>> moverBounds;
+    // Bodies at rest share the broadphase's second tree with every static collider; the
+    // queries, which find statics in their own tree, read the resting bodies from this list
+    // (refreshed on the same epoch) instead of walking that tree, while it holds few of them.
+    const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& RestingBounds();
+    uint64_t restingBoundsEpoch = UINT64_MAX;
+    std::vector<std::pair<btDbvtAabbMm, BodyRec*>> restingBounds;
+    static constexpr size_t kMaxRestingListed = 64;
     bool jointsPending = false;
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};

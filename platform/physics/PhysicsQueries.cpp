@@ -512,8 +512,15 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
         if (body && body->kind != BodyRec::Kind::Static)
             leaf(*body, body->colliders.data(), body->colliders.size(), node->volume, nullptr);
     };
-    for (int s = 0; s < 2; ++s)
-        Walk(impl.broadphase.m_sets[s].m_root, c, tmax, prune, impl.stack, moving);
+    Walk(impl.broadphase.m_sets[0].m_root, c, tmax, prune, impl.stack, moving);
+    const auto& resting = impl.RestingBounds();
+    if (resting.size() > Impl::kMaxRestingListed) {
+        Walk(impl.broadphase.m_sets[1].m_root, c, tmax, prune, impl.stack, moving);
+        return;
+    }
+    for (const auto& [box, b] : resting)
+        if (RayAabb(box, c, tmax, tn, tf))
+            leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
 }
 
 // The nearest hit of a cast over every body.

@@ -47,6 +47,32 @@ TEST_F(TriggerTest, EnterOnceStayEveryStepExitOnce) {
               (std::vector<std::string>{"Volume>Trigger:Exit:Probe", "Probe>Trigger:Exit:Volume"}));
 }
 
+// A kinematic body that meets only triggers still enters the trigger, passes through a
+// dynamic body without a contact or a push, and is found by rays; turned dynamic, it collides.
+TEST_F(TriggerTest, AKinematicBodyMeetingOnlyTriggersPassesThroughBodies) {
+    probeBody->SetKinematicMeetsOnlyTriggers(true);
+    Object* crate = Box("Crate", Vec3(5, 0, 0));
+    Body(crate, 1.0f, false);
+    Record(crate);
+    MoveProbe(0.0f);
+    Steps(1);
+    EXPECT_EQ(Count("Probe>Trigger:Enter:Volume"), 1u);
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 10.0f));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "Probe");
+    events.clear();
+    for (float x : {4.0f, 4.5f, 5.0f, 5.5f, 6.0f, 5.0f}) {
+        MoveProbe(x);
+        Steps(1);
+    }
+    EXPECT_EQ(Count("Crate>Collision:Enter:Probe"), 0u);
+    EXPECT_EQ(crate->GetTransform().Position(), Vec3(5, 0, 0));
+    // Dynamic, it meets the crate it stands in.
+    probeBody->SetKinematic(false);
+    Steps(2);
+    EXPECT_EQ(Count("Crate>Collision:Enter:Probe"), 1u);
+}
+
 TEST_F(TriggerTest, SwitchingTheTriggerOnOverABodyEnters) {
     volume->SetActive(false);
     MoveProbe(0.0f);

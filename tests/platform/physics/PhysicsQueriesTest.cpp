@@ -587,13 +587,30 @@ TEST_F(PhysicsTest, RaysFollowStaticsAddedMovedAndRemoved) {
     Object* ball = Sphere("Ball", Vec3(41, 0, 0), 0.5f);
     Body(ball, 1.0f, false);
     EXPECT_EQ(topAt(41.0f), "Ball");
-    for (int i = 0; i < 80; ++i)
-        Body(Sphere("Crowd" + std::to_string(i), Vec3(i * 2.0f, 0, 20), 0.5f), 1.0f, false);
+    std::vector<Object*> crowd;
+    for (int i = 0; i < 80; ++i) {
+        crowd.push_back(Sphere("Crowd" + std::to_string(i), Vec3(i * 2.0f, 0, 20), 0.5f));
+        Body(crowd.back(), 1.0f, false);
+    }
     EXPECT_EQ(topAt(41.0f), "Ball");
     ASSERT_TRUE(physics->Raycast(Vec3(-5, 0, 20), Vec3(1, 0, 0), hit));
     EXPECT_EQ(hit.collider->GetObject().Name(), "Crowd0");
     EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 20), Vec3(1, 0, 0)).size(), 80u);
     EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 10), Vec3(1, 0, 0)).size(), 60u);
+    // Asleep, bodies rest beside the statics in the broadphase: found both while they are
+    // too many to list and while they are few.
+    Steps(200);
+    ASSERT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    for (int few : {80, 30}) {
+        SCOPED_TRACE(few);
+        EXPECT_EQ(topAt(41.0f), "Ball");
+        EXPECT_EQ(topAt(14.0f), "Row7");
+        ASSERT_TRUE(physics->Raycast(Vec3(-5, 0, 20), Vec3(1, 0, 0), hit));
+        EXPECT_EQ(hit.collider->GetObject().Name(), "Crowd0");
+        EXPECT_EQ(physics->RaycastAll(Vec3(-5, 0, 20), Vec3(1, 0, 0)).size(),
+                  static_cast<size_t>(few));
+        for (size_t i = 30; i < crowd.size(); ++i) crowd[i]->SetActive(false);
+    }
 }
 
 }  // namespace
