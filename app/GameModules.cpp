@@ -5,6 +5,7 @@
 #include "excavator/ExcavatorModule.h"
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
+#include "framework/items/ItemsModule.h"
 #include "framework/player/PlayerModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
@@ -18,6 +19,7 @@ void RegisterGameModules() {
     RegisterSoundsModule();  // the synthesised clips, as assets "sounds/<name>"
     Engine::RegisterVehicleModule();
     RegisterCoreModule();
+    RegisterItemsModule();
     RegisterCameraModule();
     RegisterPlayerModule();
     RegisterAdsModule();

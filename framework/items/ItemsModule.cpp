@@ -1,0 +1,10 @@
+#include "framework/items/ItemsModule.h"
+
+#include "framework/items/AlertMessage.h"
+#include "framework/items/GameManager.h"
+#include "platform/core/Reflection.h"
+
+void RegisterItemsModule() {
+    Engine::TypeRegistry::Register<Gaitwork::AlertMessage>();
+    Engine::TypeRegistry::Register<Gaitwork::Core::GameManager>();
+}

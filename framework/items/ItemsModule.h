@@ -1,0 +1,4 @@
+// Registration of the items, health and HUD part of the character framework.
+#pragma once
+
+void RegisterItemsModule();
