@@ -6,7 +6,7 @@ After changing the layout run `make content` (or `python3 tools/content/make.py`
 levels belong to the level tool (tools/content/levels.py), which gives the gameplay scene its
 level entries with the overrides that wire them into the scene.
 """
-from tools.content import levels, scene
+from tools.content import hud, levels, scene
 from tools.content.writer import generator_name
 
 GENERATOR = generator_name(__file__)
@@ -342,6 +342,7 @@ def touch_panel():
         key_button("JumpButton", "Space", "Jump", -250, -80),
         key_button("RunButton", "LeftShift", "Run", -430, -50),
         key_button("CrouchButton", "C", "Crouch", -250, -260),
+        *hud.readouts(),
     ], order=-1, id="touchpanel")
 
 
@@ -472,6 +473,7 @@ def gameplay(out):
     # Each level brings its own sun.
     write(out, "assets/scenes/GamePlay.json", [
         *levels.scene_entries(), {**man, "active": False}, man_camera, vehicle_camera, ctl, ui,
+        hud.manager(scene.ref("man"), "TouchControlPanel", None),
         vehicle_controls(id="vehiclecontrols", name="VehicleControls", active=False),
         touch_panel(), arm_panel(), transition_panel(), turn_phone()])
 
