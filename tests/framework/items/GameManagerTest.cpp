@@ -1,0 +1,115 @@
+// The HUD manager: the frame-time readout (its text, its smoothing, frames of no length), the
+// weapon panel and crosshair on the core's weapon events, and a HUD whose widgets are not set.
+#include "framework/items/GameManager.h"
+
+#include <cmath>
+
+#include "platform/core/Object.h"
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
+#include "tests/framework/core/CharacterFixture.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace Engine;
+using Gaitwork::Core::GameManager;
+using Gaitwork::Player::HumanoidCore;
+
+namespace {
+
+TEST(GameManagerReadout, TextOfTheSmoothedFrameTime) {
+    const struct {
+        float seconds;
+        const char* text;
+    } cases[] = {
+        {1.0f / 60.0f, "16.7 ms (60 fps)"},
+        {0.1f, "100.0 ms (10 fps)"},
+        {0.0333f, "33.3 ms (30 fps)"},
+        // No frame measured yet, or only frames of no length: no rate, never inf or NaN.
+        {0.0f, "0.0 ms (-- fps)"},
+        {1e-40f, "0.0 ms (-- fps)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GameManager::ReadoutText(c.seconds), c.text) << c.seconds;
+}
+
+class GameManagerFrameTimeTest : public Testing::EngineTest {};
+
+TEST_F(GameManagerFrameTimeTest, FollowsTheFrameTimeByATenthEachFrame) {
+    auto* manager = Make("HUD")->AddComponent<GameManager>();
+    Frames(1, 0.02f);  // its start
+    float expected = manager->DeltaTime();
+    for (int i = 0; i < 40; ++i) {
+        Frames(1, 0.05f);
+        expected += (0.05f - expected) * 0.1f;
+        ASSERT_FLOAT_EQ(manager->DeltaTime(), expected) << i;
+    }
+    // A few dozen frames close most of the gap: 40 frames leave 0.9^40, under 2 %.
+    EXPECT_NEAR(manager->DeltaTime(), 0.05f, 0.05f * 0.02f);
+    // Frames of no length pull it toward 0 without ever reaching a division by zero.
+    Frames(2000, 0.0f);
+    EXPECT_GE(manager->DeltaTime(), 0.0f);
+    const std::string text = GameManager::ReadoutText(manager->DeltaTime());
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+}
+
+class GameManagerHudTest : public Testing::CharacterTest {
+protected:
+    void SetUp() override {
+        Floor();
+        core = Spawn(Vec3(0));
+        ASSERT_NE(core, nullptr);
+    }
+    // A HUD of every widget the manager drives, on a canvas.
+    GameManager* Hud(bool widgets = true) {
+        Object* canvas = world->CreateObject("Canvas");
+        canvas->AddComponent<UiCanvas>();
+        auto* manager = world->CreateObject("HUD")->AddComponent<GameManager>();
+        manager->humanoidCore = core;
+        if (widgets) {
+            manager->healthText = world->CreateObject("Health", canvas)->AddComponent<UiText>();
+            Object* panel = world->CreateObject("WeaponInfo", canvas);
+            manager->weaponInfo = panel;
+            manager->weaponAmmo = world->CreateObject("Ammo", panel)->AddComponent<UiText>();
+            manager->weaponIcon = world->CreateObject("Icon", panel)->AddComponent<UiImage>();
+            manager->centerCross = world->CreateObject("Cross", canvas)->AddComponent<UiImage>();
+        }
+        Frames(1);
+        return manager;
+    }
+
+    HumanoidCore* core = nullptr;
+};
+
+TEST_F(GameManagerHudTest, HolsteringHidesThePanelAndTheCrosshairAtOnce) {
+    GameManager* manager = Hud();
+    core->equippedWeapon = false;
+    core->OnWeaponSwitch.Raise();
+    EXPECT_FALSE(manager->weaponInfo->ActiveSelf());
+    EXPECT_FALSE(manager->centerCross->Enabled());
+}
+
+TEST_F(GameManagerHudTest, AHudWithoutWidgetsIgnoresTheEventsItCannotShow) {
+    GameManager* manager = Hud(false);
+    for (bool drawn : {false, true}) {
+        core->equippedWeapon = drawn;
+        core->OnWeaponSwitch.Raise();
+        core->OnWeaponShoot.Raise();
+        Frames(2);
+    }
+    manager->UpdateHealthUI(42);
+    manager->UpdateAmmoUI();
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+TEST_F(GameManagerHudTest, AHudGoneBeforeTheCharacterIsNotCalled) {
+    GameManager* manager = Hud();
+    world->Destroy(&manager->GetObject());
+    Frames(1);
+    core->OnWeaponSwitch.Raise();
+    core->OnWeaponShoot.Raise();
+    EXPECT_EQ(core->OnWeaponSwitch.SubscriberCount(), 0u);
+    EXPECT_EQ(core->OnWeaponShoot.SubscriberCount(), 0u);
+}
+
+}  // namespace
