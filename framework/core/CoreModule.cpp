@@ -1,5 +1,6 @@
 #include "framework/core/CoreModule.h"
 
+#include "framework/core/AnimationListener.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/IKControl.h"
 #include "framework/core/RagdollHelper.h"
@@ -13,4 +14,5 @@ void RegisterCoreModule() {
     TypeRegistry::Register<RagdollHelper>();
     TypeRegistry::Register<TransformPathMaker>();
     TypeRegistry::Register<IKControl>();
+    TypeRegistry::Register<AnimationListener>();
 }

@@ -84,6 +84,7 @@ SW_REFLECT(HumanoidCore) {
     type.Op("Jump", &HumanoidCore::Jump);
     type.Op("ToggleRagdoll", &HumanoidCore::ToggleRagdoll);
     type.Op("RagdollWhenFall", &HumanoidCore::RagdollWhenFall);
+    type.Op("ClimbLogic", &HumanoidCore::ClimbLogic);
     type.Op("UseWeapon", &HumanoidCore::UseWeapon);
     type.Op("ToggleWeapon", &HumanoidCore::ToggleWeapon);
     type.Op("ReloadWeapon", &HumanoidCore::ReloadWeapon);
@@ -141,16 +142,15 @@ void HumanoidCore::Start() {
         return;
     }
 
-    // The body's own capsule never collides with the ragdoll bones inside it.
+    // The body's own capsule never collides with the ragdoll bones inside it: with none of a
+    // bone's colliders, its boxes, spheres and capsules and those on the objects below it that
+    // the bone's body carries.
     CapsuleCollider* capsule = capsuleCollider.Get();
     for (const Ref<Rigidbody>& boneRef : boneRb) {
         Rigidbody* bone = boneRef.Get();
         if (!bone) continue;
-        Object& boneObject = bone->GetObject();
-        if (BoxCollider* box = boneObject.GetComponent<BoxCollider>())
-            Physics::IgnoreCollision(*capsule, *box);
-        for (SphereCollider* sphere : boneObject.GetComponents<SphereCollider>())
-            Physics::IgnoreCollision(*capsule, *sphere);
+        for (Collider* collider : bone->GetObject().GetComponentsInChildren<Collider>(true))
+            if (collider != capsule) Physics::IgnoreCollision(*capsule, *collider);
     }
 
     // Every collider has a material of its own, so friction changes touch this capsule alone.
@@ -166,6 +166,7 @@ void HumanoidCore::OnFrame() {
     if (!bound_) return;
     GroundCheck();
     HumanoidSensors();
+    ClimbLogic();
     AnimatorMovementState();
     RagdollWhenFall();
     TrackRagdollRoot();
@@ -192,6 +193,11 @@ Transform* HumanoidCore::Model() const {
     return animator ? &animator->GetTransform() : nullptr;
 }
 
+QuerySkip HumanoidCore::OwnBodies() const {
+    const Rigidbody* rootBone = boneRb.empty() ? nullptr : boneRb[0].Get();
+    return {&GetObject(), rootBone ? &rootBone->GetObject() : nullptr};
+}
+
 bool HumanoidCore::Animated() const {
     const RagdollHelper* ragdoll = ragdollHelper.Get();
     return !ragdoll || !ragdoll->ragdolled();
@@ -208,8 +214,8 @@ void HumanoidCore::GroundCheck() {
     const Vec3 up = model->Up();
     RayHit hit;
     float friction = 0.0f;
-    grounded = Physics::SphereCast(GetWorld(), model->Position() + up * 2.0f, 0.15f, -up, hit, 2.5f,
-                                   Mask(groundLayers));
+    grounded = Physics::SphereCast(GetWorld(), OwnBodies(), model->Position() + up * 2.0f, 0.15f,
+                                   -up, hit, 2.5f, Mask(groundLayers));
     if (grounded) {
         const RagdollHelper* ragdoll = ragdollHelper.Get();
         const bool blendingBack =
@@ -227,11 +233,13 @@ void HumanoidCore::HumanoidSensors() {
     const Vec3 p = model->Position();
     const Vec3 oneUp(p.x, p.y + 1.0f, p.z);
 
-    hasUpwardsSensorHit = Physics::Raycast(world, oneUp, Axis::Up, upwardsSensorHit, 2.0f,
+    const QuerySkip self = OwnBodies();
+    hasUpwardsSensorHit = Physics::Raycast(world, self, oneUp, Axis::Up, upwardsSensorHit, 2.0f,
                                            Mask(upwardsSensorLayerMask));
-    hasFrontSensorHit = Physics::Raycast(world, p + turn.Forward() * 0.45f + turn.Up() * 2.1f,
+    hasFrontSensorHit = Physics::Raycast(world, self, p + turn.Forward() * 0.45f + turn.Up() * 2.1f,
                                          -model->Up(), frontSensorHit, 1.8f);
-    hasOutwardSensorHit = Physics::Raycast(world, oneUp, model->Forward(), outwardSensorHit, 1.8f);
+    hasOutwardSensorHit =
+        Physics::Raycast(world, self, oneUp, model->Forward(), outwardSensorHit, 1.8f);
     hasDetectableHit = Physics::Raycast(
         world, Vec3(p.x, p.y + heightFromGroundRaycast, p.z), -Axis::Up, detectableHit,
         heightFromGroundRaycast + raycastDownDistance, Mask(detectableLayers));
@@ -241,7 +249,9 @@ bool HumanoidCore::SomethingInFront() const {
     const Object* turnObject = transformToRotate.Get();
     if (!turnObject) return false;
     const Transform& turn = turnObject->GetTransform();
-    return Physics::Raycast(GetWorld(), turn.Position() + turn.Up() * 0.5f, turn.Forward(), 0.5f);
+    RayHit hit;
+    return Physics::Raycast(GetWorld(), OwnBodies(), turn.Position() + turn.Up() * 0.5f,
+                            turn.Forward(), hit, 0.5f);
 }
 
 // ---- animator drive -------------------------------------------------------------------------
@@ -342,7 +352,8 @@ void HumanoidCore::Crouch() {
     const Transform* model = Model();
     const Vec3 up = model->Up();
     float target = crouch ? playerSettings.crouchHeight : CharacterHeight;
-    if (Physics::Raycast(GetWorld(), model->Position() + up * 0.5f, up, 1.4f)) {
+    RayHit hit;
+    if (Physics::Raycast(GetWorld(), OwnBodies(), model->Position() + up * 0.5f, up, hit, 1.4f)) {
         crouch = true;
         target = playerSettings.crouchHeight;
     }
@@ -365,7 +376,9 @@ void HumanoidCore::SetCrouch() {
     const Transform* model = Model();
     if (!model) return;
     const Vec3 up = model->Up();
-    const bool roofAbove = Physics::Raycast(GetWorld(), model->Position() + up * 0.5f, up, 5.4f);
+    RayHit hit;
+    const bool roofAbove =
+        Physics::Raycast(GetWorld(), OwnBodies(), model->Position() + up * 0.5f, up, hit, 5.4f);
     crouch = roofAbove || !crouch;
 }
 
@@ -374,13 +387,13 @@ void HumanoidCore::SetStand() {
     const Transform* model = Model();
     if (!model) return;
     const Vec3 up = model->Up();
-    if (!Physics::Raycast(GetWorld(), model->Position() + up * 0.5f, up, 1.4f) && crouch)
+    RayHit hit;
+    const QuerySkip self = OwnBodies();
+    if (!Physics::Raycast(GetWorld(), self, model->Position() + up * 0.5f, up, hit, 1.4f) && crouch)
         crouch = false;
-    if (!Animated()) {
-        RayHit hit;
-        if (Physics::SphereCast(GetWorld(), model->Position() + up, 0.2f, -up, hit, 3.0f))
-            ToggleRagdoll();
-    }
+    if (!Animated() &&
+        Physics::SphereCast(GetWorld(), self, model->Position() + up, 0.2f, -up, hit, 3.0f))
+        ToggleRagdoll();
 }
 
 void HumanoidCore::Jump() {
@@ -399,6 +412,127 @@ void HumanoidCore::Jump() {
         animator.SetTrigger(JumpForward);
         body.SetVelocity(turn.Up() * playerSettings.jumpForce + turn.Forward() * 4.0f);
     }
+}
+
+// ---- climbing ----------------------------------------------------------------------------------
+
+void HumanoidCore::ClimbLogic() {
+    if (!bound_ || crouch) return;
+    // A reload in progress of the current weapon also ends the check, once characters carry
+    // weapons.
+    if (!hasFrontSensorHit || !Animated()) {
+        isClimbing = false;
+        climbHit = false;
+        if (equippedBefore) {
+            equippedBefore = false;
+            ToggleWeapon();
+        }
+        return;
+    }
+    // A ceiling above the head blocks climbing; water does not.
+    if (hasUpwardsSensorHit) {
+        const Object* above = upwardsSensorHit.object.Get();
+        if (!above || above->Layer() != PhysicsLayers::NameToLayer("Water")) return;
+    }
+    Transform& model = *Model();
+    climbHit = true;
+    climbY = frontSensorHit.point.y;
+    const float h = climbY - model.Position().y;
+    const Object* ledge = frontSensorHit.object.Get();
+    if (!ledge || !ledge->CompareTag("Climbable")) return;
+
+    const Transform& turn = transformToRotate->GetTransform();
+    const Vec3 r = turn.Right();
+    const Vec3 f = turn.Forward();
+    const Vec3 p = frontSensorHit.point;
+    if (IKControl* ik = ikControl.Get()) {
+        ik->leftHandPos = p - r * 0.3f - f * 0.3f;
+        ik->rightHandPos = p + r * 0.3f - f * 0.3f;
+    }
+    TransformPathMaker* path = pathMaker.Get();
+    if (!path || path->play) return;
+
+    equippedBefore = equippedWeapon;
+    if (equippedWeapon) ToggleWeapon();
+    if (!(h > ClimbMinHeight && h < ClimbMaxHeight)) return;
+
+    isClimbing = true;
+    isSwimming = false;
+    isAiming = false;
+    if (hasOutwardSensorHit) {
+        climbRotation = LookRotation(-outwardSensorHit.normal, Axis::Up);
+        model.SetRotation(climbRotation);
+    }
+    playerAnimator->SetTrigger(Climb1);
+
+    // Three points: down to hang below the edge, then up over it and onward.
+    if (path->points.size() < 3) path->points.resize(3, Vec3(0.0f));
+    if (path->pointsTime.size() < 3) path->pointsTime.resize(3, 0.0f);
+    path->pointsTime[0] = Distance(model.Position(), path->points[0]);
+    path->points[0].y = climbY - 1.5f;
+    path->pointsTime[1] = 1.0f;
+    path->points[1].y = climbY + 0.8f;
+    path->points[1].z = 1.0f;
+    path->pointsTime[2] = 1.0f;
+    path->points[2].y = climbY + 1.3f;
+    path->points[2].z = 1.0f;
+    path->Play();
+}
+
+// ---- ragdoll --------------------------------------------------------------------------------
+
+void HumanoidCore::ToggleRagdoll() {
+    RagdollHelper* ragdoll = ragdollHelper.Get();
+    Rigidbody* rootBone = boneRb.empty() ? nullptr : boneRb[0].Get();
+    if (!bound_ || !ragdoll || !rootBone) return;
+    // The speed of a kinematic bone is only how the animation carried it (a running or falling
+    // body's hips move fast): only a limp root bone's own motion keeps the character down.
+    if (!rootBone->IsKinematic() && rootBone->Speed() > GetUpMaxSpeed && !isSwimming) return;
+
+    const bool w = ragdoll->ragdolled();
+    Rigidbody& body = *rb;
+    CapsuleCollider& capsule = *capsuleCollider;
+    Animator& animator = *playerAnimator;
+    Transform& root = rootBone->GetTransform();
+    Transform* parent = hipsParent ? &hipsParent->GetTransform() : nullptr;
+    for (const Ref<Rigidbody>& boneRef : boneRb) {
+        Rigidbody* b = boneRef.Get();
+        if (!b) continue;
+        if (w) {
+            capsule.SetEnabled(true);
+            ragdoll->ragdolled(false);
+            b->SetVelocity(Vec3(0.0f));
+            b->SetAngularVelocity(Vec3(0.0f));
+            b->SetKinematic(true);
+            root.SetParent(parent);
+        } else {
+            if (equippedWeapon) ToggleWeapon();
+            crouch = false;
+            ragdoll->ragdolled(true);
+            isAiming = false;
+            if (TransformPathMaker* path = pathMaker.Get()) path->Reset();
+            body.SetUseGravity(false);
+            b->SetKinematic(false);
+            b->SetVelocity(body.Velocity() * 1.5f);
+            animator.SetFloat(Move, 0.0f);
+            animator.SetEnabled(false);
+            body.SetVelocity(Vec3(0.0f));
+            body.SetKinematic(true);
+            capsule.SetEnabled(false);
+            root.SetParent(nullptr);
+        }
+    }
+}
+
+void HumanoidCore::RagdollWhenFall() {
+    if (!Animated() || !playerFeatures.ragdollWhenFall) return;
+    if (rb->Velocity().y < -FastFallSpeed) ToggleRagdoll();
+}
+
+void HumanoidCore::TrackRagdollRoot() {
+    Rigidbody* rootBone = boneRb.empty() ? nullptr : boneRb[0].Get();
+    if (Animated() || !rootBone || rootBone->GetTransform().Parent()) return;
+    Model()->SetPosition(rootBone->Position());
 }
 
 }  // namespace Gaitwork::Player

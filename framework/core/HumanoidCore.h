@@ -19,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsMaterial.h"
+#include "platform/physics/QuerySkip.h"
 #include "platform/physics/RayHit.h"
 
 namespace Engine {
@@ -190,10 +191,18 @@ public:
     /// Stands up from a crouch when 1.4 m above are free; gets up from a ragdoll.
     void SetStand();
     void Jump();
-    // Ragdoll, weapon and aim commands: the character has neither ragdoll nor weapons yet, so
-    // they do nothing.
-    void ToggleRagdoll() {}
-    void RagdollWhenFall() {}
+    /// Falls limp when animated, gets up when limp; refused while the limp root bone moves
+    /// faster than 1 m/s out of water.
+    void ToggleRagdoll();
+    /// Each frame: falls limp when falling faster than 15 m/s, with ragdollWhenFall.
+    void RagdollWhenFall();
+    /// The climb check: reads the front, outward and upward sensors, finds a ledge, sets the
+    /// hand targets and starts a climb onto a ledge 1 to 1.8 m up tagged "Climbable".
+    void ClimbLogic();
+    /// What the character's own casts pass through: everything below its root, and its root
+    /// bone with the bones below it, also while that hangs free in the world.
+    Engine::QuerySkip OwnBodies() const;
+    // Weapon and aim commands: the character has no weapons yet, so they do nothing.
     void UseWeapon() {}
     void ToggleWeapon() {}
     void ReloadWeapon() {}
@@ -210,6 +219,9 @@ public:
     const Engine::RayHit& UpwardsSensorHit() const { return upwardsSensorHit; }
     const Engine::RayHit& FrontSensorHit() const { return frontSensorHit; }
     const Engine::RayHit& OutwardSensorHit() const { return outwardSensorHit; }
+    float ClimbY() const { return climbY; }
+    const Engine::Quat& ClimbRotation() const { return climbRotation; }
+    bool EquippedBefore() const { return equippedBefore; }
     const Engine::AnimatorStateInfo& CurrentAnimatorState() const { return currentAnimatorState; }
     /// The capsule's own material, whose friction the ground check sets.
     Engine::PhysicsMaterial CapsuleMaterial() const { return pM; }
@@ -231,7 +243,7 @@ private:
     void GroundCheck();
     void HumanoidSensors();
     void AnimatorMovementState();
-    void TrackRagdollRoot() {}
+    void TrackRagdollRoot();
     void SwimLogic();
     void SwimAudio() {}
     // Physics steps.
@@ -253,6 +265,14 @@ private:
     bool equippedBefore = false;
     Engine::PhysicsMaterial pM;
     float climbY = 0.0f;
+    /// m above the model origin of a ledge that starts a climb: more than the first, less than
+    /// the second.
+    static constexpr float ClimbMinHeight = 1.0f;
+    static constexpr float ClimbMaxHeight = 1.8f;
+    /// m/s: a fall faster than this turns the character limp; a limp root bone faster than
+    /// GetUpMaxSpeed keeps it limp.
+    static constexpr float FastFallSpeed = 15.0f;
+    static constexpr float GetUpMaxSpeed = 1.0f;
     float xAxis = 0.0f;
     float yAxis = 0.0f;
     float capsuleSize = 0.0f;

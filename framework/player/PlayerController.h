@@ -1,8 +1,11 @@
 // The player's input turned into commands for one character core and turns of the orbit
 // camera. Each frame it reads the movement and look axes and the action keys through the input
-// service, forwards them, and turns the character toward its direction of travel (or, while
-// aiming, toward the camera's view). The camera targeting of its late frame and the pickup
-// and equipment calls have their places here and act once those parts of the framework exist.
+// service, forwards them, keeps the camera on the free shoulder while aiming, on the body or
+// the limp ragdoll, nearer while aiming and farther while swimming, and turns the character
+// toward its direction of travel (or, while aiming, toward the camera's view). Late in each
+// frame it places the head's look target, the aim and spine rotations, the lean around corners
+// and the camera height. The pickup and equipment calls have their places here and act once
+// those parts of the framework exist.
 #pragma once
 
 #include <vector>
@@ -73,12 +76,34 @@ public:
     /// Squared length of the movement (m² as the axes give it) below which the character
     /// keeps its facing.
     static constexpr float MinMoveSquared = 9.99999944e-11f;
+    /// The shoulder probes from the camera's yaw pivot: radius, m, and reach as a share of
+    /// the camera's targetDistance.
+    static constexpr float ShoulderProbeRadius = 0.2f;
+    static constexpr float ShoulderProbeReach = 0.5f;
+    /// m ahead within which a wall lets the aiming character lean around it, and the lean.
+    static constexpr float LeanProbeDistance = 2.0f;
+    static constexpr float LeanAmount = 0.2f;
+    /// Rates (1/s) of the late step: the aim and spine rotations while aiming, the spine and
+    /// the aim when relaxed, the camera height.
+    static constexpr float AimTurnRate = 15.0f;
+    static constexpr float SpineRelaxRate = 20.0f;
+    static constexpr float AimRelaxRate = 10.0f;
+    static constexpr float CameraHeightRate = 6.0f;
 
     bool LoadedEquipmentPlugin() const { return loadedEquipmentPlugin; }
     bool LoadedPickupPlugin() const { return loadedPickupPlugin; }
 
+    /// Whether a lean around a corner is possible: the way straight ahead is blocked within
+    /// `distance` m but clear from a point 0.75 m toward the camera's shoulder.
+    bool SomethingInFrontAim(float distance) const;
+    bool CurrentSideCollision() const { return currentSideCollision; }
+    bool OppositeSideCollision() const { return oppositeSideCollision; }
+
     void OnStart() override;
     void OnFrame() override;
+    /// After every frame step: the look target, the aim and spine rotations, the lean and the
+    /// camera height.
+    void OnLateFrame() override;
     /// Switched off, or with the character, the controller lets go of the cursor: the mouse
     /// is a pointer again for whatever takes over (a vehicle, a panel).
     void OnDisable() override;
@@ -86,9 +111,14 @@ public:
 private:
     void HandleKeyPress(Engine::InputService& in);
     void PlayerMovement();
-    // The camera's target, height, distance and shoulder (the aiming part of the framework).
-    void HandleCameraTarget() {}
-    void SwitchCameraSide() {}
+    /// The camera's shoulder, distance modifier and target, each frame.
+    void HandleCameraTarget();
+    /// The shoulder-switch key: the camera goes to the other shoulder unless that is blocked.
+    void SwitchCameraSide();
+    void AimingLateStep(HumanoidCore& core, const Engine::Transform& view, bool& applySpine);
+    void RelaxedLateStep(HumanoidCore& core, const Engine::Transform& view);
+    /// The transform whose axes are the camera's view: the camera, or the rig without one.
+    const Engine::Transform& View() const;
 
     bool loadedEquipmentPlugin = false;
     bool loadedPickupPlugin = false;

@@ -33,6 +33,30 @@ bool Physics::SphereCast(const World& world, const Vec3& origin, float radius,
     return p && p->SphereCast(origin, radius, direction, hit, maxDistance, layerMask, triggers);
 }
 
+bool Physics::Raycast(const World& world, const QuerySkip& skip, const Vec3& origin,
+                      const Vec3& direction, RayHit& hit, float maxDistance, uint32_t layerMask,
+                      QueryTriggers triggers) {
+    const PhysicsWorld* p = PhysicsWorld::Of(world);
+    return p && p->Raycast(skip, origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::SphereCast(const World& world, const QuerySkip& skip, const Vec3& origin,
+                         float radius, const Vec3& direction, RayHit& hit, float maxDistance,
+                         uint32_t layerMask, QueryTriggers triggers) {
+    const PhysicsWorld* p = PhysicsWorld::Of(world);
+    return p &&
+           p->SphereCast(skip, origin, radius, direction, hit, maxDistance, layerMask, triggers);
+}
+
+int Physics::RaycastAll(const World& world, const QuerySkip& skip, const Vec3& origin,
+                        const Vec3& direction, RayHit* out, int capacity, float maxDistance,
+                        uint32_t layerMask, QueryTriggers triggers) {
+    const PhysicsWorld* p = PhysicsWorld::Of(world);
+    return p ? p->RaycastAll(skip, origin, direction, out, capacity, maxDistance, layerMask,
+                             triggers)
+             : 0;
+}
+
 bool Physics::Linecast(const World& world, const Vec3& start, const Vec3& end, RayHit* hit,
                        uint32_t layerMask, QueryTriggers triggers) {
     const PhysicsWorld* p = PhysicsWorld::Of(world);

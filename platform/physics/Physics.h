@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/QuerySkip.h"
 #include "platform/physics/RayHit.h"
 
 namespace Engine {
@@ -31,6 +32,21 @@ public:
                            const Vec3& direction, RayHit& hit, float maxDistance = INFINITY,
                            uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                            QueryTriggers triggers = QueryTriggers::Ignore);
+    /// The casts above, passing through the colliders `skip` covers.
+    static bool Raycast(const World& world, const QuerySkip& skip, const Vec3& origin,
+                        const Vec3& direction, RayHit& hit, float maxDistance = INFINITY,
+                        uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                        QueryTriggers triggers = QueryTriggers::Ignore);
+    static bool SphereCast(const World& world, const QuerySkip& skip, const Vec3& origin,
+                           float radius, const Vec3& direction, RayHit& hit,
+                           float maxDistance = INFINITY,
+                           uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                           QueryTriggers triggers = QueryTriggers::Ignore);
+    static int RaycastAll(const World& world, const QuerySkip& skip, const Vec3& origin,
+                          const Vec3& direction, RayHit* out, int capacity,
+                          float maxDistance = INFINITY,
+                          uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                          QueryTriggers triggers = QueryTriggers::Ignore);
     static bool Linecast(const World& world, const Vec3& start, const Vec3& end,
                          RayHit* hit = nullptr,
                          uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,

@@ -34,6 +34,7 @@ struct Cast {
     bool triggers = false;
     bool onlyTriggers = false;
     const BodyRec* ignore = nullptr;  // a rigid body whose colliders the cast passes through
+    const QuerySkip* skip = nullptr;  // objects whose colliders the cast passes through
 #if defined(__SSE2__)
     __m128 o4, inv4, r4;  // the same, four lanes (the fourth unused)
 #endif
@@ -291,7 +292,8 @@ bool SweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, Hit& hit) {
 
 bool Filtered(const ColliderRec& rec, const Cast& c) {
     if (rec.trigger ? !c.triggers : c.onlyTriggers) return true;
-    return !(c.mask & PhysicsLayers::Bit(rec.collider->GetObject().Layer()));
+    const Object& object = rec.collider->GetObject();
+    return !(c.mask & PhysicsLayers::Bit(object.Layer())) || (c.skip && c.skip->Covers(object));
 }
 
 }  // namespace
@@ -576,6 +578,27 @@ bool PhysicsWorld::RaycastIgnoring(const Rigidbody* ignore, const Vec3& origin,
     return Nearest(*impl_, c, maxDistance, &hit);
 }
 
+bool PhysicsWorld::Raycast(const QuerySkip& skip, const Vec3& origin, const Vec3& direction,
+                           RayHit& hit, float maxDistance, uint32_t layerMask,
+                           QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return false;
+    c.skip = &skip;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
+bool PhysicsWorld::SphereCast(const QuerySkip& skip, const Vec3& origin, float radius,
+                              const Vec3& direction, RayHit& hit, float maxDistance,
+                              uint32_t layerMask, QueryTriggers triggers) const {
+    Cast c;
+    if (!(maxDistance > 0.0f) || !(radius >= 0.0f) ||
+        !MakeCast(origin, direction, radius, layerMask, triggers, c))
+        return false;
+    c.skip = &skip;
+    return Nearest(*impl_, c, maxDistance, &hit);
+}
+
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            uint32_t layerMask, QueryTriggers triggers) const {
     Cast c;
@@ -634,6 +657,20 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* 
     if (capacity <= 0 || !(maxDistance > 0.0f) ||
         !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
         return 0;
+    const size_t found = AllHits(*impl_, c, maxDistance);
+    const int n = static_cast<int>(std::min(static_cast<size_t>(capacity), found));
+    std::copy_n(impl_->hitScratch.begin(), n, out);
+    return n;
+}
+
+int PhysicsWorld::RaycastAll(const QuerySkip& skip, const Vec3& origin, const Vec3& direction,
+                             RayHit* out, int capacity, float maxDistance, uint32_t layerMask,
+                             QueryTriggers triggers) const {
+    Cast c;
+    if (capacity <= 0 || !(maxDistance > 0.0f) ||
+        !MakeCast(origin, direction, 0.0f, layerMask, triggers, c))
+        return 0;
+    c.skip = &skip;
     const size_t found = AllHits(*impl_, c, maxDistance);
     const int n = static_cast<int>(std::min(static_cast<size_t>(capacity), found));
     std::copy_n(impl_->hitScratch.begin(), n, out);

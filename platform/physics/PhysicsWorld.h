@@ -16,6 +16,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/math/Math.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/QuerySkip.h"
 #include "platform/physics/RayHit.h"
 
 namespace Engine {
@@ -67,6 +68,20 @@ public:
                          RayHit& hit, float maxDistance = INFINITY,
                          uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
                          QueryTriggers triggers = QueryTriggers::Ignore) const;
+    /// As Raycast, SphereCast and RaycastAll, passing through the colliders `skip` covers (a
+    /// character's casts never see its own capsule and bones).
+    bool Raycast(const QuerySkip& skip, const Vec3& origin, const Vec3& direction, RayHit& hit,
+                 float maxDistance = INFINITY,
+                 uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                 QueryTriggers triggers = QueryTriggers::Ignore) const;
+    bool SphereCast(const QuerySkip& skip, const Vec3& origin, float radius, const Vec3& direction,
+                    RayHit& hit, float maxDistance = INFINITY,
+                    uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                    QueryTriggers triggers = QueryTriggers::Ignore) const;
+    int RaycastAll(const QuerySkip& skip, const Vec3& origin, const Vec3& direction, RayHit* out,
+                   int capacity, float maxDistance = INFINITY,
+                   uint32_t layerMask = PhysicsLayers::kDefaultRaycastLayers,
+                   QueryTriggers triggers = QueryTriggers::Ignore) const;
     /// Every collider along the ray, nearest first, into `out` (at most `capacity`, the
     /// nearest ones); returns the count written.
     int RaycastAll(const Vec3& origin, const Vec3& direction, RayHit* out, int capacity,

@@ -497,16 +497,95 @@ BONES = [
 ]
 
 
-def mannequin_template():
+# The ragdoll of the character template: the bones that get a rigid body (mass in kg, the
+# eleven adding up to the body's 70), the collider of each bone object (a body carries the
+# colliders of the objects below it that have no body of their own: chest, hands, feet) and the
+# joint that binds a body to the one above it. Anchors sit at the bone's origin (the neck's
+# at the neck bone); limbs hang along -Y, so their joints twist about -Y and the hinges of
+# elbows and knees turn about X (negative swings forward: elbows bend forward, knees back).
+RAGDOLL_BODIES = {
+    "Hips": 11, "Spine": 19, "Head": 5,
+    "LeftUpperArm": 2.5, "RightUpperArm": 2.5, "LeftLowerArm": 2, "RightLowerArm": 2,
+    "LeftUpperLeg": 8, "RightUpperLeg": 8, "LeftLowerLeg": 5, "RightLowerLeg": 5,
+}
+RAGDOLL_COLLIDERS = {
+    "Hips": ("Box", {"center": [0, 0, 0], "size": [0.30, 0.18, 0.20]}),
+    "Spine": ("Box", {"center": [0, 0.10, 0], "size": [0.27, 0.20, 0.16]}),
+    "Chest": ("Box", {"center": [0, 0.12, 0], "size": [0.34, 0.26, 0.20]}),
+    "Head": ("Sphere", {"center": [0, 0.11, 0.01], "radius": 0.11}),
+    "UpperArm": ("Capsule", {"center": [0, -0.14, 0], "radius": 0.05, "height": 0.28}),
+    "LowerArm": ("Capsule", {"center": [0, -0.125, 0], "radius": 0.045, "height": 0.25}),
+    "Hand": ("Box", {"center": [0, -0.05, 0], "size": [0.06, 0.10, 0.08]}),
+    "UpperLeg": ("Capsule", {"center": [0, -0.21, 0], "radius": 0.07, "height": 0.42}),
+    "LowerLeg": ("Capsule", {"center": [0, -0.20, 0], "radius": 0.055, "height": 0.40}),
+    "Foot": ("Box", {"center": [0, -0.04, 0.03], "size": [0.10, 0.08, 0.16]}),
+}
+
+
+def cone(to, swing1, swing2, twist, anchor=(0, 0, 0), axis=(0, -1, 0)):
+    return {"type": "ConeTwistJoint", "fields": {
+        "connectedBody": {"path": "Mannequin/" + to}, "anchor": list(anchor), "axis": list(axis),
+        "swingLimit1": swing1, "swingLimit2": swing2, "twistLimit": twist}}
+
+
+def hinge(to, low, high):
+    return {"type": "HingeJoint", "fields": {
+        "connectedBody": {"path": "Mannequin/" + to}, "axis": [1, 0, 0], "useLimits": True,
+        "minLimit": low, "maxLimit": high}}
+
+
+RAGDOLL_JOINTS = {
+    "Spine": cone("Hips", 25, 20, 15, axis=(0, 1, 0)),
+    "Head": cone("Hips/Spine", 35, 35, 40, anchor=(0, -0.08, 0), axis=(0, 1, 0)),
+    "LeftUpperArm": cone("Hips/Spine", 80, 80, 45),
+    "RightUpperArm": cone("Hips/Spine", 80, 80, 45),
+    "LeftLowerArm": hinge(LUA, -140, 0),
+    "RightLowerArm": hinge(RUA, -140, 0),
+    "LeftUpperLeg": cone("Hips", 60, 35, 20),
+    "RightUpperLeg": cone("Hips", 60, 35, 20),
+    "LeftLowerLeg": hinge(LUL, 0, 140),
+    "RightLowerLeg": hinge(RUL, 0, 140),
+}
+
+
+def ragdoll_parts(name):
+    """The physics components of one bone object of the ragdoll template, and whether it
+    carries any."""
+    role = name.replace("Left", "").replace("Right", "")
+    parts = []
+    if name in RAGDOLL_BODIES:
+        parts.append({"type": "Rigidbody", "fields": {
+            "mass": RAGDOLL_BODIES[name], "isKinematic": True, "angularDrag": 0.5}})
+    if role in RAGDOLL_COLLIDERS:
+        shape, fields = RAGDOLL_COLLIDERS[role]
+        parts.append({"type": shape + "Collider", "fields": dict(fields)})
+    if name in RAGDOLL_JOINTS:
+        parts.append(RAGDOLL_JOINTS[name])
+    return parts
+
+
+def mannequin_template(ragdoll=False):
+    """The mannequin; with `ragdoll`, its bones on the layer "Humanoid" tagged "Bone", with
+    their bodies, colliders and joints, and the aim pivot "AimHelper" that no clip moves at
+    the chest (weapons hang below it)."""
     nodes = []
     for name, parent, position, shape, size, centre, colour in BONES:
         node = {"name": name, "transform": {"position": list(position)},
                 "components": [{"type": "MeshRenderer", "fields": {
                     "shape": shape, "size": list(size), "offset": list(centre),
                     "color": COLOURS[colour]}}]}
+        if ragdoll:
+            parts = ragdoll_parts(name)
+            if parts:
+                node.update({"tag": "Bone", "layer": "Humanoid"})
+                node["components"] += parts
         nodes.append(node)
         if parent >= 0:
             nodes[parent].setdefault("children", []).append(node)
+    if ragdoll:
+        chest = nodes[[b[0] for b in BONES].index("Chest")]
+        chest.setdefault("children", []).append(
+            {"name": "AimHelper", "transform": {"position": [0, 0.12, 0]}})
     root = {"name": "Mannequin",
             "components": [{"type": "Animator", "fields": {"controller": "animations/Humanoid.controller.json"}}],
             "children": [n for n, b in zip(nodes, BONES) if b[1] < 0]}
@@ -525,3 +604,4 @@ def generate(out):
     for name, ctl in prop_controllers().items():
         write("animations/" + name + ".controller.json", ctl)
     write("resources/Characters/Mannequin.json", mannequin_template())
+    write("resources/Characters/Ragdoll.json", mannequin_template(ragdoll=True))

@@ -329,6 +329,8 @@ TEST_F(CoreTest, ExtraGravityAddsBaseGravityEachStepWhereItApplies) {
         core->playerFeatures.useGravity = cases[i].feature;
         core->isSwimming = cases[i].swimming;
         core->ragdollHelper->state = cases[i].ragdoll;
+        // Held in its state: a running blend back ends itself and turns the body's gravity on.
+        core->ragdollHelper->SetEnabled(false);
         if (cases[i].dead) core->humanoidStatus = HumanoidCore::Status::Dead;
         cores.push_back(core);
     }

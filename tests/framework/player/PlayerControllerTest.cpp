@@ -8,7 +8,7 @@
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
-#include "tests/framework/core/CharacterFixture.h"
+#include "tests/framework/player/PlayerFixture.h"
 
 using namespace Engine;
 using Gaitwork::Camera::CameraCore;
@@ -17,45 +17,7 @@ using Gaitwork::Player::PlayerController;
 
 namespace {
 
-class PlayerControllerTest : public Testing::CharacterTest {
-protected:
-    PlayerControllerTest() {
-        Floor();
-        core = Spawn(Vec3(0.0f), false);
-        Object* rig = world->CreateObject("Rig");
-        Object* yaw = world->CreateObject("Yaw", rig);
-        Object* pitch = world->CreateObject("Pitch", yaw);
-        Object* camObject = world->CreateObject("Camera", pitch);
-        camObject->AddComponent<Engine::Camera>();
-        camera = rig->AddComponent<CameraCore>();
-        camera->cameraPivot = {yaw, pitch};
-        camera->collisionLayers = 1 << PhysicsLayers::NameToLayer("Ground");
-        camera->useTargetOffset = true;
-        camera->SetTarget(&ModelOf(*core).GetObject());
-        controller = core->GetObject().AddComponent<PlayerController>();
-        controller->humanoidCore = core;
-        input = InputService::Find(*world);
-        Frames(1);
-    }
-    void Key(KeyCode key, bool down) { input->InjectKey(key, down); }
-    /// Presses and releases a key within one frame's input.
-    void Tap(KeyCode key) {
-        Key(key, true);
-        Frames(1);
-        Key(key, false);
-    }
-    /// Lets the character settle onto the floor and into its move state.
-    void Settle() {
-        Frames(30);
-        ASSERT_TRUE(core->grounded);
-        ASSERT_TRUE(core->inMoveState);
-    }
-
-    HumanoidCore* core = nullptr;
-    CameraCore* camera = nullptr;
-    PlayerController* controller = nullptr;
-    InputService* input = nullptr;
-};
+using Testing::PlayerControllerTest;
 
 TEST_F(PlayerControllerTest, StartTakesTheSceneCameraAndLocksTheCursor) {
     EXPECT_EQ(controller->cameraCore.Get(), camera);
