@@ -190,12 +190,11 @@ def goal_rows(results, app):
     game = game_rows(app)
     rows = [
         counter_row(results, "worst frame in the first second after loading a 10,000-object "
-                    "level (headless, build of the parsed file, then 60 frames)", "bench_level",
-                    "BM_LevelFrameHeadless", "worst_first_second_ms", unit="ms",
-                    goal="≤ 4 ms", limit=4.0),
+                    "level (headless, the parsed file loaded as a scene, then 60 frames)",
+                    "bench_level", "BM_LevelFrameHeadless/10000", "worst_first_second_ms",
+                    unit="ms", goal="≤ 4 ms", limit=4.0),
         *game[:-1],
-        Row("level switch (GamePlay reload of another level)", check="no benchmark yet",
-            goal="≤ 5 ms beyond the scene parse"),
+        switch_row(results),
         counter_row(results, "unload of 20,000 colliders", phys, "BM_UnloadColliders/20000",
                     "layer_ms", "raw_ms", "ms", "raw Bullet", "≤ 1.2× raw Bullet",
                     ratio_limit=1.2),
@@ -215,8 +214,7 @@ def goal_rows(results, app):
         counter_row(results, "closest ray, 30 m, 2,000 statics, exact", phys,
                     "BM_SightLines30m", "layer_us", "raw_us", "µs", "raw Bullet",
                     "≤ 0.5 µs, exact (first round 0.6–0.9)", limit=0.5, need_check=True),
-        Row("headless level frame at 4× and 16× a level's objects", check="no benchmark yet",
-            goal="linear in what moves; idle statics cost nothing"),
+        *scale_rows(results),
         # The first round's rows.
         counter_row(results, "1,000 animators, by the animation system", "bench_animation",
                     "BM_AnimateCrowd/1000", "us_per_animator", unit="µs",
@@ -233,6 +231,37 @@ def goal_rows(results, app):
                     "raw DetourCrowd", "(first round 1.0–1.1× raw)"),
         game[-1],
     ]
+    return rows
+
+
+def switch_row(results):
+    """The level switch beside the bare read and parse of the scene file it loads."""
+    entry = find(results, "bench_shell", "BM_LevelSwitch")
+    goal = "≤ 5 ms beyond the scene parse"
+    name = "level switch (GamePlay reload of another level, to its first frame)"
+    if entry is None:
+        return Row(name, check="not run", goal=goal)
+    o, r = entry.get("switch_ms"), entry.get("parse_ms")
+    met = o is not None and r is not None and o - r <= 5.0 and passed(entry)
+    return Row(name, o, r, "ms", "read and parse of GamePlay.json", check_of(entry), goal, met)
+
+
+def scale_rows(results):
+    """Level frames with 4 and 16 times the objects beside the frame of the level itself; what
+    moves stays the same, so the frame should too (within a quarter)."""
+    base = find(results, "bench_level", "BM_LevelFrameHeadless/2500")
+    rows = []
+    for times, arg in (("4×", 10000), ("16×", 40000)):
+        entry = find(results, "bench_level", f"BM_LevelFrameHeadless/{arg}")
+        name = (f"headless level frame at {times} a level's objects ({arg:,} objects, the same "
+                "20 bodies moving)")
+        goal = "linear in what moves; idle statics cost nothing (≤ 1.25× the 2,500-object frame)"
+        if entry is None or base is None:
+            rows.append(Row(name, check="not run", goal=goal))
+            continue
+        o, r = entry.get("real_time"), base.get("real_time")
+        met = o is not None and r is not None and r > 0 and o / r <= 1.25
+        rows.append(Row(name, o, r, "µs", "2,500 objects", "—", goal, met))
     return rows
 
 

@@ -1,6 +1,6 @@
 // The per-frame cost of a level-sized scene, by subsystem: a scene file generated with
-// 10,000 objects (meshes, half of them with static colliders, a few dynamic bodies, lights, a
-// terrain) is parsed and built as a level is, then frames are stepped headless and in a
+// 2,500 to 40,000 objects (meshes, half of them with static colliders, a few dynamic bodies,
+// lights, a terrain) is parsed and loaded as a level is, then frames are stepped headless and in a
 // window; the worst frame of the first second after the build is reported too. Markers between the
 // subsystems split each frame's time among them; what is left is the world's own work (components,
 // sequences, destroys).
@@ -145,7 +145,13 @@ void RunLevel(benchmark::State& state, bool windowed) {
         state.SkipWithError(errors.empty() ? "the level does not parse" : errors.front().c_str());
         return;
     }
-    file->Build(world, false);
+    // Loaded as a scene, as a level is: what the loading panel covers (the build, then what
+    // each subsystem prepares once the scene is in) happens here.
+    world.RegisterScene("Level", [&](World& w) { file->Build(w, false); });
+    if (!world.LoadSceneNow("Level")) {
+        state.SkipWithError("the level does not load");
+        return;
+    }
     // The first second after the load, frame by frame: what a player sees as the loading
     // panel goes (balls land, caches warm).
     double worstFirstSecond = 0;
@@ -182,7 +188,10 @@ void RunLevel(benchmark::State& state, bool windowed) {
 void BM_LevelFrameHeadless(benchmark::State& state) {
     RunLevel(state, false);
 }
-BENCHMARK(BM_LevelFrameHeadless)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// 2,500 objects (a level of the game holds about as many), then 4 and 16 times as many: what
+// moves stays the same (the 20 balls, asleep after the first seconds), so the frame should not
+// grow with the idle statics.
+BENCHMARK(BM_LevelFrameHeadless)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelFrameWindow(benchmark::State& state) {
     RunLevel(state, true);

@@ -106,6 +106,28 @@ public:
 
 namespace Detail {
 
+/// A final component class that declares its own type description: a component is one
+/// exactly when its description is the class's, so that finding it compares two pointers
+/// instead of walking the class hierarchy as a cast does.
+template <class T>
+concept ExactlyDescribed = std::is_final_v<T> && requires {
+    &T::Type;
+} && std::is_same_v<decltype(&T::Type), const TypeInfo& (T::*)() const>;
+
+}  // namespace Detail
+
+/// The component as a T, or null when it is none: a cast, or for a final class with its own
+/// description a comparison of descriptions.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (Detail::ExactlyDescribed<T>)
+        return &c->Type() == &T::StaticType() ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
+namespace Detail {
+
 template <class T>
 constexpr uint32_t StepsOf() {
     uint32_t m = 0;

@@ -3,15 +3,68 @@
 // colliders and bodies join and leave the world.
 #include "platform/physics/PhysicsDetail.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 
 #include "platform/core/Log.h"
 
 namespace Engine::PhysicsDetail {
 
+// A static collider enters the broadphase as Bullet's world adds a body without mass (asleep,
+// in the static filter group, its bounds from its shape), but stays out of the world's list
+// of collision objects: Bullet walks that list in every step (activation, kinematic state,
+// bounds), so that every idle static would cost something in every step. Contacts, sweeps of
+// fast bodies and the layer's own queries all find statics through the broadphase.
+//
+// Bullet's broadphase keeps a new proxy in its tree of moving things and carries everything
+// that has stood still for two steps over to its tree of resting things in one go: after a
+// load of thousands of statics that would be a frozen frame two steps in. A static goes to
+// the resting tree at once instead, here, inside the load (its pairs with what moves were
+// found as the proxy was made).
+void Impl::AddStatic(BodyRec& body) {
+    btRigidBody& bt = *body.bt;
+    bt.setActivationState(ISLAND_SLEEPING);
+    btVector3 mn, mx;
+    bt.getCollisionShape()->getAabb(bt.getWorldTransform(), mn, mx);
+    auto* proxy = static_cast<btDbvtProxy*>(broadphase.createProxy(
+        mn, mx, bt.getCollisionShape()->getShapeType(), &bt, btBroadphaseProxy::StaticFilter,
+        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+    bt.setBroadphaseHandle(proxy);
+    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+    btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
+    btDbvtProxy*& to = broadphase.m_stageRoots[kResting];
+    // Out of its stage's list and into the resting list (the broadphase's own linking).
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+    const btDbvtVolume box = proxy->leaf->volume;
+    broadphase.m_sets[0].remove(proxy->leaf);
+    proxy->leaf = broadphase.m_sets[1].insert(box, proxy);
+    proxy->stage = kResting;
+}
+
+void Impl::RemoveStatic(BodyRec& body) {
+    btRigidBody& bt = *body.bt;
+    if (btBroadphaseProxy* p = bt.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(p, &dispatcher);
+        broadphase.destroyProxy(p, &dispatcher);
+        bt.setBroadphaseHandle(nullptr);
+    }
+}
+
 void Impl::AddToWorld(BodyRec& body) {
     if (body.inWorld) return;
-    dyn.addRigidBody(body.bt.get());
+    if (body.kind == BodyRec::Kind::Static)
+        AddStatic(body);
+    else
+        dyn.addRigidBody(body.bt.get());
     body.inWorld = true;
     if (body.kind == BodyRec::Kind::Static) staticTree.Add(body);
     if (body.kind == BodyRec::Kind::Rigid && !body.rb->useGravity)
@@ -22,8 +75,12 @@ void Impl::AddToWorld(BodyRec& body) {
 void Impl::RemoveFromWorld(BodyRec& body) {
     if (!body.inWorld) return;
     WakeAround(body);
-    if (body.kind == BodyRec::Kind::Static) staticTree.Remove(body);
-    dyn.removeRigidBody(body.bt.get());
+    if (body.kind == BodyRec::Kind::Static) {
+        staticTree.Remove(body);
+        RemoveStatic(body);
+    } else {
+        dyn.removeRigidBody(body.bt.get());
+    }
     body.inWorld = false;
     structureChanged = true;
 }

@@ -226,6 +226,9 @@ struct Impl {
     void DestroyBody(BodyRec* body);
     void AddToWorld(BodyRec& body);
     void RemoveFromWorld(BodyRec& body);
+    // A static collider's way into and out of the broadphase (never the world's object list).
+    void AddStatic(BodyRec& body);
+    void RemoveStatic(BodyRec& body);
     void PlaceStatic(BodyRec& body);
     void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);

@@ -1,8 +1,9 @@
 // The static queries. Rays and swept spheres walk a flat tree of the static colliders
 // (StaticTree) and the bounds of the bodies that move, nearest node first, and clip the ray at
 // each closer hit, so that a long ray across a large site tests only the few colliders near
-// its path. Boxes, spheres and capsules are tested
-// analytically; meshes and height fields go through Bullet's own single-object tests.
+// its path. Boxes, spheres, capsules and height fields are tested analytically (a height
+// field square by square along the cast, SurfaceSweep); meshes go through Bullet's own
+// single-object tests.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/physics/PhysicsDetail.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SurfaceClosestPoint.h"
+#include "platform/physics/SurfaceSweep.h"
 
 namespace Engine {
 
@@ -142,52 +144,6 @@ void Walk(const btDbvtNode* root, const Cast& c, float& tmax, bool prune,
     }
 }
 
-Vec3 ClosestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
-    const Vec3 ab = b - a;
-    const float len2 = Dot(ab, ab);
-    if (len2 <= 0.0f) return a;
-    const float t = Clamp01(Dot(p - a, ab) / len2);
-    return a + ab * t;
-}
-
-// Entry distance of a ray (unit d) into a sphere; false when it misses, starts inside or the
-// sphere lies behind.
-bool RaySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float& t) {
-    const Vec3 oc = o - c;
-    const float cc = Dot(oc, oc) - r * r;
-    if (cc <= 0.0f) return false;
-    const float b = Dot(oc, d);
-    const float h = b * b - cc;
-    if (h < 0.0f || b > 0.0f) return false;
-    t = -b - std::sqrt(h);
-    return t >= 0.0f;
-}
-
-bool RayCapsule(const Vec3& o, const Vec3& d, const Vec3& pa, const Vec3& pb, float r, float& t) {
-    const Vec3 q = ClosestOnSegment(o, pa, pb);
-    if (SqrLength(o - q) <= r * r) return false;  // starts inside
-    float best = INFINITY, s;
-    if (RaySphere(o, d, pa, r, s)) best = std::min(best, s);
-    if (RaySphere(o, d, pb, r, s)) best = std::min(best, s);
-    const Vec3 ba = pb - pa, oa = o - pa;
-    const float baba = Dot(ba, ba), bard = Dot(ba, d), baoa = Dot(ba, oa);
-    const float rdoa = Dot(d, oa), oaoa = Dot(oa, oa);
-    const float a = baba - bard * bard;
-    if (baba > 0.0f && a > 1e-9f * baba) {
-        const float b = baba * rdoa - baoa * bard;
-        const float c = baba * oaoa - baoa * baoa - r * r * baba;
-        const float h = b * b - a * c;
-        if (h >= 0.0f) {
-            const float tc = (-b - std::sqrt(h)) / a;
-            const float y = baoa + tc * bard;
-            if (tc >= 0.0f && y > 0.0f && y < baba) best = std::min(best, tc);
-        }
-    }
-    if (best == INFINITY) return false;
-    t = best;
-    return true;
-}
-
 // Slab test of a ray against a box centred at the origin; false when it misses or starts
 // inside. `axis` is the face it enters through.
 bool RayBox(const Vec3& o, const Vec3& d, const Vec3& h, float& t, int& axis) {
@@ -290,10 +246,38 @@ bool SweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, Hit& hit) {
     return true;
 }
 
+// The height field's samples as the physics world lays them out; false when they do not fill
+// its grid.
+bool GridOf(const ColliderRec& rec, HeightGrid& g) {
+    const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+    g.heights = rec.heights.data();
+    g.columns = h.Columns();
+    g.rows = h.Rows();
+    g.cellX = std::fabs(h.CellSize() * rec.scale.x);
+    g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
+    g.scaleY = rec.scale.y;
+    g.offsetY = rec.halfSegment;
+    return rec.heights.size() == static_cast<size_t>(g.columns) * g.rows;
+}
+
+// A height field drawn the right way round: its grid is the shape the simulation collides
+// with. A mirrored one goes through Bullet's own test.
+bool Unmirrored(const ColliderRec& rec) {
+    const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
+    return h.CellSize() > 0.0f && rec.scale.x > 0.0f && rec.scale.y > 0.0f && rec.scale.z > 0.0f;
+}
+
 bool Filtered(const ColliderRec& rec, const Cast& c) {
     if (rec.trigger ? !c.triggers : c.onlyTriggers) return true;
     const Object& object = rec.collider->GetObject();
     return !(c.mask & PhysicsLayers::Bit(object.Layer())) || (c.skip && c.skip->Covers(object));
+}
+
+// A body whose object the cast skips: its colliders (on that object or below it) are all
+// skipped too, so none is tested. A body outside the skip may still carry skipped colliders
+// on objects below it; those are left out as any hit is (Filtered).
+bool Skipped(const BodyRec& body, const Cast& c) {
+    return c.skip && body.object && c.skip->Covers(*body.object);
 }
 
 }  // namespace
@@ -329,16 +313,8 @@ Vec3 Impl::ClosestPoint(const ColliderRec& rec, const Vec3& p) const {
             return f.ToWorld(ClosestOnMesh(lp, m.Vertices(), m.Indices(), rec.scale));
         }
         case Collider::ShapeKind::HeightField: {
-            const auto& h = static_cast<const HeightFieldCollider&>(*rec.collider);
             HeightGrid g;
-            g.heights = rec.heights.data();
-            g.columns = h.Columns();
-            g.rows = h.Rows();
-            g.cellX = std::fabs(h.CellSize() * rec.scale.x);
-            g.cellZ = std::fabs(h.CellSize() * rec.scale.z);
-            g.scaleY = rec.scale.y;
-            g.offsetY = rec.halfSegment;
-            if (rec.heights.size() != static_cast<size_t>(g.columns) * g.rows) return p;
+            if (!GridOf(rec, g)) return p;
             const Vec3 q = ClosestOnHeightGrid(lp, g);
             return q == lp ? p : f.ToWorld(q);
         }
@@ -394,8 +370,17 @@ bool TestCollider(Impl& impl, ColliderRec& rec, const Cast& c, float tmax,
             }
             break;
         }
-        case Collider::ShapeKind::Mesh:
-        case Collider::ShapeKind::HeightField: {
+        case Collider::ShapeKind::HeightField:
+            if (HeightGrid g; Unmirrored(rec) && GridOf(rec, g)) {
+                SweepHit s;
+                ok = SweepSphereHeightGrid(lo, ld, c.radius, tmax, g, s);
+                h.t = s.t;
+                h.point = s.point;
+                h.normal = s.normal;
+                break;
+            }
+            [[fallthrough]];
+        case Collider::ShapeKind::Mesh: {
             float tn, leafExit;
             RayAabb(leafBox, c, tmax, tn, leafExit);
             const float len = std::min(tmax, leafExit + 1.0f);
@@ -543,6 +528,7 @@ bool Nearest(Impl& impl, const Cast& c, float maxDistance, RayHit* out) {
     auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
                     const btTransform* pose) {
         if (c.ignore && body.Owner() == c.ignore) return;
+        if (Skipped(body, c)) return;
         for (size_t i = 0; i < n; ++i) {
             ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;
@@ -630,8 +616,9 @@ namespace {
 size_t AllHits(Impl& impl, const Cast& c, float maxDistance) {
     impl.hitScratch.clear();
     float tmax = maxDistance;
-    auto leaf = [&](BodyRec&, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
+    auto leaf = [&](BodyRec& body, ColliderRec* const* recs, size_t n, const btDbvtAabbMm& box,
                     const btTransform* pose) {
+        if (Skipped(body, c)) return;
         for (size_t i = 0; i < n; ++i) {
             ColliderRec* rec = recs[i];
             if (rec->trigger && !c.triggers) continue;

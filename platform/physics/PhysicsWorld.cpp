@@ -31,7 +31,10 @@ Impl::~Impl() {
         if (j->joint) j->joint->rec_ = nullptr;
     }
     for (auto& b : owned) {
-        if (b->inWorld) dyn.removeRigidBody(b->bt.get());
+        if (b->inWorld && b->kind == BodyRec::Kind::Static)
+            RemoveStatic(*b);
+        else if (b->inWorld)
+            dyn.removeRigidBody(b->bt.get());
         if (b->kind == BodyRec::Kind::Static) b->object->GetTransform().RemoveWatcher(*b);
         if (b->kind == BodyRec::Kind::Rigid) b->object->GetTransform().SetDrawCorrection(nullptr);
         if (b->rb) b->rb->rec_ = nullptr;
@@ -143,6 +146,17 @@ void PhysicsWorld::DrawDebugLines(const LineSink& sink) const {
     LineDrawer drawer(sink);
     impl_->dyn.setDebugDrawer(&drawer);
     impl_->dyn.debugDrawWorld();
+    // The statics are not in the world's list of objects: drawn here, coloured as Bullet
+    // colours an object asleep (or, for a trigger, one kept awake).
+    const btIDebugDraw::DefaultColors colors = drawer.getDefaultColors();
+    for (const BodyRec* b : impl_->statics) {
+        if (!b->inWorld) continue;
+        const btCollisionObject& o = *b->bt;
+        const btVector3 color = o.getActivationState() == DISABLE_DEACTIVATION
+                                    ? colors.m_disabledDeactivationObject
+                                    : colors.m_deactivatedObject;
+        impl_->dyn.debugDrawObject(o.getWorldTransform(), o.getCollisionShape(), color);
+    }
     impl_->dyn.setDebugDrawer(nullptr);
 }
 

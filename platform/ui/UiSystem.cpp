@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -34,14 +35,22 @@ bool Usable(const Component* c) {
 }
 
 // A UiButton counts only while it is switched on; pointer handlers on the object count too.
-bool IsHandler(const Component& c) {
-    return &c.Type() == &UiButton::StaticType() || dynamic_cast<const PointerDownHandler*>(&c) ||
-           dynamic_cast<const PointerUpHandler*>(&c) || dynamic_cast<const PointerDragHandler*>(&c);
+// The answer depends on the component's class alone, so it is cast for once per class and
+// then read from `known` (class, answer).
+bool IsHandler(const Component& c, std::vector<std::pair<const std::type_info*, bool>>& known) {
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, handler] : known)
+        if (t == type) return handler;
+    const bool handler =
+        &c.Type() == &UiButton::StaticType() || dynamic_cast<const PointerDownHandler*>(&c) ||
+        dynamic_cast<const PointerUpHandler*>(&c) || dynamic_cast<const PointerDragHandler*>(&c);
+    known.emplace_back(type, handler);
+    return handler;
 }
 
-bool HasHandlers(const Object& o) {
+bool HasHandlers(const Object& o, std::vector<std::pair<const std::type_info*, bool>>& known) {
     for (const auto& c : o.Components())
-        if (Usable(c.get()) && IsHandler(*c)) return true;
+        if (Usable(c.get()) && IsHandler(*c, known)) return true;
     return false;
 }
 
@@ -56,7 +65,7 @@ struct Parts {
     bool handler = false;
 };
 
-Parts PartsOf(const Object& o) {
+Parts PartsOf(const Object& o, std::vector<std::pair<const std::type_info*, bool>>& known) {
     Parts p;
     for (const auto& ptr : o.Components()) {
         Component* c = ptr.get();
@@ -73,7 +82,7 @@ Parts PartsOf(const Object& o) {
         } else if (t == &UiButton::StaticType()) {
             if (!p.button) p.button = static_cast<UiButton*>(c);
             p.handler = p.handler || Usable(c);
-        } else if (!p.handler && Usable(c) && IsHandler(*c)) {
+        } else if (!p.handler && Usable(c) && IsHandler(*c, known)) {
             p.handler = true;
         }
     }
@@ -182,7 +191,7 @@ void UiSystem::LayOut() {
         if (!canvas->GetObject().ActiveInHierarchy() || canvas->DestroyPending()) continue;
         Object& root = canvas->GetObject();
         const float scale = canvas->ScaleFor(screen);
-        const Parts parts = PartsOf(root);
+        const Parts parts = PartsOf(root, handlerTypes_);
         if (parts.rect) {
             parts.rect->screen_ = full;
             parts.rect->scale_ = {scale, scale};
@@ -228,7 +237,7 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
     for (Transform* t : parent.GetTransform().Children()) {
         Object& o = t->GetObject();
         if (!o.ActiveInHierarchy() || o.DestroyPending()) continue;
-        const Parts parts = PartsOf(o);
+        const Parts parts = PartsOf(o, handlerTypes_);
         // A nested canvas lays out its own tree.
         if (parts.canvas) continue;
         UiRect* r = parts.rect;
@@ -273,7 +282,7 @@ void UiSystem::LayOutChildren(Object& parent, const PixelRect& p, const Vec2& sc
 Object* UiSystem::EventTarget(Object& hit) const {
     for (Object* o = &hit; o;
          o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->GetObject() : nullptr) {
-        if (HasHandlers(*o)) {
+        if (HasHandlers(*o, handlerTypes_)) {
             const UiButton* b = o->GetComponent<UiButton>();
             // A button that is not interactable takes the pointer and does nothing with it.
             if (Usable(b) && !b->interactable) return nullptr;

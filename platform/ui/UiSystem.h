@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -175,6 +177,8 @@ private:
         TextureId texture;
     };
     std::vector<SpriteTexture> spriteTextures_;
+    // Whether a component class handles pointers, by class: found by casting once per class.
+    mutable std::vector<std::pair<const std::type_info*, bool>> handlerTypes_;
     uint64_t laidOutFrame_ = UINT64_MAX;
     bool pointerBlock_ = false;
 };

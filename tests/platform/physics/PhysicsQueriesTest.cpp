@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/core/Random.h"
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -279,6 +280,82 @@ TEST_F(PhysicsTest, MeshAndHeightFieldAreHitFromAbove) {
     Collider* buf[4];
     EXPECT_EQ(physics->OverlapSphere(Vec3(0, 1.2f, 0), 0.5f, buf, 4), 1);
     EXPECT_EQ(physics->OverlapSphere(Vec3(0, 2.0f, 0), 0.5f, buf, 4), 0);
+}
+
+// Rays and sphere casts against a bumpy height field, placed, turned and scaled, cast by cast
+// against a reference that walks each cast in 4 mm steps, measures the distance to the
+// surface with the exact ClosestPoint and narrows the first step that touches by halving.
+// Every cast must agree on hit or miss and meet within 1 mm; a cast that grazes the surface
+// within the reference's own step is too close to call and left out.
+TEST_F(PhysicsTest, CastsMeetAHeightFieldWhereTheExactSurfaceIs) {
+    Object* field = Make("Field");
+    field->GetTransform().SetPosition(Vec3(3, -1, 2));
+    field->GetTransform().SetRotation(AngleAxis(30.0f, Axis::Up));
+    field->GetTransform().SetLocalScale(Vec3(1.5f, 0.8f, 1.0f));
+    auto* hf = field->AddComponent<HeightFieldCollider>();
+    Random random(11);
+    const int n = 9;
+    std::vector<float> heights;
+    for (int k = 0; k < n * n; ++k) heights.push_back(random.Range(0.0f, 3.0f));
+    ASSERT_TRUE(hf->SetHeights(n, n, 1.0f, heights));
+    Steps(1);
+    const float step = 0.004f;
+    const auto gap = [&](const Vec3& p, float r) { return Length(hf->ClosestPoint(p) - p) - r; };
+    int compared = 0, hits = 0;
+    for (int k = 0; k < 160; ++k) {
+        const float r = k % 4 == 0 ? 0.0f : random.Range(0.05f, 1.0f);
+        const Vec3 from(random.Range(-5.0f, 11.0f), random.Range(2.5f, 6.0f),
+                        random.Range(-4.0f, 8.0f));
+        // Mostly down onto the field, some nearly level ones that skim it.
+        const Vec3 dir = Normalized(Vec3(random.Range(-1.0f, 1.0f),
+                                         k % 3 == 0 ? random.Range(-0.3f, 0.05f) : -1.0f,
+                                         random.Range(-1.0f, 1.0f)));
+        const float length = 12.0f;
+        if (gap(from, r) <= 0.01f) continue;  // starts touching: the layer passes through
+        // Under the field counts as inside the ground only when reached through its surface:
+        // a ray that passes in under its edge has met nothing.
+        const auto over = [&](const Vec3& p) {
+            const Vec3 l = field->GetTransform().InverseTransformPoint(p);
+            return std::fabs(l.x) <= (n - 1) * 0.5f && std::fabs(l.z) <= (n - 1) * 0.5f;
+        };
+        float touch = -1.0f, closest = INFINITY;
+        bool underTheEdge = false;
+        for (float t = step; t <= length && !underTheEdge; t += step) {
+            const float g = gap(from + dir * t, r);
+            closest = std::min(closest, g);
+            if (g > 0.0f) continue;
+            underTheEdge = r == 0.0f && !over(from + dir * (t - step));
+            if (underTheEdge) break;
+            float lo = t - step, hi = t;
+            for (int i = 0; i < 30; ++i) {
+                const float mid = (lo + hi) * 0.5f;
+                (gap(from + dir * mid, r) > 0.0f ? lo : hi) = mid;
+            }
+            touch = hi;
+            break;
+        }
+        // Grazing the surface within a step of the reference: too close to call.
+        if (underTheEdge || (touch < 0.0f && closest < step)) continue;
+        ++compared;
+        RayHit hit;
+        const bool layer = r > 0.0f ? physics->SphereCast(from, r, dir, hit, length)
+                                    : physics->Raycast(from, dir, hit, length);
+        const std::string what = "cast " + std::to_string(k) + " radius " + std::to_string(r);
+        ASSERT_EQ(layer, touch >= 0.0f) << what << ", reference " << touch;
+        if (!layer) continue;
+        ++hits;
+        EXPECT_EQ(hit.collider, hf) << what;
+        EXPECT_NEAR(hit.distance, touch, 1e-3f) << what;
+        // The point touched lies on the surface, r from the sphere's centre, under the normal.
+        const Vec3 center = from + dir * hit.distance;
+        EXPECT_NEAR(Length(hf->ClosestPoint(hit.point) - hit.point), 0.0f, 1e-3f) << what;
+        EXPECT_NEAR(Length(center - hit.point), r, 1e-3f) << what;
+        EXPECT_NEAR(Length(hit.normal), 1.0f, 1e-4f) << what;
+        if (r > 0.0f) {
+            EXPECT_NEAR(Length(hit.point + hit.normal * r - center), 0.0f, 1e-3f) << what;
+        }
+    }
+    EXPECT_GT(hits, 40) << "of " << compared << " casts compared";
 }
 
 // The engine names its own layers only; a project file names the game's and sets the
