@@ -7,6 +7,7 @@
 #include "framework/core/CoreModule.h"
 #include "framework/items/ItemsModule.h"
 #include "framework/player/PlayerModule.h"
+#include "framework/weapon/WeaponModule.h"
 #include "missions/MissionsModule.h"
 #include "platform/vehicle/VehicleModule.h"
 #include "shell/ShellModule.h"
@@ -22,6 +23,7 @@ void RegisterGameModules() {
     RegisterItemsModule();
     RegisterCameraModule();
     RegisterPlayerModule();
+    RegisterWeaponModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

@@ -6,10 +6,12 @@
 
 #include "bots/ArmLimitsBot.h"
 #include "bots/ButtonTaps.h"
+#include "bots/HealthZone.h"
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
 #include "bots/RewardedBot.h"
+#include "bots/TimedRevive.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
@@ -62,6 +64,8 @@ void AddLevelBots() {
 void RegisterBotsModule() {
     // The character test area's driver, a component of the scene "ProvingGround".
     TypeRegistry::Register<LocomotionTestDriver>();
+    TypeRegistry::Register<HealthZone>();
+    TypeRegistry::Register<TimedRevive>();
     ProcessState::OnReset(&ButtonTaps::ResetFingers);  // taps number their fingers afresh
 
     BotRegistry::Add({"menu", "presses through every menu button, completes Level 1 and quits",

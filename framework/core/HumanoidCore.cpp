@@ -3,6 +3,7 @@
 #include "framework/core/IKControl.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/core/TransformPathMaker.h"
+#include "framework/items/HumanoidInventory.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -122,6 +123,7 @@ void HumanoidCore::Start() {
     aimRotationAux = Identity();
     aimRotationSpineAux = Identity();
 
+    humanoidInventory = GetObject().GetComponent<HumanoidInventory>();
     bound_ = false;
     Animator* animator = playerAnimator.Get();
     if (!animator) {

@@ -33,6 +33,7 @@ class Rigidbody;
 
 namespace Gaitwork::Player {
 
+class HumanoidInventory;
 class IKControl;
 class RagdollHelper;
 class TransformPathMaker;
@@ -128,6 +129,9 @@ public:
     /// Upper-body aim pivot and the spine bone used for aiming (scene).
     Engine::Ref<Engine::Object> aimHelper;
     Engine::Ref<Engine::Object> aimHelperSpine;
+    /// The weapons of this character: the inventory on the core's own object, found at
+    /// start-up.
+    Engine::Ref<HumanoidInventory> humanoidInventory;
     /// The character's animator, on the model object (scene).
     Engine::Ref<Engine::Animator> playerAnimator;
     Engine::Ref<RagdollHelper> ragdollHelper;

@@ -3,10 +3,17 @@
 #include "framework/items/AlertMessage.h"
 #include "framework/items/GameManager.h"
 #include "framework/items/HumanoidEquipment.h"
-#include "platform/core/Reflection.h"
+#include "framework/items/HumanoidHealth.h"
+#include "framework/items/HumanoidInventory.h"
+#include "framework/items/InventoryDatabase.h"
+#include "platform/assets/Resources.h"
 
 void RegisterItemsModule() {
-    Engine::TypeRegistry::Register<Gaitwork::AlertMessage>();
-    Engine::TypeRegistry::Register<Gaitwork::Core::GameManager>();
-    Engine::TypeRegistry::Register<Gaitwork::Player::HumanoidEquipment>();
+    using namespace Gaitwork;
+    Engine::TypeRegistry::Register<Player::HumanoidHealth>();
+    Engine::TypeRegistry::Register<Player::HumanoidInventory>();
+    Engine::Resources::RegisterDataAsset<Core::Scriptables::InventoryDatabase>();
+    Engine::TypeRegistry::Register<AlertMessage>();
+    Engine::TypeRegistry::Register<Core::GameManager>();
+    Engine::TypeRegistry::Register<Player::HumanoidEquipment>();
 }

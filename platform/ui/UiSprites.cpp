@@ -340,6 +340,92 @@ std::shared_ptr<Sprite> HudHealth() {
     return c.sprite;
 }
 
+// The round badge behind every item icon, in the item's colour.
+void ItemBadge(Canvas& c, Color top, Color bottom) {
+    const Vec2 mid(64, 64);
+    c.Fill([&](Vec2 p) { return Circle(p, mid + Vec2(0, 2), 60); }, Rgb(0, 0, 0, 0.45f));
+    c.Fill([&](Vec2 p) { return Circle(p, mid, 58); }, Gradient(top, bottom, 128));
+    c.Fill([&](Vec2 p) { return std::fabs(Circle(p, mid, 56)) - 1.5f; }, Rgb(255, 255, 255, 0.5f));
+}
+
+// A health item: a white case with a red cross (large: the bigger kit with a handle).
+std::shared_ptr<Sprite> HealthItem(bool large) {
+    Canvas c(128, 128);
+    ItemBadge(c, Rgb(120, 200, 120), Rgb(40, 120, 60));
+    const Vec2 mid(64, large ? 70 : 64);
+    const Vec2 half = large ? Vec2(38, 28) : Vec2(30, 30);
+    if (large)
+        c.Fill(
+            [&](Vec2 p) {
+                return std::fabs(RoundBox(p, {64, 38}, {14, 8}, 6)) - 4.0f;
+            },
+            Rgb(235, 235, 240));
+    c.Fill([&](Vec2 p) { return RoundBox(p, mid, half, 8) - 2.0f; }, Rgb(0, 0, 0, 0.4f));
+    c.Fill([&](Vec2 p) { return RoundBox(p, mid, half, 8); },
+           Gradient(Rgb(255, 255, 255), Rgb(215, 220, 228), 128));
+    const float arm = large ? 18.0f : 20.0f, width = large ? 6.0f : 7.0f;
+    c.Fill(
+        [&](Vec2 p) {
+            return std::min(RoundBox(p, mid, {arm, width}, 2), RoundBox(p, mid, {width, arm}, 2));
+        },
+        Rgb(220, 40, 40));
+    return c.sprite;
+}
+
+// Armour: a high-visibility vest seen from the front, with its reflective stripes.
+std::shared_ptr<Sprite> ArmorItem() {
+    Canvas c(128, 128);
+    ItemBadge(c, Rgb(120, 160, 220), Rgb(40, 70, 140));
+    const std::vector<Vec2> vest = {{40, 28}, {54, 28},  {64, 44},  {74, 28}, {88, 28},
+                                    {98, 50}, {96, 102}, {32, 102}, {30, 50}};
+    c.Fill([&](Vec2 p) { return Polygon(p, vest) - 3.0f; }, Rgb(0, 0, 0, 0.45f));
+    c.Fill([&](Vec2 p) { return Polygon(p, vest); },
+           Gradient(Rgb(255, 160, 40), Rgb(230, 110, 20), 128));
+    for (int i = 0; i < 2; ++i)
+        c.Fill(
+            [&](Vec2 p) {
+                return RoundBox(p, {64, 64 + i * 20.0f}, {26, 4}, 2);
+            },
+            Rgb(225, 230, 235));
+    return c.sprite;
+}
+
+// A weapon in side view, muzzle to the right: 0 pistol, 1 rifle, 2 launcher.
+std::shared_ptr<Sprite> WeaponItem(int kind) {
+    Canvas c(128, 128);
+    ItemBadge(c, Rgb(235, 180, 70), Rgb(170, 100, 30));
+    Shape gun;
+    if (kind == 0) {
+        gun = [](Vec2 p) {
+            const float slide = RoundBox(p, {66, 52}, {30, 9}, 3);
+            const float grip = Polygon(p, {{40, 58}, {58, 58}, {54, 92}, {34, 92}});
+            const float guard = std::fabs(Circle(p, {64, 64}, 8)) - 2.5f;
+            return std::min({slide, grip, std::max(guard, 56.0f - p.y)});
+        };
+    } else if (kind == 1) {
+        gun = [](Vec2 p) {
+            const float body = RoundBox(p, {62, 58}, {26, 8}, 2);
+            const float barrel = RoundBox(p, {100, 56}, {16, 3}, 1);
+            const float stock = Polygon(p, {{14, 54}, {38, 52}, {38, 66}, {16, 76}});
+            const float grip = Polygon(p, {{48, 64}, {58, 64}, {54, 84}, {44, 84}});
+            const float mag = Polygon(p, {{66, 64}, {78, 64}, {82, 88}, {70, 90}});
+            const float sight = RoundBox(p, {64, 46}, {8, 3}, 1);
+            return std::min({body, barrel, stock, grip, mag, sight});
+        };
+    } else {
+        gun = [](Vec2 p) {
+            const float tube = RoundBox(p, {58, 60}, {40, 8}, 3);
+            const float head = Polygon(p, {{96, 50}, {114, 60}, {96, 70}});
+            const float grip = Polygon(p, {{56, 66}, {66, 66}, {62, 86}, {52, 86}});
+            const float sight = RoundBox(p, {48, 48}, {6, 5}, 1);
+            return std::min({tube, head, grip, sight});
+        };
+    }
+    c.Fill([&](Vec2 p) { return gun(p) - 3.0f; }, Rgb(0, 0, 0, 0.45f));
+    c.Fill(gun, Gradient(Rgb(90, 95, 105), Rgb(40, 42, 48), 128));
+    return c.sprite;
+}
+
 struct Entry {
     const char* name;
     std::shared_ptr<Sprite> (*draw)();
@@ -371,6 +457,12 @@ const Entry kEntries[] = {
     {"crosshair", &Crosshair},
     {"hud-frame", &HudFrame},
     {"hud-health", &HudHealth},
+    {"icon-item-health", [] { return HealthItem(false); }},
+    {"icon-item-medkit", [] { return HealthItem(true); }},
+    {"icon-item-armor", &ArmorItem},
+    {"icon-item-pistol", [] { return WeaponItem(0); }},
+    {"icon-item-rifle", [] { return WeaponItem(1); }},
+    {"icon-item-launcher", [] { return WeaponItem(2); }},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The game's procedurally drawn interface pictures: rounded panels and buttons (nine-sliced),
-// the lock overlay, the joystick base and knob, arrows and the icons of the arm buttons. The
-// tool `ui-sprites` writes them as PNGs under assets/ui; the same code draws them here so that
-// tests can check the files are current.
+// the lock overlay, the joystick base and knob, arrows, the icons of the arm buttons and those
+// of the items a character carries. The tool `ui-sprites` writes them as PNGs under assets/ui;
+// the same code draws them here so that tests can check the files are current.
 #pragma once
 
 #include <memory>

@@ -431,4 +431,15 @@ TEST(HumanoidEventTest, SubscribersMayChangeTheListWhileItIsRaised) {
     EXPECT_EQ(event.SubscriberCount(), 3u);
 }
 
+TEST(HumanoidEventTest, CarriesItsArgumentToEverySubscriber) {
+    Gaitwork::Player::HumanoidEventOf<int> event;
+    std::vector<int> heard;
+    event.Subscribe([&](int v) { heard.push_back(v); });
+    const auto second = event.Subscribe([&](int v) { heard.push_back(-v); });
+    event.Raise(7);
+    event.Unsubscribe(second);
+    event.Raise(0);
+    EXPECT_EQ(heard, (std::vector<int>{7, -7, 0}));
+}
+
 }  // namespace
