@@ -13,6 +13,7 @@
 #include "bots/RewardedBot.h"
 #include "bots/TimedRevive.h"
 #include "bots/VehicleTourBot.h"
+#include "bots/PickupBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
 #include "platform/core/ProcessState.h"
@@ -78,6 +79,8 @@ void RegisterBotsModule() {
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
     BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
+    BotRegistry::Add({"pickup", "walks the man through the items of the pickup test scene",
+                      [] { return std::make_unique<PickupBot>(); }, "PickupTest"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});

@@ -5,6 +5,7 @@
 
 #include "framework/core/HumanoidCore.h"
 #include "framework/items/AlertMessage.h"
+#include "framework/items/HumanoidHealth.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/ui/Gui.h"
@@ -17,6 +18,8 @@ namespace Gaitwork::Core {
 
 SW_REFLECT(GameManager) {
     type.Field("humanoidCore", &GameManager::humanoidCore);
+    type.Field("humanoidHealth", &GameManager::humanoidHealth);
+    type.Field("inventoryDatabase", &GameManager::inventoryDatabase);
     type.Field("healthText", &GameManager::healthText);
     type.Field("weaponInfo", &GameManager::weaponInfo);
     type.Field("weaponAmmo", &GameManager::weaponAmmo);
@@ -27,11 +30,18 @@ SW_REFLECT(GameManager) {
 }
 
 void GameManager::OnStart() {
-    Player::HumanoidCore* core = humanoidCore.Get();
-    if (!core) return;
     // The callbacks reach this component through a weak reference, so a HUD gone with its
     // scene before the character is never called.
     const Ref<GameManager> self = this;
+    if (Player::HumanoidHealth* health = humanoidHealth.Get()) {
+        healthToken = health->OnHealthChange.Subscribe([self](int life) {
+            if (GameManager* m = self.Get()) m->UpdateHealthUI(life);
+        });
+        // The number shows the health from the start, not only from its first change.
+        UpdateHealthUI(health->GetHealth());
+    }
+    Player::HumanoidCore* core = humanoidCore.Get();
+    if (!core) return;
     switchToken = core->OnWeaponSwitch.Subscribe([self] {
         if (GameManager* m = self.Get()) m->UpdateWeaponUI();
     });
@@ -41,6 +51,8 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnDestroy() {
+    if (Player::HumanoidHealth* health = humanoidHealth.Get())
+        health->OnHealthChange.Unsubscribe(healthToken);
     if (Player::HumanoidCore* core = humanoidCore.Get()) {
         core->OnWeaponSwitch.Unsubscribe(switchToken);
         core->OnWeaponShoot.Unsubscribe(shootToken);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/HumanoidEvent.h"
+#include "framework/items/InventoryDatabase.h"
 #include "framework/items/Singleton.h"
 #include "platform/core/Reflection.h"
 
@@ -22,6 +23,11 @@ class AlertMessage;
 
 namespace Gaitwork::Player {
 class HumanoidCore;
+class HumanoidHealth;
+}  // namespace Gaitwork::Player
+
+namespace Gaitwork::Weapon {
+class WeaponBase;
 }
 
 namespace Gaitwork::Core {
@@ -30,6 +36,11 @@ class GameManager : public Helpers::Singleton<GameManager> {
     SW_COMPONENT(GameManager, Engine::Behaviour)
 public:
     Engine::Ref<Player::HumanoidCore> humanoidCore;  // the player's core, source of weapon events
+    /// The player's health, whose changes the health number shows. Optional: without it the
+    /// number keeps what the scene wrote.
+    Engine::Ref<Player::HumanoidHealth> humanoidHealth;
+    /// The item database pickups find their records in.
+    Engine::Asset<Scriptables::InventoryDatabase> inventoryDatabase;
     Engine::Ref<Engine::UiText> healthText;
     Engine::Ref<Engine::Object> weaponInfo;  // the weapon panel, shown while a weapon is drawn
     Engine::Ref<Engine::UiText> weaponAmmo;
@@ -74,8 +85,10 @@ public:
 private:
     float deltaTime = 0.0f;  // smoothed unscaled frame time, s
     char readout[ReadoutCapacity] = {};
+    Engine::Ref<Weapon::WeaponBase> currentWeapon;  // the weapon on the panel
     Player::HumanoidEvent::Token switchToken = 0;
     Player::HumanoidEvent::Token shootToken = 0;
+    Player::HumanoidEvent::Token healthToken = 0;
 };
 
 }  // namespace Gaitwork::Core

@@ -5,7 +5,10 @@
 #include "framework/items/HumanoidEquipment.h"
 #include "framework/items/HumanoidHealth.h"
 #include "framework/items/HumanoidInventory.h"
+#include "framework/items/HumanoidPickup.h"
+#include "framework/items/HumanoidPickupContact.h"
 #include "framework/items/InventoryDatabase.h"
+#include "framework/items/ItemPickup.h"
 #include "platform/assets/Resources.h"
 
 void RegisterItemsModule() {
@@ -16,4 +19,7 @@ void RegisterItemsModule() {
     Engine::TypeRegistry::Register<AlertMessage>();
     Engine::TypeRegistry::Register<Core::GameManager>();
     Engine::TypeRegistry::Register<Player::HumanoidEquipment>();
+    Engine::TypeRegistry::Register<Core::ItemPickup>();
+    Engine::TypeRegistry::Register<Player::HumanoidPickup>();
+    Engine::TypeRegistry::Register<Player::HumanoidPickupContact>();
 }

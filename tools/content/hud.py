@@ -72,17 +72,20 @@ def readouts():
     return [health, weapon, cross]
 
 
-def manager(player, canvas, database, name="GameManager", show_fps=False):
-    """The HUD manager with its alert queue. `player` refers to the player's core, `canvas`
-    is the path of the canvas holding the readouts, `database` the item database asset."""
+def manager(player, canvas, database, name="GameManager", at="", show_fps=False):
+    """The HUD manager with its alert queue. `player` refers to the player (its core and its
+    health), `canvas`
+    is the path of the canvas holding the readouts, `database` the item database asset, `at`
+    the path of the manager's parent (with its slash) inside a template."""
     fields = {
         "humanoidCore": player,
+        "humanoidHealth": player,
         "healthText": scene.path(canvas + "/Health/Text"),
         "weaponInfo": scene.path(canvas + "/WeaponInfo"),
         "weaponAmmo": scene.path(canvas + "/WeaponInfo/Ammo"),
         "weaponIcon": scene.path(canvas + "/WeaponInfo/Icon"),
         "centerCross": scene.path(canvas + "/CenterCross"),
-        "alertMessage": scene.path(name),
+        "alertMessage": scene.path(at + name),
         "showFPS": show_fps}
     if database:
         fields["inventoryDatabase"] = database

@@ -6,7 +6,7 @@ After changing the layout run `make content` (or `python3 tools/content/make.py`
 levels belong to the level tool (tools/content/levels.py), which gives the gameplay scene its
 level entries with the overrides that wire them into the scene.
 """
-from tools.content import hud, levels, scene
+from tools.content import hud, items, levels, scene
 from tools.content.writer import generator_name
 
 GENERATOR = generator_name(__file__)
@@ -447,7 +447,9 @@ def gameplay(out):
     # The man: the framework's character driven by the player controller, seen through the
     # orbit camera rig that follows his body.
     man = {"template": "Characters/Humanoid", "name": "Man", "id": "man", "components": [
-        {"type": "PlayerController", "fields": {"humanoidCore": {"ref": "man"}}}]}
+        {"type": "HumanoidPickup"},
+        {"type": "PlayerController", "fields": {"humanoidCore": {"ref": "man"},
+                                                "humanoidPickup": {"ref": "man"}}}]}
     man_camera = {"name": "ManCamera", "id": "mancam", "components": [
         {"type": "CameraCore", "fields": {
             "target": {"path": "Man/Model"}, "targetOffset": [0.5, 1.6], "targetDistance": 4.5,
@@ -473,7 +475,7 @@ def gameplay(out):
     # Each level brings its own sun.
     write(out, "assets/scenes/GamePlay.json", [
         *levels.scene_entries(), {**man, "active": False}, man_camera, vehicle_camera, ctl, ui,
-        hud.manager(scene.ref("man"), "TouchControlPanel", None),
+        hud.manager(scene.ref("man"), "TouchControlPanel", items.DATABASE),
         vehicle_controls(id="vehiclecontrols", name="VehicleControls", active=False),
         touch_panel(), arm_panel(), transition_panel(), turn_phone()])
 

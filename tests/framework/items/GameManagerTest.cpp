@@ -2,6 +2,8 @@
 // weapon panel and crosshair on the core's weapon events, and a HUD whose widgets are not set.
 #include "framework/items/GameManager.h"
 
+#include "framework/items/HumanoidHealth.h"
+
 #include <cmath>
 
 #include "platform/core/Object.h"
@@ -14,6 +16,7 @@
 using namespace Engine;
 using Gaitwork::Core::GameManager;
 using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::HumanoidHealth;
 
 namespace {
 
@@ -110,6 +113,33 @@ TEST_F(GameManagerHudTest, AHudGoneBeforeTheCharacterIsNotCalled) {
     core->OnWeaponShoot.Raise();
     EXPECT_EQ(core->OnWeaponSwitch.SubscriberCount(), 0u);
     EXPECT_EQ(core->OnWeaponShoot.SubscriberCount(), 0u);
+}
+
+TEST_F(GameManagerHudTest, TheHealthTextFollowsOnlyThePlayersHealth) {
+    HumanoidCore* other = Spawn(Vec3(3, 0, 0));
+    auto* health = core->GetComponent<HumanoidHealth>();
+    auto* otherHealth = other->GetComponent<HumanoidHealth>();
+    Object* canvas = world->CreateObject("Canvas");
+    canvas->AddComponent<UiCanvas>();
+    auto* text = world->CreateObject("Health", canvas)->AddComponent<UiText>();
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "with humanoidHealth" : "without");
+        health->SetHealth(80);
+        text->SetText("100");
+        auto* manager = world->CreateObject("HUD")->AddComponent<GameManager>();
+        manager->humanoidCore = core;
+        manager->healthText = text;
+        if (watched) manager->humanoidHealth = health;
+        Frames(1);
+        // Watched, the number shows the health from the start, then each change of it.
+        EXPECT_EQ(text->text, watched ? "80" : "100");
+        otherHealth->Damage(30);
+        EXPECT_EQ(text->text, watched ? "80" : "100");
+        health->Damage(10);
+        EXPECT_EQ(text->text, watched ? "70" : "100");
+        world->Destroy(&manager->GetObject());
+        Frames(1);
+    }
 }
 
 }  // namespace
