@@ -97,7 +97,10 @@ void ItemPickup::RotateEffect(float dt) {
 void ItemPickup::OnTriggerEnter(Collider& other) {
     Object& touched = other.GetObject();
     if (!touched.CompareTag("Player") && !touched.CompareTag("Bone")) return;
-    Object& root = touched.GetTransform().Root().GetObject();
+    // The character's root: the nearest object above with a core (a character may stand
+    // inside a group of the scene), else the top of the hierarchy.
+    auto* owner = touched.GetComponentInParent<HumanoidCore>();
+    Object& root = owner ? owner->GetObject() : touched.GetTransform().Root().GetObject();
     if (collidedObject.hasCollided && collidedObject.gameObject.Get() == &root) return;
     auto* core = root.GetComponent<HumanoidCore>();
     auto* health = root.GetComponent<HumanoidHealth>();
