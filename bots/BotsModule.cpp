@@ -77,7 +77,9 @@ void RegisterBotsModule() {
     BotRegistry::Add({"ArmLimits",
                       "works the excavator's arm to the ends of its travel with keys and fingers",
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
-    BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
+    BotRegistry::Add({"walk",
+                      "walks the man of the scene with the keys and the mouse (in ProvingGround: "
+                      "over every floor, across the pond and out)",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
     BotRegistry::Add({"pickup", "walks the man through the items of the pickup test scene",
                       [] { return std::make_unique<PickupBot>(); }, "PickupTest"});

@@ -30,6 +30,16 @@ void WalkBot::FrameBegin(World& world) {
         }
         return;
     }
+    if (world.SceneName() == "ProvingGround") {
+        const WaterLegs::Result r = water_.Step(world, *input, *core);
+        if (r == WaterLegs::Result::Going) return;
+        if (r == WaterLegs::Result::Done)
+            Log::Info("[WalkBot] the water legs are done: ", water_.Summary());
+        else
+            Log::Error("[WalkBot] the water legs are stuck: ", water_.Summary());
+        world.Quit(r == WaterLegs::Result::Done ? 0 : 1);
+        return;
+    }
     const Vec3 at = core->playerAnimator->GetTransform().Position();
     const double now = world.GetTime().time;
     if (!started_) {

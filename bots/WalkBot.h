@@ -1,8 +1,10 @@
 // A scripted player for the walking test area: with the keys and the mouse a player uses, it
 // walks the man ahead, turns the camera to the right, walks on, runs, and ends the run with
 // 0 when the man has travelled, or with 1 when there is no player controller or he stayed put.
+// In "ProvingGround" it plays the water and floors area's legs instead (WaterLegs).
 #pragma once
 
+#include "bots/WaterLegs.h"
 #include "platform/core/Subsystem.h"
 #include "platform/math/Math.h"
 
@@ -14,4 +16,5 @@ private:
     bool started_ = false;
     double startTime_ = 0.0;
     Engine::Vec3 startPosition_{0.0f};
+    WaterLegs water_;
 };

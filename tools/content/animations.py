@@ -190,10 +190,11 @@ def humanoid_clips():
 
     cw = Clip(1.2, True)
     crouch_pose(cw)
+    # Strides long enough for the feet to pass the footsteps' stride factor.
     for ul, off in ((LUL, 0.0), (RUL, 0.5)):
-        cw.cyclic(ul, lambda ph, o=off: (-70 - 15 * math.sin(TAU * (ph + o)), 0, 0))
+        cw.cyclic(ul, lambda ph, o=off: (-70 - 30 * math.sin(TAU * (ph + o)), 0, 0))
     for ll, off in ((LLL, 0.0), (RLL, 0.5)):
-        cw.cyclic(ll, lambda ph, o=off: (110 + 15 * max(0.0, math.cos(TAU * (ph + o))), 0, 0))
+        cw.cyclic(ll, lambda ph, o=off: (110 + 22 * max(0.0, math.cos(TAU * (ph + o))), 0, 0))
     cw.cyclic(LUA, lambda ph: (-20 + 12 * math.sin(TAU * ph), 0, -6))
     cw.cyclic(RUA, lambda ph: (-20 - 12 * math.sin(TAU * ph), 0, 6))
     cw.hold(LLA, (-30, 0, 0)).hold(RLA, (-30, 0, 0))
@@ -283,7 +284,9 @@ def humanoid_clips():
     c["SwimIdle"] = si
 
     sw = Clip(1.2, True)
-    sw.pos(HIPS, [(0, (0, 0.55, 0))])
+    # Lying on the water: the body floats with its model origin 1.4 m under the surface (the
+    # swim check needs more than 1.25), so the hips are raised to just under it.
+    sw.pos(HIPS, [(0, (0, 1.3, 0))])
     sw.hold(HIPS, (75, 0, 0)).hold(NECK, (-40, 0, 0)).hold(HEAD, (-20, 0, 0))
     sw.cyclic(LUA, lambda ph: (-360 * ph, 0, -10), n=8)
     sw.cyclic(RUA, lambda ph: (-360 * ((ph + 0.5) % 1.0), 0, 10), n=8)
