@@ -11,6 +11,7 @@
 #include "framework/items/HumanoidHealth.h"
 #include "framework/items/HumanoidInventory.h"
 #include "framework/items/HumanoidPickup.h"
+#include "framework/weapon/WeaponBase.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
@@ -32,6 +33,7 @@ using Gaitwork::Player::HumanoidCore;
 using Gaitwork::Player::HumanoidHealth;
 using Gaitwork::Player::HumanoidInventory;
 using Gaitwork::Player::HumanoidPickup;
+using Gaitwork::Weapon::WeaponBase;
 
 namespace {
 
@@ -187,6 +189,48 @@ TEST_F(ItemPickupTest, AFullItemListWarnsAndTheItemWaitsForRoom) {
     Frames(1);
     EXPECT_EQ(inventory->ItemCount(), 1);
     EXPECT_TRUE(Taken(*item));
+}
+
+TEST_F(ItemPickupTest, AWeaponWaitsForRoomAndIsRetriedEveryFrame) {
+    inventory->weaponLimit = 0;
+    ItemPickup* item = Item(ItemPickup::PickupType::WeaponItem, kWeaponKind);
+    auto* weapon = item->GetObject().AddComponent<WeaponBase>();
+    weapon->weapon = "Pistol";
+    Frames(1);
+    item->weaponBase = weapon;  // (found at start; the weapon came after it here)
+    Enter(*item);
+    Frames(1);
+    EXPECT_EQ(*alerts->Showing(), kWeaponsFull);
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        ASSERT_TRUE(item->Enabled());
+        ASSERT_EQ(inventory->WeaponCount(), 0);
+    }
+    inventory->weaponLimit = 4;  // room again while still recorded: taken the next frame
+    Frames(1);
+    EXPECT_EQ(inventory->WeaponCount(), 1);
+    EXPECT_TRUE(Taken(*item));
+    EXPECT_EQ(weapon->GetTransform().Parent(), &core->aimHelper->GetTransform());
+}
+
+TEST_F(ItemPickupTest, ASecondWeaponOfAHeldNameIsMergedAndItsObjectGoes) {
+    WeaponBase* weapons[2] = {};
+    Ref<Object> second;
+    for (int i = 0; i < 2; ++i) {
+        ItemPickup* item = Item(ItemPickup::PickupType::WeaponItem, kWeaponKind);
+        weapons[i] = item->GetObject().AddComponent<WeaponBase>();
+        weapons[i]->weapon = "Pistol";
+        weapons[i]->reloadBullets = 10 * (i + 1);
+        weapons[i]->currentAmmo = 3;
+        Frames(1);
+        item->weaponBase = weapons[i];
+        second = &item->GetObject();
+        Enter(*item);
+        Frames(1);
+    }
+    EXPECT_EQ(inventory->WeaponCount(), 1);
+    EXPECT_EQ(weapons[0]->reloadBullets, 10 + 20 + 3);
+    EXPECT_EQ(second.Get(), nullptr);
 }
 
 TEST_F(ItemPickupTest, ReEnteringWhileRecordedIsQuietUntilTheCooldownEnds) {
