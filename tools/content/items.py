@@ -209,7 +209,7 @@ def pickup_test():
     return scene.scene([
         obj("Sun", rotation=(50, -30, 0), components=[component("Light")]), ground, man, rig,
         *ahead, *beside, shell_scenes.touch_panel(),
-        hud.manager(ref("player"), "TouchControlPanel", DATABASE)])
+        hud.manager(ref("player"), "TouchControlPanel", DATABASE, show_fps=True)])
 
 
 def generate(out):
