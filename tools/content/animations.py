@@ -503,7 +503,9 @@ BONES = [
 # The ragdoll of the character template: the bones that get a rigid body (mass in kg, the
 # eleven adding up to the body's 70), the collider of each bone object (a body carries the
 # colliders of the objects below it that have no body of their own: chest, hands, feet) and the
-# joint that binds a body to the one above it. Anchors sit at the bone's origin (the neck's
+# joint that binds a body to the one above it. Bodies joined by a joint do not collide; the
+# others do, and none of them overlaps another at rest (the hips are narrower than the
+# hanging arms' reach). Anchors sit at the bone's origin (the neck's
 # at the neck bone); limbs hang along -Y, so their joints twist about -Y and the hinges of
 # elbows and knees turn about X (negative swings forward: elbows bend forward, knees back).
 RAGDOLL_BODIES = {
@@ -512,7 +514,7 @@ RAGDOLL_BODIES = {
     "LeftUpperLeg": 8, "RightUpperLeg": 8, "LeftLowerLeg": 5, "RightLowerLeg": 5,
 }
 RAGDOLL_COLLIDERS = {
-    "Hips": ("Box", {"center": [0, 0, 0], "size": [0.30, 0.18, 0.20]}),
+    "Hips": ("Box", {"center": [0, 0, 0], "size": [0.28, 0.18, 0.20]}),
     "Spine": ("Box", {"center": [0, 0.10, 0], "size": [0.27, 0.20, 0.16]}),
     "Chest": ("Box", {"center": [0, 0.12, 0], "size": [0.34, 0.26, 0.20]}),
     "Head": ("Sphere", {"center": [0, 0.11, 0.01], "radius": 0.11}),

@@ -24,7 +24,7 @@ TEST(ProvingGround, CharactersWalkRunCrouchAndJumpTheirRoutes) {
     std::map<std::string, LocomotionTestDriver*> drivers;
     for (LocomotionTestDriver* d : world.FindObjectsOfType<LocomotionTestDriver>())
         drivers[d->GetObject().Name()] = d;
-    ASSERT_GE(drivers.size(), 7u);  // the walking area's seven and the other areas' own
+    ASSERT_GE(drivers.size(), 8u);
     HumanoidCore& jumper = *drivers["Jumper"]->GetComponent<HumanoidCore>();
     HumanoidCore& croucher = *drivers["Croucher"]->GetComponent<HumanoidCore>();
 
