@@ -10,10 +10,11 @@
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
+#include "bots/PickupBot.h"
+#include "bots/RangeBot.h"
 #include "bots/RewardedBot.h"
 #include "bots/TimedRevive.h"
 #include "bots/VehicleTourBot.h"
-#include "bots/PickupBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
 #include "platform/core/ProcessState.h"
@@ -83,6 +84,9 @@ void RegisterBotsModule() {
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
     BotRegistry::Add({"pickup", "walks the man through the items of the pickup test scene",
                       [] { return std::make_unique<PickupBot>(); }, "PickupTest"});
+    BotRegistry::Add({"range",
+                      "shoots up the range with the man's touch buttons: pistol, rifle, rocket",
+                      [] { return std::make_unique<RangeBot>(); }, "WeaponRange"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});

@@ -6,6 +6,7 @@
 #include "framework/core/HumanoidCore.h"
 #include "framework/items/AlertMessage.h"
 #include "framework/items/HumanoidHealth.h"
+#include "framework/weapon/WeaponBase.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/ui/Gui.h"
@@ -61,6 +62,15 @@ void GameManager::OnDestroy() {
 
 void GameManager::OnFrame() {
     deltaTime += (GetWorld().GetTime().unscaledDeltaTime - deltaTime) * FrameTimeSmoothing;
+    const Weapon::WeaponBase* weapon = currentWeapon.Get();
+    const Player::HumanoidCore* core = humanoidCore.Get();
+    if (!weapon || !core || !core->equippedWeapon) return;
+    if (UiImage* cross = centerCross.Get()) {
+        cross->SetEnabled(core->isAiming);
+        const float scale = weapon->currentRecoil * RecoilScale + RestScale;
+        cross->GetTransform().SetLocalScale(Vec3(scale, scale, 1.0f));
+    }
+    if (Object* panel = weaponInfo.Get()) panel->SetActive(true);
 }
 
 void GameManager::UpdateHealthUI(int life) {
@@ -70,14 +80,34 @@ void GameManager::UpdateHealthUI(int life) {
 void GameManager::UpdateWeaponUI() {
     Player::HumanoidCore* core = humanoidCore.Get();
     if (!core) return;
-    if (!core->equippedWeapon) {
+    currentWeapon = core->currentWeapon;
+    const Weapon::WeaponBase* weapon = currentWeapon.Get();
+    if (!core->equippedWeapon || !weapon) {
         if (Object* panel = weaponInfo.Get()) panel->SetActive(false);
         if (UiImage* cross = centerCross.Get()) cross->SetEnabled(false);
         return;
     }
+    if (weapon->centerCross)
+        if (UiImage* cross = centerCross.Get()) cross->sprite = weapon->centerCross;
+    UiImage* icon = weaponIcon.Get();
+    if (icon) icon->SetEnabled(false);
+    if (weapon->icon) {
+        if (icon) {
+            icon->SetEnabled(true);
+            icon->sprite = weapon->icon;
+        }
+        UpdateAmmoUI();
+    }
 }
 
-void GameManager::UpdateAmmoUI() {}
+void GameManager::UpdateAmmoUI() {
+    const Weapon::WeaponBase* weapon = currentWeapon.Get();
+    UiText* ammo = weaponAmmo.Get();
+    if (!weapon || !ammo) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d / %d", weapon->currentAmmo, weapon->reloadBullets);
+    ammo->SetText(text);
+}
 
 void GameManager::WriteReadout(float seconds, char (&out)[ReadoutCapacity]) {
     if (seconds >= MinReadoutTime)

@@ -72,6 +72,17 @@ def readouts():
     return [health, weapon, cross]
 
 
+# The HUD's picture of each weapon (the item icons of the item database).
+WEAPON_ICONS = {"Pistol": "ui/icon-item-pistol.png", "Rifle": "ui/icon-item-rifle.png",
+                "RocketLauncher": "ui/icon-item-launcher.png"}
+
+
+def weapon_pictures(weapon):
+    """The WeaponBase fields of the pictures the HUD shows for `weapon`: its icon on the weapon
+    panel and the crosshair."""
+    return {"icon": WEAPON_ICONS[weapon], "centerCross": CROSSHAIR}
+
+
 def manager(player, canvas, database, name="GameManager", at="", show_fps=False):
     """The HUD manager with its alert queue. `player` refers to the player (its core and its
     health), `canvas`

@@ -201,7 +201,8 @@ def pickup_test():
     # On the man's way straight ahead; the last one is taken on contact.
     ahead = [place("HealthPack", "Health Pack", 0, 3), place("SafetyVest", "Vest", 0, 5.5),
              place("AmmunitionBox", "Ammunition", 0, 8),
-             place("FirstAidKit", "First Aid Kit", 0, 11, contact=True)]
+             place("FirstAidKit", "First Aid Kit", 0, 11, contact=True),
+             place("PistolPickup", "Pistol", 0, 13.5)]
     # Beside the way, in view of the camera: one of each, left where they are.
     beside = [place(kind, kind + " (beside)", 2.2, 4 + 2.2 * i)
               for i, kind in enumerate(["HealthPack", "SafetyVest", "AmmunitionBox",
@@ -215,5 +216,8 @@ def pickup_test():
 def generate(out):
     for name, data in items():
         out.json(f"assets/resources/Items/{name}.json", data, GENERATOR)
+    for weapon, entry, what in WEAPONS:
+        out.json(f"assets/resources/Items/{weapon}Pickup.json", weapon_pickup(weapon, entry, what),
+                 GENERATOR)
     out.json("assets/resources/Proving/Pickups.json", pickups_area(), GENERATOR)
     out.json("assets/scenes/PickupTest.json", pickup_test(), GENERATOR)

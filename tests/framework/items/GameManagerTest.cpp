@@ -6,9 +6,12 @@
 
 #include <cmath>
 
+#include "framework/weapon/WeaponBase.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Object.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiSprites.h"
 #include "platform/ui/UiText.h"
 #include "tests/framework/core/CharacterFixture.h"
 #include "tests/support/EngineFixture.h"
@@ -140,6 +143,82 @@ TEST_F(GameManagerHudTest, TheHealthTextFollowsOnlyThePlayersHealth) {
         world->Destroy(&manager->GetObject());
         Frames(1);
     }
+}
+
+// The shipped pistol, drawn: given HUD sprites and 12 loaded, 48 in reserve.
+Gaitwork::Weapon::WeaponBase* DrawPistol(World& world, HumanoidCore& core) {
+    Object* original = Resources::LoadTemplate(world, "Weapons/Pistol");
+    if (!original) return nullptr;
+    auto* weapon = world.Instantiate(*original, Vec3(0, 1, 0), Identity())
+                       ->GetComponent<Gaitwork::Weapon::WeaponBase>();
+    weapon->icon = UiSprites::Draw("hud-health");
+    weapon->centerCross = UiSprites::Draw("crosshair");
+    weapon->currentAmmo = 12;
+    weapon->reloadBullets = 48;
+    core.currentWeapon = weapon;
+    core.equippedWeapon = true;
+    return weapon;
+}
+
+TEST_F(GameManagerHudTest, DrawingAWeaponFillsThePanelAtOnceAndShowsItByTheNextFrame) {
+    GameManager* manager = Hud();
+    auto* weapon = DrawPistol(*world, *core);
+    ASSERT_NE(weapon, nullptr);
+    manager->weaponInfo->SetActive(false);
+    core->OnWeaponSwitch.Raise();
+    EXPECT_TRUE(manager->weaponIcon->Enabled());
+    EXPECT_EQ(manager->weaponIcon->sprite, weapon->icon);
+    EXPECT_EQ(manager->centerCross->sprite, weapon->centerCross);
+    EXPECT_EQ(manager->weaponAmmo->text, "12 / 48");
+    EXPECT_FALSE(manager->weaponInfo->ActiveSelf());
+    Frames(1);
+    EXPECT_TRUE(manager->weaponInfo->ActiveSelf());
+    // A shot or a reload refreshes the ammunition.
+    weapon->currentAmmo = 11;
+    core->OnWeaponShoot.Raise();
+    EXPECT_EQ(manager->weaponAmmo->text, "11 / 48");
+    // Holstering hides panel and crosshair at once.
+    core->isAiming = true;
+    Frames(1);
+    core->equippedWeapon = false;
+    core->OnWeaponSwitch.Raise();
+    EXPECT_FALSE(manager->weaponInfo->ActiveSelf());
+    EXPECT_FALSE(manager->centerCross->Enabled());
+}
+
+TEST_F(GameManagerHudTest, TheCrosshairShowsWhileAimingAndWidensWithRecoil) {
+    GameManager* manager = Hud();
+    auto* weapon = DrawPistol(*world, *core);
+    ASSERT_NE(weapon, nullptr);
+    core->OnWeaponSwitch.Raise();
+    const struct {
+        bool aiming;
+        float recoil;
+    } cases[] = {{false, 0.0f}, {true, 0.0f}, {true, 0.1f}, {false, 0.1f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "aiming " << c.aiming << " recoil " << c.recoil);
+        core->isAiming = c.aiming;
+        weapon->currentRecoil = c.recoil;
+        manager->OnFrame();  // the HUD's frame step reads them as they are
+        EXPECT_EQ(manager->centerCross->Enabled(), c.aiming);
+        const Vec3 scale = manager->centerCross->GetTransform().LocalScale();
+        EXPECT_FLOAT_EQ(scale.x, c.recoil * 4 + 0.3f);
+        EXPECT_FLOAT_EQ(scale.y, c.recoil * 4 + 0.3f);
+        EXPECT_FLOAT_EQ(scale.z, 1.0f);
+    }
+}
+
+TEST_F(GameManagerHudTest, AWeaponWithoutAnIconLeavesTheIconOffAndTheAmmunitionAsItWas) {
+    GameManager* manager = Hud();
+    auto* weapon = DrawPistol(*world, *core);
+    ASSERT_NE(weapon, nullptr);
+    weapon->icon = nullptr;
+    manager->weaponAmmo->SetText("7 / 7");
+    core->OnWeaponSwitch.Raise();
+    EXPECT_FALSE(manager->weaponIcon->Enabled());
+    EXPECT_EQ(manager->weaponAmmo->text, "7 / 7");
+    core->OnWeaponShoot.Raise();
+    EXPECT_EQ(manager->weaponAmmo->text, "12 / 48");
 }
 
 }  // namespace

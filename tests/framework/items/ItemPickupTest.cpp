@@ -13,6 +13,7 @@
 #include "framework/items/HumanoidPickup.h"
 #include "framework/weapon/WeaponBase.h"
 #include "platform/animation/Animator.h"
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BoxCollider.h"
@@ -90,6 +91,14 @@ protected:
         box->isTrigger = true;
         o->AddComponent<AudioSource>();
         o->AddComponent<ParticleSystem>();
+        Frames(1);
+        return item;
+    }
+    // A copy of the shipped pistol pickup, started.
+    ItemPickup* WeaponPickup(const Vec3& at) {
+        Object* original = Resources::LoadTemplate(*world, "Items/PistolPickup");
+        if (!original) return nullptr;
+        auto* item = world->Instantiate(*original, at, Identity())->GetComponent<ItemPickup>();
         Frames(1);
         return item;
     }
@@ -193,11 +202,10 @@ TEST_F(ItemPickupTest, AFullItemListWarnsAndTheItemWaitsForRoom) {
 
 TEST_F(ItemPickupTest, AWeaponWaitsForRoomAndIsRetriedEveryFrame) {
     inventory->weaponLimit = 0;
-    ItemPickup* item = Item(ItemPickup::PickupType::WeaponItem, kWeaponKind);
-    auto* weapon = item->GetObject().AddComponent<WeaponBase>();
-    weapon->weapon = "Pistol";
-    Frames(1);
-    item->weaponBase = weapon;  // (found at start; the weapon came after it here)
+    ItemPickup* item = WeaponPickup(Vec3(5, 0.8f, 5));
+    ASSERT_NE(item, nullptr);
+    WeaponBase* weapon = item->weaponBase.Get();
+    ASSERT_NE(weapon, nullptr);  // found at start
     Enter(*item);
     Frames(1);
     EXPECT_EQ(*alerts->Showing(), kWeaponsFull);
@@ -209,28 +217,26 @@ TEST_F(ItemPickupTest, AWeaponWaitsForRoomAndIsRetriedEveryFrame) {
     inventory->weaponLimit = 4;  // room again while still recorded: taken the next frame
     Frames(1);
     EXPECT_EQ(inventory->WeaponCount(), 1);
-    EXPECT_TRUE(Taken(*item));
+    EXPECT_FALSE(item->Enabled());
     EXPECT_EQ(weapon->GetTransform().Parent(), &core->aimHelper->GetTransform());
 }
 
 TEST_F(ItemPickupTest, ASecondWeaponOfAHeldNameIsMergedAndItsObjectGoes) {
-    WeaponBase* weapons[2] = {};
-    Ref<Object> second;
-    for (int i = 0; i < 2; ++i) {
-        ItemPickup* item = Item(ItemPickup::PickupType::WeaponItem, kWeaponKind);
-        weapons[i] = item->GetObject().AddComponent<WeaponBase>();
-        weapons[i]->weapon = "Pistol";
-        weapons[i]->reloadBullets = 10 * (i + 1);
-        weapons[i]->currentAmmo = 3;
-        Frames(1);
-        item->weaponBase = weapons[i];
-        second = &item->GetObject();
-        Enter(*item);
-        Frames(1);
-    }
+    ItemPickup* first = WeaponPickup(Vec3(5, 0.8f, 5));
+    ASSERT_NE(first, nullptr);
+    WeaponBase* held = first->weaponBase.Get();
+    Enter(*first);
+    Frames(1);
+    ASSERT_EQ(inventory->WeaponCount(), 1);
+    const int reserve = held->reloadBullets;
+    ItemPickup* second = WeaponPickup(Vec3(-5, 0.8f, 5));
+    const int more = second->weaponBase->reloadBullets + second->weaponBase->currentAmmo;
+    Ref<Object> object = &second->GetObject();
+    Enter(*second);
+    Frames(2);
     EXPECT_EQ(inventory->WeaponCount(), 1);
-    EXPECT_EQ(weapons[0]->reloadBullets, 10 + 20 + 3);
-    EXPECT_EQ(second.Get(), nullptr);
+    EXPECT_EQ(held->reloadBullets, reserve + more);
+    EXPECT_EQ(object.Get(), nullptr);
 }
 
 TEST_F(ItemPickupTest, ReEnteringWhileRecordedIsQuietUntilTheCooldownEnds) {
