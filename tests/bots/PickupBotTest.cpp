@@ -1,7 +1,8 @@
 // The pickups played as a player plays them: the pickup bot walks the man of the pickup test
-// scene through the items on his way with the W key. The items taken by walking through
-// their trigger volumes and the one taken on contact all end in the man's health and
-// inventory, each trigger item with its alert; the items beside the way stay.
+// scene through the items on his way with the W key, then draws and aims the pistol he took.
+// The items taken by walking through their trigger volumes and the one taken on contact all
+// end in the man's health and inventory, each trigger item with its alert; the items beside
+// the way stay; the HUD shows the aimed pistol.
 #include <cmath>
 #include <memory>
 
@@ -13,6 +14,8 @@
 #include "framework/items/ItemPickup.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiText.h"
 #include "tests/support/GameWorld.h"
 
 using namespace Engine;
@@ -53,6 +56,13 @@ TEST(PickupBot, WalksTheManThroughTheItemsOnHisWay) {
             ++beside;
         }
     EXPECT_EQ(beside, 4);
+    // The pistol taken last is drawn and aimed: the HUD shows its panel and the crosshair.
+    EXPECT_EQ(man->GetComponent<HumanoidInventory>()->WeaponCount(), 1);
+    const GameManager* hud = GameManager::Instance(world);
+    EXPECT_TRUE(hud->weaponInfo->ActiveSelf());
+    EXPECT_TRUE(hud->weaponIcon->Enabled());
+    EXPECT_TRUE(hud->centerCross->Enabled());
+    EXPECT_FALSE(hud->weaponAmmo->text.empty());
     EXPECT_EQ(log.ErrorCount(), 0u);
 }
 
