@@ -133,6 +133,10 @@ void ItemPickup::Forget() {
 }
 
 void ItemPickup::Alert(const std::string& message) {
+    // The queue is the player's screen: what a computer-controlled character takes, or has
+    // no room for, is not the player's news.
+    const HumanoidCore* core = collidedObject.humanoidCore.Get();
+    if (core && core->humanoidType != HumanoidCore::HumanoidType::Player) return;
     GameManager* manager = GameManager::Instance(GetWorld());
     if (AlertMessage* alerts = manager ? manager->alertMessage.Get() : nullptr)
         alerts->AddAlert(message);

@@ -94,7 +94,7 @@ private:
     void FloatEffect(float dt);
     void RotateEffect(float dt);
     void AutomaticPickup();
-    // Queues an alert on the HUD's queue, where the scene has one.
+    // Queues an alert on the HUD's queue, where the scene has one, for a player's pickup.
     void Alert(const std::string& message);
     Engine::Sequence MessageCooldown();
     void Forget();

@@ -14,7 +14,7 @@ import functools
 import math
 import random
 
-from tools.content import floors, hut_items, scene
+from tools.content import floors, hut_items, scene, workers
 from tools.content.scene import box_collider, obj, ref, sphere_collider, template
 from tools.content.writer import generator_name
 
@@ -800,6 +800,7 @@ def build():
         floors.mark(site)
         name = f"Level{len(levels) + 1}"
         root = localise(site.root(name, (0.0, 0.0, 0.0), light, goals, active=True), name)
+        root["children"] += workers.level_workers(name)  # site workers on their rounds
         levels.append((name, root, external_overrides(root)))
     return levels
 
@@ -813,6 +814,7 @@ def scene_entries():
 
 
 def generate(out):
+    workers.generate(out)
     for name, root, _ in build():
         out.json(f"assets/resources/Levels/{name}.json", scene.scene([root]), GENERATOR)
 

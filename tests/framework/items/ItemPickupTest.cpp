@@ -186,6 +186,17 @@ TEST_F(ItemPickupTest, AFullWeaponListWarnsThoughTheItemIsTaken) {
     EXPECT_TRUE(Taken(*item));
 }
 
+TEST_F(ItemPickupTest, AComputerControlledCharacterTakesItemsWithoutAlerts) {
+    core->humanoidType = HumanoidCore::HumanoidType::Npc;
+    inventory->weaponLimit = 0;
+    ItemPickup* item = Item(ItemPickup::PickupType::InventoryItem, kThing);
+    Enter(*item);
+    Frames(1);
+    EXPECT_EQ(inventory->ItemCount(), 1);
+    EXPECT_TRUE(Taken(*item));
+    EXPECT_EQ(Alerts(), 0u);
+}
+
 TEST_F(ItemPickupTest, AFullItemListWarnsAndTheItemWaitsForRoom) {
     inventory->itemLimit = 0;
     ItemPickup* item = Item(ItemPickup::PickupType::InventoryItem, kThing);
