@@ -55,9 +55,8 @@ void HumanoidHealth::StopComputerCharacter(HumanoidCore& core) {
         npc->aiType = Npc::NpcBehaviour::AITarget::Idle;
         npc->SetAgentDestination(std::nullopt, true);
         agent = npc->agent.Get();
-    } else {
-        agent = AgentOf(core);
     }
+    if (!agent) agent = AgentOf(core);
     core.SetXAxis(0);
     core.SetYAxis(0);
     if (agent) {
