@@ -11,6 +11,7 @@
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
 #include "bots/RewardedBot.h"
+#include "bots/SoakBot.h"
 #include "bots/TimedRevive.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
@@ -82,4 +83,10 @@ void RegisterBotsModule() {
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});
     AddLevelBots();
+    BotRegistry::Add({"soak",
+                      "plays every level and the test ground in a loop for --seconds with "
+                      "random extra input, checking every frame; reports memory and frame times",
+                      nullptr,
+                      {},
+                      [](const BotPlay& play) { return std::make_unique<SoakBot>(play); }});
 }

@@ -244,7 +244,10 @@ void LevelBot::Play(World& world) {
         task_ = Task::None;
         if (++current_ >= levels_.size()) {
             stage_ = Stage::Finished;
-            world.Quit(0);
+            if (finished_)
+                finished_(world);
+            else
+                world.Quit(0);
             return;
         }
         Press(world, "Next");
