@@ -60,7 +60,8 @@ void SoakBot::FrameBegin(World& world) {
     if (leg_ == Leg::Tour && world.SceneName() == kTourScene &&
         world.GetTime().time - tourSince_ >= kTourSeconds) {
         ++cycles_;
-        Log::Info("[Soak] cycle ", cycles_, " done at ", world.GetTime().time, " s");
+        Log::Info("[Soak] cycle ", cycles_, " done at ", world.GetTime().time, " s, memory ",
+                  Megabytes(SoakChecks::ResidentBytes()), " MB");
         if (cycles_ == 1) checks_.CycleEnded();
         chaos_.Release();
         leg_ = Leg::Back;
@@ -115,7 +116,7 @@ void SoakBot::Report(World& world) {
                               1.0;
         char share[32];
         std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
-        Log::Info("[Soak] memory after the first cycle: ", Megabytes(checks_.CycleBytes()),
+        Log::Info("[Soak] memory: peak of the first cycle ", Megabytes(checks_.CycleBytes()),
                   " MB, at most ", Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
                   growth <= kFlatShare ? ", flat" : ", GROWING", ")");
     }

@@ -79,7 +79,7 @@ void SoakChecks::Frame(const World& world) {
 void SoakChecks::CycleEnded() {
     if (cycle_ != 0) return;
     Sample();
-    cycle_ = last_;
+    cycle_ = peak_;
 }
 
 void SoakChecks::Sample() {

@@ -26,7 +26,8 @@ public:
     std::string Check(const Engine::World& world);
     /// Times the frame that has just begun and samples the memory now and then.
     void Frame(const Engine::World& world);
-    /// Memory now, as the first level cycle ends: later samples are measured against it.
+    /// The first level cycle has ended: every scene has been loaded once, and later samples
+    /// are measured against the highest memory up to now.
     void CycleEnded();
 
     /// The process's resident memory now, bytes (0 where it cannot be read).
@@ -34,7 +35,7 @@ public:
 
     uint64_t PeakBytes() const { return peak_; }
     uint64_t FinalBytes() const { return last_; }
-    uint64_t CycleBytes() const { return cycle_; }  // 0 until the first cycle ended
+    uint64_t CycleBytes() const { return cycle_; }  // peak of the first cycle; 0 until it ended
     uint64_t PeakAfterCycle() const { return peakAfterCycle_; }
     double WorstFrameSeconds() const { return worst_; }
     uint64_t WorstFrame() const { return worstFrame_; }
