@@ -13,6 +13,7 @@
 #include "bots/RewardedBot.h"
 #include "bots/SoakBot.h"
 #include "bots/TimedRevive.h"
+#include "bots/TourBot.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
@@ -83,6 +84,11 @@ void RegisterBotsModule() {
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});
     AddLevelBots();
+    BotRegistry::Add({"tour",
+                      "tours the character test ground through the player's inputs: one line "
+                      "per leg, exit 1 naming the leg that failed",
+                      nullptr, TourBot::kScene,
+                      [](const BotPlay& play) { return std::make_unique<TourBot>(play); }});
     BotRegistry::Add({"soak",
                       "plays every level and the test ground in a loop for --seconds with "
                       "random extra input, checking every frame; reports memory and frame times",

@@ -1,0 +1,180 @@
+#include "bots/TourBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bots/TourLegs.h"
+#include "framework/core/HumanoidCore.h"
+#include "platform/assets/Resources.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/physics/Rigidbody.h"
+
+using namespace Engine;
+using Gaitwork::Player::HumanoidCore;
+
+namespace {
+
+// Game seconds the man stands at the start before the first leg: his capsule grows in its
+// first steps and he settles on the ground.
+constexpr double kSettle = 1.0;
+// Degrees of view turn per unit of look input: the mouse's pixels, or a finger's travel on
+// the look pad (the controller turns by 3° per unit of the look axis).
+constexpr float kMouseDegrees = 0.3f, kPadDegrees = 0.45f;
+// The view turns by this share of what is left to turn each frame, at most kMaxTurn degrees.
+constexpr float kTurnShare = 0.25f, kMaxTurn = 6.0f;
+
+Object* FindBelow(Object& root, std::string_view name) {
+    if (root.Name() == name) return &root;
+    for (Transform* child : root.GetTransform().Children())
+        if (Object* found = FindBelow(child->GetObject(), name)) return found;
+    return nullptr;
+}
+
+Vec3 Flat(const Vec3& v) {
+    const Vec3 flat(v.x, 0.0f, v.z);
+    const float length = Length(flat);
+    return length > 1e-6f ? flat / length : Vec3(0.0f);
+}
+
+}  // namespace
+
+TourBot::TourBot(const BotPlay& play) : input_(play.touch) {}
+
+void TourBot::SceneLoaded(World& world) {
+    world_ = &world;
+    if (started_ || world.SceneName() != kScene) return;
+    Start(world);
+}
+
+void TourBot::Start(World& world) {
+    started_ = true;
+    startedAt_ = world.GetTime().time;
+    Object* original = Resources::LoadTemplate(world, kTemplate);
+    Object* tour = original ? world.Instantiate(*original) : nullptr;
+    Object* man = tour ? FindBelow(*tour, "Tourist") : nullptr;
+    Object* model = man ? FindBelow(*man, "Model") : nullptr;
+    Object* yaw = tour ? FindBelow(*tour, "Yaw") : nullptr;
+    if (!man || !model || !yaw || !man->GetComponent<HumanoidCore>()) {
+        Log::Error("[Tour] the template \"", kTemplate,
+                   "\" brings no man \"Tourist\" with a model and a camera rig");
+        done_ = true;
+        world.Quit(1);
+        return;
+    }
+    core_ = man->GetComponent<HumanoidCore>();
+    model_ = model;
+    yaw_ = yaw;
+    Log::Info("[Tour] the tour starts in \"", kScene, "\" by ",
+              input_.Touch() ? "the touch panel" : "keys and the mouse");
+}
+
+void TourBot::FrameBegin(World& world) {
+    world_ = &world;
+    if (done_) return;
+    const double now = world.GetTime().time;
+    if (!started_) {
+        if (now > 5.0) {
+            Log::Error("[Tour] the tour plays in \"", kScene, "\" (--scene ", kScene, ")");
+            done_ = true;
+            world.Quit(1);
+        }
+        return;
+    }
+    if (!core_.Get() || !model_.Get() || !yaw_.Get()) {
+        return EndLeg(world, false, "the man of the tour is gone");
+    }
+    input_.Begin(world);
+    if (now - startedAt_ < kSettle) return;
+    const std::vector<TourLeg>& legs = TourLegs();
+    if (leg_ >= legs.size()) return;
+    if (legSince_ <= 0.0) {
+        legSince_ = phaseSince_ = now;
+        phase_ = 0;
+        std::fill(std::begin(kept_), std::end(kept_), 0.0f);
+        note_.clear();
+    }
+    const TourLeg& leg = legs[leg_];
+    const LegResult result = leg.step(*this);
+    if (result == LegResult::Going && now - legSince_ > leg.timeout)
+        return EndLeg(world, false,
+                      "not done within " + std::to_string(static_cast<int>(leg.timeout)) + " s");
+    if (result != LegResult::Going) EndLeg(world, result == LegResult::Passed, note_);
+}
+
+void TourBot::EndLeg(World& world, bool passed, const std::string& why) {
+    const std::vector<TourLeg>& legs = TourLegs();
+    const char* name = leg_ < legs.size() ? legs[leg_].name : "?";
+    const double now = world.GetTime().time;
+    input_.Release();
+    if (!passed) {
+        Log::Error("[Tour] leg ", leg_ + 1, " \"", name, "\" failed at ", now, " s",
+                   why.empty() ? "" : ": ", why);
+        done_ = true;
+        world.Quit(1);
+        return;
+    }
+    Log::Info("[Tour] leg ", leg_ + 1, " \"", name, "\" passed at ", now, " s",
+              why.empty() ? "" : ": ", why);
+    legSince_ = 0.0;
+    if (++leg_ < legs.size()) return;
+    Log::Info("[Tour] every leg passed at ", now, " s");
+    done_ = true;
+    if (finished_)
+        finished_(world);
+    else
+        world.Quit(0);
+}
+
+Vec3 TourBot::At() const {
+    return model_.Get() ? model_->GetTransform().Position() : Vec3(0.0f);
+}
+
+float TourBot::Speed() const {
+    const Rigidbody* body = core_.Get() ? core_->rb.Get() : nullptr;
+    if (!body) return 0.0f;
+    const Vec3 v = body->Velocity();
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
+
+void TourBot::Next() {
+    ++phase_;
+    phaseSince_ = world_->GetTime().time;
+}
+
+double TourBot::PhaseTime() const {
+    return world_->GetTime().time - phaseSince_;
+}
+
+double TourBot::LegTime() const {
+    return world_->GetTime().time - legSince_;
+}
+
+bool TourBot::Face(const Vec3& direction) {
+    const Vec3 ahead = Flat(yaw_->GetTransform().Forward());
+    const Vec3 want = Flat(direction);
+    if (Length(want) < 0.5f || Length(ahead) < 0.5f) return true;
+    const float off = SignedAngle(ahead, want, Axis::Up);  // degrees, positive to the right
+    const float turn = std::clamp(off * kTurnShare, -kMaxTurn, kMaxTurn);
+    input_.Look(turn / (input_.Touch() ? kPadDegrees : kMouseDegrees));
+    return std::fabs(off) < 10.0f;
+}
+
+bool TourBot::GoTo(const Vec3& target, bool run, float reach) {
+    const Vec3 at = At();
+    const Vec3 to(target.x - at.x, 0.0f, target.z - at.z);
+    const float distance = Length(to);
+    if (distance < reach) {
+        input_.Move(Vec2(0.0f));
+        input_.Hold(TourInput::Action::Run, false);
+        return true;
+    }
+    const Vec3 direction = to / distance;
+    Face(direction);
+    const Vec3 ahead = Flat(yaw_->GetTransform().Forward());
+    const Vec3 right = Flat(yaw_->GetTransform().Right());
+    input_.Move(Vec2(Dot(direction, right), Dot(direction, ahead)));
+    input_.Hold(TourInput::Action::Run, run);
+    return false;
+}

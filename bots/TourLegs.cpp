@@ -1,0 +1,309 @@
+#include "bots/TourLegs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "bots/TourBot.h"
+#include "framework/core/HumanoidCore.h"
+#include "framework/core/RagdollHelper.h"
+#include "framework/items/HumanoidHealth.h"
+#include "platform/core/Object.h"
+
+using namespace Engine;
+using Action = TourInput::Action;
+
+namespace {
+
+// The places of the test ground the legs head for (x east, z north; the ground's top is y 0).
+const Vec3 kWalkEnd(2.5f, 0.0f, -7.0f);
+const Vec3 kRampFoot(0.0f, 0.0f, -5.0f), kStepsEnd(0.0f, 0.0f, 7.0f);
+const Vec3 kRunEnd(3.0f, 0.0f, 12.0f);
+const Vec3 kRoofNorth(6.0f, 0.0f, 5.5f), kRoofSouth(6.0f, 0.0f, -3.5f);
+const Vec3 kTrenchSouth(9.5f, 0.0f, -4.0f), kTrenchNorth(9.5f, 0.0f, 4.0f);
+constexpr float kTrenchTakeOff = -0.9f;  // z where the jump starts; the trench is z 0..0.8
+const Vec3 kLedgeLane(14.0f, 0.0f, 3.0f), kLedgeFoot(17.5f, 0.0f, 4.8f);
+const Vec3 kLowLedgeTop(17.5f, 0.0f, 8.6f), kHighLedgeTop(17.5f, 0.0f, 12.5f);
+const Vec3 kEastLane(14.0f, 0.0f, -5.0f);
+const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
+const Vec3 kEdgeWay(4.0f, 0.0f, -12.0f), kYardWay(18.5f, 0.0f, 2.0f);
+// The tower of climbable steps east of the ground: nine steps 1.5 m deep and 1.5 m higher each,
+// from x 24 eastward; its top is 13.5 m up, high enough for a fall off it to go limp.
+const Vec3 kTowerFoot(22.5f, 0.0f, 2.0f), kTowerTop(37.0f, 0.0f, 2.0f), kOverTop(41.0f, 0.0f, 2.0f);
+constexpr float kTowerHeight = 13.5f;
+
+std::string Figure(const char* format, double a, double b = 0.0) {
+    char text[128];
+    std::snprintf(text, sizeof(text), format, a, b);
+    return text;
+}
+
+Gaitwork::Player::HumanoidHealth* HealthOf(TourBot& tour) {
+    return tour.Core().GetComponent<Gaitwork::Player::HumanoidHealth>();
+}
+
+bool Limp(TourBot& tour) {
+    const Gaitwork::Player::RagdollHelper* ragdoll = tour.Core().ragdollHelper.Get();
+    return ragdoll && ragdoll->ragdolled();
+}
+
+// Walks ahead at the walking pace.
+LegResult Walk(TourBot& tour) {
+    float& peak = tour.Kept(0);
+    peak = std::max(peak, tour.Speed());
+    if (!tour.GoTo(kWalkEnd)) return LegResult::Going;
+    tour.Note(Figure("walked at up to %.1f m/s", peak));
+    const float walk = tour.Core().playerSettings.walkSpeed;
+    return peak > 0.5f * walk && peak < 1.3f * walk ? LegResult::Passed : LegResult::Failed;
+}
+
+// Up the ramp onto the deck and down the steps on its far side.
+LegResult RampAndSteps(TourBot& tour) {
+    float& top = tour.Kept(0);
+    top = std::max(top, tour.At().y);
+    if (tour.Phase() == 0) {
+        if (tour.GoTo(kRampFoot)) tour.Next();
+        return LegResult::Going;
+    }
+    if (!tour.GoTo(kStepsEnd)) return LegResult::Going;
+    tour.Note(Figure("up to %.2f m, down to %.2f m", top, tour.At().y));
+    return top > 0.9f && tour.At().y < 0.1f ? LegResult::Passed : LegResult::Failed;
+}
+
+// Runs: faster than any walk.
+LegResult Run(TourBot& tour) {
+    float& peak = tour.Kept(0);
+    peak = std::max(peak, tour.Speed());
+    if (!tour.GoTo(kRunEnd, true)) return LegResult::Going;
+    tour.Note(Figure("ran at up to %.1f m/s", peak));
+    const auto& settings = tour.Core().playerSettings;
+    return peak > 0.5f * (settings.walkSpeed + settings.runSpeed) ? LegResult::Passed
+                                                                  : LegResult::Failed;
+}
+
+// Crouches and walks under the low roof from its north side to its south side, then stands.
+LegResult CrouchUnderTheRoof(TourBot& tour) {
+    auto& core = tour.Core();
+    switch (tour.Phase()) {
+        case 0:
+            if (tour.GoTo(kRoofNorth)) tour.Next();
+            return LegResult::Going;
+        case 1:
+            if (core.crouch) {
+                tour.Next();
+            } else if (tour.PhaseTime() > 0.5) {
+                tour.Input().Tap(Action::Crouch);
+                tour.Next();  // wait for the posture once
+            }
+            return LegResult::Going;
+        case 2:
+            if (!core.crouch && tour.PhaseTime() > 1.0) {
+                tour.Note("the crouch button did not crouch the man");
+                return LegResult::Failed;
+            }
+            if (core.crouch) tour.Next();
+            return LegResult::Going;
+        case 3: {
+            const Vec3 at = tour.At();
+            if (at.z > -0.9f && at.z < 2.9f && !core.crouch) {
+                tour.Note("stood up under the roof");
+                return LegResult::Failed;
+            }
+            if (tour.GoTo(kRoofSouth)) tour.Next();
+            return LegResult::Going;
+        }
+        default:
+            if (!core.crouch) {
+                tour.Note("through under the roof crouched, and up again");
+                return LegResult::Passed;
+            }
+            if (tour.PhaseTime() > 0.3 && static_cast<int>(tour.PhaseTime() * 2.0) % 2 == 0)
+                tour.Input().Tap(Action::Crouch);
+            return LegResult::Going;
+    }
+}
+
+// Runs at the trench and jumps it.
+LegResult JumpTheTrench(TourBot& tour) {
+    const Vec3 at = tour.At();
+    if (at.y < -0.4f) {
+        tour.Note("fell into the trench");
+        return LegResult::Failed;
+    }
+    switch (tour.Phase()) {
+        case 0:
+            if (tour.GoTo(kTrenchSouth)) tour.Next();
+            return LegResult::Going;
+        case 1:
+            if (tour.Face(kTrenchNorth - at) && tour.PhaseTime() > 0.5) tour.Next();
+            return LegResult::Going;
+        case 2:
+            tour.GoTo(kTrenchNorth, true);
+            if (at.z > kTrenchTakeOff) {
+                tour.Input().Tap(Action::Jump);
+                tour.Next();
+            }
+            return LegResult::Going;
+        default:
+            tour.Kept(0) = std::max(tour.Kept(0), at.y);
+            if (!tour.GoTo(kTrenchNorth, true)) return LegResult::Going;
+            tour.Note(Figure("over the trench, %.2f m up at the highest", tour.Kept(0)));
+            return tour.Kept(0) > 0.15f ? LegResult::Passed : LegResult::Failed;
+    }
+}
+
+// Climbs a ledge ahead: walks at it until the man climbs and stands on top, `height` up.
+LegResult ClimbLedge(TourBot& tour, const Vec3& foot, const Vec3& beyond, float height) {
+    auto& core = tour.Core();
+    const Vec3 at = tour.At();
+    if (core.isClimbing) tour.Kept(1) = 1.0f;
+    switch (tour.Phase()) {
+        case 0:
+            if (tour.GoTo(kLedgeLane)) tour.Next();
+            return LegResult::Going;
+        case 1:
+            if (tour.GoTo(foot)) tour.Next();
+            return LegResult::Going;
+        default:
+            tour.GoTo(beyond);
+            if (tour.Kept(1) > 0.0f && !core.isClimbing && at.y > height - 0.1f) {
+                tour.Note(Figure("climbed onto the %.1f m ledge", height));
+                return LegResult::Passed;
+            }
+            return LegResult::Going;
+    }
+}
+
+LegResult ClimbTheLowLedge(TourBot& tour) {
+    return ClimbLedge(tour, kLedgeFoot, kLowLedgeTop, 1.2f);
+}
+
+LegResult ClimbTheHighLedge(TourBot& tour) {
+    // From the low ledge's top, down its far side and on at the high one.
+    if (tour.Phase() == 0) tour.Next();
+    return ClimbLedge(tour, kLowLedgeTop, kHighLedgeTop, 1.6f);
+}
+
+// Walks through the burning patch and loses health, then heals whole at the station.
+LegResult DamageAndHeal(TourBot& tour) {
+    auto* health = HealthOf(tour);
+    if (!health) {
+        tour.Note("the man has no health");
+        return LegResult::Failed;
+    }
+    float& lowest = tour.Kept(0);
+    if (tour.Phase() == 0) lowest = static_cast<float>(health->GetHealth());
+    lowest = std::min(lowest, static_cast<float>(health->GetHealth()));
+    if (health->IsDead()) {
+        tour.Note("the man died");
+        return LegResult::Failed;
+    }
+    switch (tour.Phase()) {
+        case 0:
+            tour.Next();
+            return LegResult::Going;
+        case 1:
+            if (tour.GoTo(kEastLane)) tour.Next();
+            return LegResult::Going;
+        case 2:
+            if (tour.GoTo(kBurner, false, 0.3f)) tour.Next();
+            return LegResult::Going;
+        case 3:
+            // Stands in it until hurt.
+            if (health->GetHealth() < health->maxHealth) tour.Next();
+            return LegResult::Going;
+        case 4:
+            if (tour.GoTo(kStation, false, 0.3f)) tour.Next();
+            return LegResult::Going;
+        default:
+            if (health->GetHealth() < health->maxHealth) return LegResult::Going;
+            tour.Note(Figure("hurt down to %.0f, healed to %.0f", lowest, health->GetHealth()));
+            return LegResult::Passed;
+    }
+}
+
+// Climbs the tower east of the ground, step after step.
+LegResult ClimbTheTower(TourBot& tour) {
+    auto& core = tour.Core();
+    float& climbs = tour.Kept(0);
+    float& climbing = tour.Kept(1);
+    if (core.isClimbing && climbing == 0.0f) ++climbs;
+    climbing = core.isClimbing ? 1.0f : 0.0f;
+    switch (tour.Phase()) {
+        case 0:
+            if (tour.GoTo(kEdgeWay, true)) tour.Next();
+            return LegResult::Going;
+        case 1:
+            if (tour.GoTo(kYardWay, true)) tour.Next();
+            return LegResult::Going;
+        case 2:
+            if (tour.GoTo(kTowerFoot)) tour.Next();
+            return LegResult::Going;
+        default:
+            if (tour.At().y > kTowerHeight - 0.1f && !core.isClimbing) {
+                tour.Input().Move(Vec2(0.0f));
+                tour.Note(Figure("%.0f climbs up to %.1f m", climbs, tour.At().y));
+                return LegResult::Passed;
+            }
+            tour.GoTo(kTowerTop, false, 0.2f);
+            return LegResult::Going;
+    }
+}
+
+// Walks off the top of the tower, falls limp onto the yard and gets up where he lies.
+LegResult FallLimpAndGetUp(TourBot& tour) {
+    float& fell = tour.Kept(0);
+    switch (tour.Phase()) {
+        case 0:
+            if (Limp(tour)) {
+                tour.Input().Move(Vec2(0.0f));
+                tour.Next();
+                return LegResult::Going;
+            }
+            tour.GoTo(kOverTop);
+            return LegResult::Going;
+        case 1:
+            // Lies a moment, then asks to stand (the jump button stands a limp man up).
+            if (tour.PhaseTime() > 2.0) {
+                fell = tour.At().y;
+                tour.Next();
+            }
+            return LegResult::Going;
+        case 2:
+            if (!Limp(tour)) {
+                tour.Next();
+                return LegResult::Going;
+            }
+            if (static_cast<int>(tour.PhaseTime() * 2.0) % 2 == 0) tour.Input().Tap(Action::Jump);
+            return LegResult::Going;
+        default:
+            // Up again, he stays up on the ground he lay on.
+            if (Limp(tour) || std::fabs(tour.At().y - fell) > 0.5f) {
+                tour.Note(Figure("got up at %.2f m but did not stay there (now %.2f m)", fell,
+                                 tour.At().y));
+                return LegResult::Failed;
+            }
+            if (tour.PhaseTime() < 1.0) return LegResult::Going;
+            tour.Note(Figure("fell %.1f m, went limp and got up", kTowerHeight - fell));
+            return LegResult::Passed;
+    }
+}
+
+}  // namespace
+
+const std::vector<TourLeg>& TourLegs() {
+    static const std::vector<TourLeg> legs = {
+        {"walk", 30.0, Walk},
+        {"ramp and steps", 40.0, RampAndSteps},
+        {"run", 30.0, Run},
+        {"crouch under the roof", 60.0, CrouchUnderTheRoof},
+        {"jump the trench", 40.0, JumpTheTrench},
+        {"climb the low ledge", 40.0, ClimbTheLowLedge},
+        {"climb the high ledge", 40.0, ClimbTheHighLedge},
+        {"damage and heal", 120.0, DamageAndHeal},
+        {"climb the tower", 120.0, ClimbTheTower},
+        {"fall limp and get up", 30.0, FallLimpAndGetUp},
+    };
+    return legs;
+}
