@@ -127,6 +127,7 @@ void LevelBot::SceneLoaded(World& world) {
     stageSince_ = world.GetTime().time;
     goals_ = nullptr;
     pauseAsked_ = false;
+    markerReached_ = false;  // a level left before its completion panel is played again
     if (world.SceneName() == "GamePlay") {
         stage_ = Stage::Playing;
         step_ = -1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bots/LevelBot.h"
+#include "bots/TourBot.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -12,9 +13,9 @@ using namespace Engine;
 namespace {
 
 constexpr int kLevelCount = 5;
-// Game seconds spent on the character test ground in each cycle.
-constexpr double kTourSeconds = 60.0;
-constexpr const char* kTourScene = "ProvingGround";
+// Game seconds the tour of the character test ground may take in each cycle.
+constexpr double kTourSeconds = 300.0;
+constexpr const char* kTourScene = TourBot::kScene;
 
 double Megabytes(uint64_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
@@ -38,7 +39,9 @@ void SoakBot::StartLevels() {
 }
 
 void SoakBot::StartTour(World& world) {
-    player_.reset();
+    auto tour = std::make_unique<TourBot>(BotPlay{play_.touch, play_.mode});
+    tour->OnFinished([this](World&) { legDone_ = true; });
+    player_ = std::move(tour);
     leg_ = Leg::Tour;
     tourSince_ = world.GetTime().time;
     chaos_.Release();
@@ -48,17 +51,22 @@ void SoakBot::StartTour(World& world) {
 void SoakBot::FrameBegin(World& world) {
     if (ended_) return;
     checks_.Frame(world);
-    const bool away = chaos_.Frame(world);
+    // The tour's legs are exact about where the man goes: on the test ground the extra input
+    // leaves him be.
+    const bool away = chaos_.Frame(world, leg_ != Leg::Tour);
     if (player_ && !away) player_->FrameBegin(world);
-    if (legDone_) {
+    if (legDone_ && leg_ == Leg::Levels) {
         legDone_ = false;
         Log::Info("[Soak] cycle ", cycles_ + 1, ": every level complete at ", world.GetTime().time,
                   " s");
         StartTour(world);
         return;
     }
-    if (leg_ == Leg::Tour && world.SceneName() == kTourScene &&
-        world.GetTime().time - tourSince_ >= kTourSeconds) {
+    if (leg_ == Leg::Tour && world.GetTime().time - tourSince_ > kTourSeconds)
+        return Fail(world, "the tour took longer than " +
+                               std::to_string(static_cast<int>(kTourSeconds)) + " s");
+    if (leg_ == Leg::Tour && legDone_) {
+        legDone_ = false;
         ++cycles_;
         Log::Info("[Soak] cycle ", cycles_, " done at ", world.GetTime().time, " s, memory ",
                   Megabytes(SoakChecks::ResidentBytes()), " MB");

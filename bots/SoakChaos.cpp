@@ -15,9 +15,12 @@ namespace {
 
 constexpr int kPad = 91;  // the extra controller, numbered clear of the playing bot's
 // Game seconds between two extra inputs, and how long a stick or tilt burst lasts.
-constexpr float kGapMin = 1.5f, kGapMax = 5.0f;
+constexpr float kGapMin = 3.0f, kGapMax = 9.0f;
 constexpr float kBurstMin = 0.3f, kBurstMax = 1.5f;
 constexpr float kMaxRollDegrees = 30.0f;
+// Seconds a pause panel asked for is looked for to resume it: it shows 3 s after the press,
+// and an ad over it may be left standing up to 6 s.
+constexpr double kResumeWithin = 15.0;
 
 }  // namespace
 
@@ -40,7 +43,7 @@ void SoakChaos::Release() {
     act_ = Act::None;
 }
 
-bool SoakChaos::Frame(World& world) {
+bool SoakChaos::Frame(World& world, bool steering) {
     input_ = InputService::Find(world);
     if (!input_) return false;
     const double now = world.GetTime().unscaledTime;
@@ -65,20 +68,23 @@ bool SoakChaos::Frame(World& world) {
 
     if (act_ != Act::None && now >= actUntil_) {
         if (act_ == Act::Paused) {
-            // Resumed as a player does; tried again next frame while the panel is not there.
-            if (!PressOp(world, "Resume") && now < actUntil_ + 3.0) return false;
+            // Resumed as a player does; tried again while the panel is not there yet (it
+            // shows after its advertisement, which may be left standing a while).
+            if (!PressOp(world, "Resume") && now < actUntil_ + kResumeWithin) return false;
         }
         Release();
         nextAct_ = now + random_.Range(kGapMin, kGapMax);
     }
-    if (act_ == Act::None && now >= nextAct_) Choose(world, now);
+    if (act_ == Act::None && now >= nextAct_) Choose(world, now, steering);
     return false;
 }
 
-void SoakChaos::Choose(World& world, double now) {
+void SoakChaos::Choose(World& world, double now, bool steering) {
     nextAct_ = now + random_.Range(kGapMin, kGapMax);
     const float burst = random_.Range(kBurstMin, kBurstMax);
-    switch (random_.Range(0, 5)) {
+    int pick = random_.Range(0, 5);
+    if (!steering && pick < 2) pick += 2;  // the tilt or the pause panel instead
+    switch (pick) {
         case 0: {  // a tap anywhere
             const UiSystem* ui = UiSystem::Find(world);
             const Vec2 size = ui ? ui->ScreenSize() : Vec2(1920.0f, 1080.0f);

@@ -19,9 +19,10 @@ class SoakChaos {
 public:
     explicit SoakChaos(uint64_t seed) : random_(seed) {}
 
-    /// Gives this frame's extra input. True while an ad is left standing: the playing bot
-    /// waits as a player who looks away does.
-    bool Frame(Engine::World& world);
+    /// Gives this frame's extra input; with `steering` false only what does not steer the
+    /// man (tilt, the pause panel, the back button, ads). True while an ad is left standing:
+    /// the playing bot waits as a player who looks away does.
+    bool Frame(Engine::World& world, bool steering = true);
     /// Lets go of what is held (a scene is about to change).
     void Release();
 
@@ -33,7 +34,7 @@ public:
 
 private:
     enum class Act { None, Stick, Tilt, Paused };
-    void Choose(Engine::World& world, double now);
+    void Choose(Engine::World& world, double now, bool steering);
     bool PressOp(Engine::World& world, const char* op);
 
     Engine::Random random_;

@@ -23,6 +23,14 @@ bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The object's path from its root, as the scene names it: "Tour/Tourist/Model".
+std::string PathOf(const Object& object) {
+    std::string path = object.Name();
+    for (const Transform* up = object.GetTransform().Parent(); up; up = up->Parent())
+        path = up->GetObject().Name() + "/" + path;
+    return path;
+}
+
 std::string Where(const Vec3& v) {
     char text[96];
     std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
@@ -49,14 +57,14 @@ std::string SoakChecks::Check(const World& world) {
         const Vec3 at = object->GetTransform().Position();
         const Quat turn = object->GetTransform().Rotation();
         if (!Finite(at) || !Finite(Vec3(turn.x, turn.y, turn.z)) || !std::isfinite(turn.w))
-            return "\"" + object->Name() + "\" has a non-finite pose at " + Where(at);
+            return "\"" + PathOf(*object) + "\" has a non-finite pose at " + Where(at);
         const Rigidbody* body = object->GetComponent<Rigidbody>();
         if (body && (!Finite(body->Velocity()) || !Finite(body->AngularVelocity())))
-            return "the body of \"" + object->Name() + "\" has a non-finite velocity";
+            return "the body of \"" + PathOf(*object) + "\" has a non-finite velocity";
         const bool watched = body || object->GetComponent<Gaitwork::Player::HumanoidCore>() ||
                              object->GetComponent<VehicleController>();
         if (watched && at.y < kBelowWorld)
-            return "\"" + object->Name() + "\" fell below the world, at " + Where(at);
+            return "\"" + PathOf(*object) + "\" fell below the world, at " + Where(at);
     }
     return {};
 }

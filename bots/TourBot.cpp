@@ -75,7 +75,8 @@ void TourBot::FrameBegin(World& world) {
     if (done_) return;
     const double now = world.GetTime().time;
     if (!started_) {
-        if (now > 5.0) {
+        if (firstFrame_ < 0.0) firstFrame_ = now;
+        if (now - firstFrame_ > 5.0) {
             Log::Error("[Tour] the tour plays in \"", kScene, "\" (--scene ", kScene, ")");
             done_ = true;
             world.Quit(1);

@@ -77,6 +77,7 @@ private:
     double legSince_ = 0.0;
     double phaseSince_ = 0.0;
     double startedAt_ = 0.0;
+    double firstFrame_ = -1.0;  // the game time of the bot's first frame
     float kept_[4] = {};
     std::string note_;
     std::function<void(Engine::World&)> finished_;

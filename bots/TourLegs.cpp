@@ -27,7 +27,9 @@ const Vec3 kLedgeLane(14.0f, 0.0f, 3.0f), kLedgeFoot(17.5f, 0.0f, 4.8f);
 const Vec3 kLowLedgeTop(17.5f, 0.0f, 8.6f), kHighLedgeTop(17.5f, 0.0f, 12.5f);
 const Vec3 kEastLane(14.0f, 0.0f, -5.0f);
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
-const Vec3 kEdgeWay(4.0f, 0.0f, -12.0f), kYardWay(18.5f, 0.0f, 2.0f);
+// From the station north first: the hazards' ground meets the main ground only west of x 0.
+const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kEdgeWay(4.0f, 0.0f, -12.0f);
+const Vec3 kYardWay(18.5f, 0.0f, 2.0f);
 // The tower of climbable steps east of the ground: nine steps 1.5 m deep and 1.5 m higher each,
 // from x 24 eastward; its top is 13.5 m up, high enough for a fall off it to go limp.
 const Vec3 kTowerFoot(22.5f, 0.0f, 2.0f), kTowerTop(37.0f, 0.0f, 2.0f), kOverTop(41.0f, 0.0f, 2.0f);
@@ -232,12 +234,15 @@ LegResult ClimbTheTower(TourBot& tour) {
     climbing = core.isClimbing ? 1.0f : 0.0f;
     switch (tour.Phase()) {
         case 0:
-            if (tour.GoTo(kEdgeWay, true)) tour.Next();
+            if (tour.GoTo(kStationNorth)) tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.GoTo(kYardWay, true)) tour.Next();
+            if (tour.GoTo(kEdgeWay, true)) tour.Next();
             return LegResult::Going;
         case 2:
+            if (tour.GoTo(kYardWay, true)) tour.Next();
+            return LegResult::Going;
+        case 3:
             if (tour.GoTo(kTowerFoot)) tour.Next();
             return LegResult::Going;
         default:
