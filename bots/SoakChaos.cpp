@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bots/ButtonTaps.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
@@ -24,11 +25,15 @@ constexpr double kResumeWithin = 15.0;
 
 }  // namespace
 
-bool SoakChaos::PressOp(World& world, const char* op) {
+UiButton* SoakChaos::FindOp(World& world, const char* op) {
     for (UiButton* button : world.FindObjectsOfType<UiButton>())
-        if (button->onClick == op && ButtonTaps::Tappable(world, *button))
-            return ButtonTaps::Tap(world, *button);
-    return false;
+        if (button->onClick == op && ButtonTaps::Tappable(world, *button)) return button;
+    return nullptr;
+}
+
+bool SoakChaos::PressOp(World& world, const char* op) {
+    UiButton* button = FindOp(world, op);
+    return button && ButtonTaps::Tap(world, *button);
 }
 
 void SoakChaos::Release() {
@@ -66,6 +71,13 @@ bool SoakChaos::Frame(World& world, bool steering) {
     }
     adSeen_ = false;
 
+    // A pause panel opened by a stray tap is resumed after a moment, as a player does.
+    if (act_ != Act::Paused && FindOp(world, "Resume")) {
+        if (strayPauseSince_ < 0.0) strayPauseSince_ = now;
+        if (now - strayPauseSince_ > 1.0 && PressOp(world, "Resume")) strayPauseSince_ = -1.0;
+    } else {
+        strayPauseSince_ = -1.0;
+    }
     if (act_ != Act::None && now >= actUntil_) {
         if (act_ == Act::Paused) {
             // Resumed as a player does; tried again while the panel is not there yet (it
@@ -93,6 +105,7 @@ void SoakChaos::Choose(World& world, double now, bool steering) {
             input_->InjectTouch(finger, PointerPhase::Down, at);
             input_->InjectTouch(finger, PointerPhase::Up, at);
             ++counts_.taps;
+            Log::Info("[Soak] taps at (", at.x, ", ", at.y, ") at ", world.GetTime().time, " s");
             break;
         }
         case 1: {  // a second controller's stick pushed somewhere
@@ -119,12 +132,14 @@ void SoakChaos::Choose(World& world, double now, bool steering) {
                 act_ = Act::Paused;
                 actUntil_ = now + random_.Range(0.5f, 3.0f);
                 ++counts_.pauses;
+                Log::Info("[Soak] pauses at ", world.GetTime().time, " s");
             }
             break;
         default:  // the device's back button
             input_->InjectKey(KeyCode::Escape, true);
             backDown_ = true;
             ++counts_.backs;
+            Log::Info("[Soak] presses back at ", world.GetTime().time, " s");
             break;
     }
 }

@@ -12,6 +12,7 @@
 
 namespace Engine {
 class InputService;
+class UiButton;
 class World;
 }  // namespace Engine
 
@@ -35,7 +36,9 @@ public:
 private:
     enum class Act { None, Stick, Tilt, Paused };
     void Choose(Engine::World& world, double now, bool steering);
-    bool PressOp(Engine::World& world, const char* op);
+    /// The shown button bound to `op` that a finger can tap now, or null; and a tap on it.
+    static Engine::UiButton* FindOp(Engine::World& world, const char* op);
+    static bool PressOp(Engine::World& world, const char* op);
 
     Engine::Random random_;
     Engine::InputService* input_ = nullptr;
@@ -45,6 +48,7 @@ private:
     double nextAct_ = 2.0;
     double adUntil_ = -1.0;  // an ad is left standing until then
     bool adSeen_ = false;
+    double strayPauseSince_ = -1.0;  // a pause panel not asked for shows since then
     bool padConnected_ = false;
     bool backDown_ = false;
     int64_t nextFinger_ = 9000;  // clear of the other bots' and of real fingers' ids
