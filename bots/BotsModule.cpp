@@ -78,7 +78,9 @@ void RegisterBotsModule() {
     BotRegistry::Add({"ArmLimits",
                       "works the excavator's arm to the ends of its travel with keys and fingers",
                       [] { return std::make_unique<ArmLimitsBot>(); }, "ExcavatorYard"});
-    BotRegistry::Add({"walk", "walks the man of the scene with the keys and the mouse",
+    BotRegistry::Add({"walk",
+                      "walks the man of the scene with the keys and the mouse (in ProvingGround: "
+                      "over every floor, across the pond and out)",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",

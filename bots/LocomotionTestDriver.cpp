@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "framework/core/HumanoidCore.h"
+#include "framework/core/RagdollHelper.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::RagdollHelper;
 
 SW_REFLECT(LocomotionTestDriver) {
     type.Field("core", &LocomotionTestDriver::core);
@@ -51,6 +53,14 @@ void LocomotionTestDriver::OnFrame() {
         c->SetXAxis(0.0f);
         c->SetYAxis(0.0f);
     };
+    // Limp (after a fall): still, and asking to stand up, as the jump key does, until the
+    // body has come to rest and gets up.
+    if (const RagdollHelper* ragdoll = c->ragdollHelper.Get();
+        ragdoll && ragdoll->state == RagdollHelper::RagdollState::ragdolled) {
+        stop();
+        c->SetStand();
+        return;
+    }
     if (route.empty() || leg_ >= route.size() || pauseLeft_ > 0.0f) {
         pauseLeft_ -= dt;
         stop();

@@ -1,7 +1,8 @@
 // A small driver for characters in the test area: it walks the character of its object along
 // a route of points, one leg after another, in the gait each leg names (walk, run, crouch, or
 // jump at the start of the leg), turning the character toward its travel as a controller
-// would. It talks to the core only through the core's commands and input fields.
+// would. A character that falls limp is asked to stand until it gets up. It talks to the core
+// only through the core's commands and input fields.
 #pragma once
 
 #include <vector>

@@ -30,6 +30,27 @@ void WalkBot::FrameBegin(World& world) {
         }
         return;
     }
+    if (world.SceneName() == "ProvingGround") {
+        if (!waterDone_) {
+            const WaterLegs::Result r = water_.Step(world, *input, *core);
+            if (r == WaterLegs::Result::Going) return;
+            if (r != WaterLegs::Result::Done) {
+                Log::Error("[WalkBot] the water legs are stuck: ", water_.Summary());
+                world.Quit(1);
+                return;
+            }
+            Log::Info("[WalkBot] the water legs are done: ", water_.Summary());
+            waterDone_ = true;
+        }
+        const BodyLegs::Result r = body_.Step(world, *input, *core);
+        if (r == BodyLegs::Result::Going) return;
+        if (r == BodyLegs::Result::Done)
+            Log::Info("[WalkBot] the climbing legs are done: ", body_.Summary());
+        else
+            Log::Error("[WalkBot] the climbing legs are stuck: ", body_.Summary());
+        world.Quit(r == BodyLegs::Result::Done ? 0 : 1);
+        return;
+    }
     const Vec3 at = core->playerAnimator->GetTransform().Position();
     const double now = world.GetTime().time;
     if (!started_) {

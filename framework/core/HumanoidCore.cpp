@@ -1,5 +1,6 @@
 #include "framework/core/HumanoidCore.h"
 
+#include "framework/core/Buoyancy.h"
 #include "framework/core/IKControl.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/core/TransformPathMaker.h"
@@ -14,6 +15,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
@@ -100,6 +102,12 @@ namespace {
 constexpr int32_t kGroundedState = NameHash("Grounded");
 constexpr int32_t kGroundedStatePath = NameHash("Base.Grounded");
 
+// The water surface must lie closer than this below the detectable sensor's start (with the
+// default start 5 m up: more than 1.25 m above the model origin) to swim.
+constexpr float kSwimHitDistance = 3.75f;
+// A character entering water faster than this downward (m/s) splashes.
+constexpr float kSplashFallSpeed = -6.0f;
+
 uint32_t Mask(int layers) {
     return static_cast<uint32_t>(layers);
 }
@@ -183,9 +191,67 @@ void HumanoidCore::OnPhysicsStep() {
     SwimPhysics();
 }
 
+// ---- swimming -------------------------------------------------------------------------------
+
 void HumanoidCore::SwimLogic() {
-    // The water check comes with swimming; it ends with the swim sound.
+    const Object* water = hasDetectableHit ? detectableHit.object.Get() : nullptr;
+    if (water && water->Layer() == PhysicsLayers::NameToLayer("Water")) {
+        advancedSettings.swimWaterLevel = water->GetTransform().Position().y;
+        if (detectableHit.distance < kSwimHitDistance && !isSwimming) {
+            if (equippedWeapon) ToggleWeapon();
+            AudioSource* source = audioSource.Get();
+            const Asset<AudioClip>& splash = advancedSettings.splashAudio;
+            if (source && splash && rb->Velocity().y < kSplashFallSpeed)
+                source->PlayOneShot(splash);
+            crouch = false;
+            isAiming = false;
+            isSwimming = true;
+            if (!Animated()) {
+                if (source && splash) source->PlayOneShot(splash);
+                ToggleRagdoll();
+            }
+            OnSwimEnter.Raise();
+        } else if (detectableHit.distance >= kSwimHitDistance && isSwimming) {
+            isSwimming = false;
+            OnSwimExit.Raise();
+        }
+    }
     SwimAudio();
+}
+
+void HumanoidCore::SwimAudio() {
+    AudioSource* source = audioSource.Get();
+    if (!source) return;
+    if (isSwimming && !IsZero(moveAxis)) {
+        source->pitch = isRunning ? 1.15f : 0.9f;
+        source->loop = true;
+        if (!source->IsPlaying()) {
+            source->clip = advancedSettings.swimAudio;
+            source->Play();
+        }
+    } else if (isSwimming) {
+        source->loop = false;
+    } else if (source->IsPlaying()) {
+        source->loop = false;
+    }
+}
+
+void HumanoidCore::SwimPhysics() {
+    if (!isSwimming) return;
+    const float depthScale = advancedSettings.swimFloatHeight;
+    if (!(depthScale > 0.0f)) {
+        if (!swimFloatHeightReported_)
+            Log::Warning("[HumanoidCore] \"", GetObject().Name(), "\": swimFloatHeight is ",
+                         depthScale, ", not above 0; the body is not held at the surface");
+        swimFloatHeightReported_ = true;
+        return;
+    }
+    swimFloatHeightReported_ = false;
+    const Transform* model = Model();
+    Core::Helpers::Buoyancy::Apply(
+        *rb, model->Position() + model->Rotation() * advancedSettings.swimBuoyancyCentreOffset,
+        advancedSettings.swimWaterLevel, depthScale, advancedSettings.swimBounceDamp,
+        Physics::Gravity(GetWorld()));
 }
 
 // ---- helpers --------------------------------------------------------------------------------

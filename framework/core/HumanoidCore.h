@@ -249,14 +249,14 @@ private:
     void AnimatorMovementState();
     void TrackRagdollRoot();
     void SwimLogic();
-    void SwimAudio() {}
+    void SwimAudio();
     // Physics steps.
     void GravityPhysics();
     void PlayerMovement();
     void LerpSpeed(float final);
     void Crouch();
     void Aim() {}
-    void SwimPhysics() {}
+    void SwimPhysics();
 
     /// The model object's transform (the animator's object), or null when unbound.
     Engine::Transform* Model() const;
@@ -282,6 +282,8 @@ private:
     float capsuleSize = 0.0f;
     Engine::AnimatorStateInfo currentAnimatorState;
     Engine::Quat climbRotation = Engine::Identity();
+    // A non-positive swimFloatHeight is reported once, until a positive one is set.
+    bool swimFloatHeightReported_ = false;
     // Set by the start-up when every part the core works on is there; an unbound core does
     // nothing (the start-up has logged what is missing).
     bool bound_ = false;

@@ -6,7 +6,6 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
-#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -54,15 +53,6 @@ void RagdollHelper::OnStart() {
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
     anim = GetObject().GetComponent<Animator>();
-
-    // The bones never collide with each other: limbs that touch the torso at rest would push
-    // the limp body apart, and the joints' limits keep the body's shape.
-    std::vector<Collider*> colliders;
-    for (Collider* c : GetObject().GetComponentsInChildren<Collider>(true))
-        if (&c->GetObject() != &GetObject()) colliders.push_back(c);
-    for (size_t i = 0; i < colliders.size(); ++i)
-        for (size_t j = i + 1; j < colliders.size(); ++j)
-            Physics::IgnoreCollision(*colliders[i], *colliders[j]);
 }
 
 void RagdollHelper::setKinematic(bool newValue) {

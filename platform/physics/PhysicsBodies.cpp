@@ -423,6 +423,7 @@ void Impl::RebuildRigid(BodyRec& body) {
                                     : body.bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.bt->setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
     AddToWorld(body);
+    SolveJointsOf(body);
 }
 
 void Impl::AddBody(Rigidbody& rb) {

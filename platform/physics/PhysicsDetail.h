@@ -162,6 +162,7 @@ struct JointRec {
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRec* a = nullptr;
     BodyRec* b = nullptr;
+    bool solved = false;  // in the dynamics world: at least one of its bodies is dynamic
 };
 
 /// Layer matrix, ignored pairs and the static/kinematic rules decide which pairs exist.
@@ -211,6 +212,10 @@ struct Impl {
     void RemoveJoint(Joint& j);
     void BreakJoint(JointRec& j);
     bool BuildJoint(JointRec& j);
+    /// A joint whose bodies are both kinematic does nothing and leaves the solver (a resting
+    /// ragdoll's joints cost nothing); it comes back, with the frames it was made with, when
+    /// either body turns dynamic.
+    void SolveJointsOf(BodyRec& body);
     void MaterialChanged(ColliderRec& rec);
 
     // ---- helpers ----

@@ -27,7 +27,8 @@ void Impl::RemoveJoint(Joint& j) {
 
 void Impl::BreakJoint(JointRec& j) {
     if (j.constraint) {
-        dyn.removeConstraint(j.constraint.get());
+        if (j.solved) dyn.removeConstraint(j.constraint.get());
+        j.solved = false;
         j.constraint.reset();
         structureChanged = true;
     }
@@ -83,11 +84,27 @@ bool Impl::BuildJoint(JointRec& j) {
     j.b = b;
     a->joints.push_back(&j);
     if (b) b->joints.push_back(&j);
-    dyn.addConstraint(c, !joint.enableCollision);
+    SolveJointsOf(*a);
     a->bt->activate(true);
     if (b) b->bt->activate(true);
     structureChanged = true;
     return true;
+}
+
+void Impl::SolveJointsOf(BodyRec& body) {
+    auto dynamic = [](const BodyRec* r) { return r && r->dynamic; };
+    for (JointRec* j : body.joints) {
+        if (!j->constraint) continue;
+        // A joint to the fixed world point acts when its one body is dynamic.
+        const bool solve = dynamic(j->a) || dynamic(j->b);
+        if (solve == j->solved) continue;
+        if (solve)
+            dyn.addConstraint(j->constraint.get(), !j->joint->enableCollision);
+        else
+            dyn.removeConstraint(j->constraint.get());
+        j->solved = solve;
+        structureChanged = true;
+    }
 }
 
 }  // namespace Engine::PhysicsDetail

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/render/GlWater.h"
 #include "platform/render/RenderFrame.h"
 
 namespace Engine {
@@ -127,7 +128,8 @@ void SetInstanceConstants(const MeshInstance& inst) {
 struct GlBackend::State {
     MeshProgram mesh;
     GLuint shadowProgram = 0, skyProgram = 0, particleProgram = 0, lineProgram = 0,
-           overlayProgram = 0;
+           overlayProgram = 0, waterProgram = 0;
+    std::unique_ptr<GlWater> water;  // owns waterProgram once made
     GLint shadowLvp = -1;
     GLint skyInverse, skyCamera, skyLight, skyTop, skyHorizon, skyGround, skySun, skyGlow;
     GLint particleVp, particleRight, particleUp, particleCamera, particleFogColor,
@@ -215,6 +217,7 @@ struct GlBackend::State {
                              particleProgram, lineProgram,   overlayProgram};
         for (GLuint p : programs)
             if (p) glDeleteProgram(p);
+        if (!water && waterProgram) glDeleteProgram(waterProgram);
         glDeleteVertexArrays(2 * kPrimitiveShapeCount, &meshVao[0][0]);
         glDeleteBuffers(kPrimitiveShapeCount, meshVbo);
         glDeleteBuffers(2 * kPrimitiveShapeCount, &instanceVbo[0][0]);
@@ -247,8 +250,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     auto s = std::make_unique<State>();
     int count = 0;
     const ShaderProgramSource* programs = ShaderPrograms(count);
-    GLuint* slots[] = {&s->mesh.id,         &s->shadowProgram, &s->skyProgram,
-                       &s->particleProgram, &s->lineProgram,   &s->overlayProgram};
+    GLuint* slots[] = {&s->mesh.id,     &s->shadowProgram,  &s->skyProgram,  &s->particleProgram,
+                       &s->lineProgram, &s->overlayProgram, &s->waterProgram};
+    static_assert(sizeof(slots) / sizeof(slots[0]) == 7, "one slot per program");
     for (int i = 0; i < count; ++i) {
         *slots[i] = Link(programs[i], ShaderDialect::Desktop, error);
         if (!*slots[i]) return nullptr;
@@ -289,6 +293,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     s->lineVp = U(s->lineProgram, "uViewProjection");
     s->overlayScreen = U(s->overlayProgram, "uScreen");
     s->overlayTexture = U(s->overlayProgram, "uTexture");
+    s->water = std::make_unique<GlWater>(s->waterProgram);
 
     // Meshes: per-vertex data in one buffer, per-instance data in a stream buffer.
     glGenVertexArrays(2 * kPrimitiveShapeCount, &s->meshVao[0][0]);
@@ -521,6 +526,7 @@ void GlBackend::DrawScene(const RenderFrame& f) {
     }
     s.DrawSurfaces(f, false, drawCalls_);
     glDisable(GL_CULL_FACE);
+    s.water->Draw(f, viewProjection, drawCalls_);
 
     // 4. Particles: tested against the scene's depth, not writing it.
     if (!f.particles.empty() || !f.additiveParticles.empty()) {

@@ -37,6 +37,15 @@ struct SurfaceInstance {
     bool inShadow = false;
 };
 
+/// One water surface: its placement, extent, tint and waves (WaterSurface).
+struct WaterInstance {
+    Mat4 model;  // the surface's object space to world space (its XZ plane is the rest level)
+    Vec2 size;
+    Color shallow, deep;
+    float shoreWidth, waveHeight, waveLength, waveSpeed;
+    float time;  // game time, seconds
+};
+
 /// One particle billboard.
 struct ParticleInstance {
     Vec4 positionSize;  // xyz world position, w width in metres
@@ -72,6 +81,7 @@ struct RenderFrame {
     std::array<std::vector<Mat4>, kPrimitiveShapeCount> casters;
     size_t culled = 0;                                // enabled renderers left out of the main pass
     std::vector<SurfaceInstance> surfaces;            // surface meshes in view or casting
+    std::vector<WaterInstance> waters;                // blended over the meshes
     std::vector<ParticleInstance> particles;          // alpha blended
     std::vector<ParticleInstance> additiveParticles;  // added light
     const std::vector<DebugLines::Line>* lines = nullptr;  // null: overlay off
@@ -82,6 +92,7 @@ struct RenderFrame {
         for (auto& c : casters) c.clear();
         culled = 0;
         surfaces.clear();
+        waters.clear();
         particles.clear();
         additiveParticles.clear();
         lines = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/WaterSurface.h"
 
 namespace Engine {
 
@@ -13,6 +14,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<Light>();
     TypeRegistry::Register<ParticleSystem>();
+    TypeRegistry::Register<WaterSurface>();
 }
 
 }  // namespace Engine

@@ -22,6 +22,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/SurfaceMesh.h"
+#include "platform/render/WaterSurface.h"
 #include "platform/window/Window.h"
 
 #pragma GCC diagnostic push
@@ -227,6 +228,12 @@ void Renderer::Attach(ParticleSystem& p) {
 }
 void Renderer::Detach(ParticleSystem& p) {
     Remove(particles_, &p);
+}
+void Renderer::Attach(WaterSurface& w) {
+    AddOnce(waters_, &w);
+}
+void Renderer::Detach(WaterSurface& w) {
+    Remove(waters_, &w);
 }
 
 int Renderer::AddSurface(Component& owner, std::shared_ptr<const SurfaceMesh> mesh,
@@ -530,6 +537,12 @@ void Renderer::Gather() {
     stats_.meshes = f.MeshCount();
     stats_.culled = f.culled;
     stats_.casters = f.CasterCount();
+
+    for (const Ref<WaterSurface>& ref : waters_)
+        if (const WaterSurface* w = ref.Get())
+            f.waters.push_back({w->GetTransform().DrawnLocalToWorld(), w->size, w->shallowColor,
+                                w->deepColor, w->shoreWidth, w->waveHeight, w->waveLength,
+                                w->waveSpeed, static_cast<float>(w->GetWorld().GetTime().time)});
 
     for (const Ref<ParticleSystem>& ref : particles_) {
         const ParticleSystem* p = ref.Get();

@@ -26,6 +26,7 @@ class Component;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
+class WaterSurface;
 class Window;
 class OverlayQueue;
 class GlBackend;
@@ -108,6 +109,8 @@ public:
     void Detach(Light& light);
     void Attach(ParticleSystem& particles);
     void Detach(ParticleSystem& particles);
+    void Attach(WaterSurface& water);
+    void Detach(WaterSurface& water);
     /// Draws `mesh` at `owner`'s object with `look` (which must stay valid until
     /// RemoveSurface) while the owner is registered; returns the id RemoveSurface takes.
     int AddSurface(Component& owner, std::shared_ptr<const SurfaceMesh> mesh,
@@ -150,6 +153,7 @@ private:
     bool frameStale_ = false;        // headless: a frame went by without being gathered
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
+    std::vector<Ref<WaterSurface>> waters_;
     struct Surface {
         int id = 0;
         Ref<Component> owner;

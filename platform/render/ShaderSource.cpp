@@ -1,5 +1,7 @@
 #include "platform/render/ShaderSource.h"
 
+#include "platform/render/WaterShader.h"
+
 namespace Engine {
 namespace {
 
@@ -274,9 +276,10 @@ void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 const ShaderProgramSource kPrograms[] = {
-    {"mesh", kMeshVertex, kMeshFragment}, {"shadow", kShadowVertex, kShadowFragment},
-    {"sky", kSkyVertex, kSkyFragment},    {"particle", kParticleVertex, kParticleFragment},
-    {"line", kLineVertex, kLineFragment}, {"overlay", kOverlayVertex, kOverlayFragment},
+    {"mesh", kMeshVertex, kMeshFragment},    {"shadow", kShadowVertex, kShadowFragment},
+    {"sky", kSkyVertex, kSkyFragment},       {"particle", kParticleVertex, kParticleFragment},
+    {"line", kLineVertex, kLineFragment},    {"overlay", kOverlayVertex, kOverlayFragment},
+    {"water", kWaterVertex, kWaterFragment},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The scripted player of the walking test area, in the game as the executable builds it.
+// The scripted player of the walking test areas, in the game as the executable builds it.
 #include <memory>
 #include <string>
 
@@ -10,27 +10,51 @@ using namespace Engine;
 
 namespace {
 
-// The scripted player of the area walks, turns and runs the man, and says so with exit code 0;
-// in a scene without a player it gives up with 1.
-TEST(WalkBot, WalksTheManOrGivesUp) {
-    for (const char* scene : {"PlayerTest", "ProvingGround"}) {
-        SCOPED_TRACE(scene);
+// In "PlayerTest" the bot walks, turns and runs the man; in "ProvingGround" it walks him over
+// every floor of the water area, swims across the pond and climbs out, then climbs the 1.4 m
+// ledge, walks up the steps and through the narrow corridor. Both end with 0.
+TEST(WalkBot, WalksTheManThroughEachArea) {
+    struct Case {
+        const char* scene;
+        double seconds;  // at most
+    };
+    for (const Case& c : {Case{"PlayerTest", 10.0}, Case{"ProvingGround", 120.0}}) {
+        SCOPED_TRACE(c.scene);
         Testing::CheckedLog log;
         Testing::GameWorld game;
         ASSERT_TRUE(game.Open());
         World& world = *game;
         world.AddSubsystem(std::make_unique<WalkBot>());
-        ASSERT_TRUE(world.LoadSceneNow(scene));
-        for (int i = 0; i < 30 * 10 && !world.QuitRequested(); ++i)
+        ASSERT_TRUE(world.LoadSceneNow(c.scene));
+        for (int i = 0; i < 30 * c.seconds && !world.QuitRequested(); ++i)
             world.RunFrames(1, 1.0f / 30.0f);
         ASSERT_TRUE(world.QuitRequested());
-        const bool player = std::string(scene) == "PlayerTest";
-        EXPECT_EQ(world.ExitCode(), player ? 0 : 1);
-        EXPECT_EQ(log.ErrorCount(), player ? 0u : 1u);
-        if (!player) {
-            EXPECT_TRUE(log.ContainsError("[WalkBot] no player controller with a character"));
+        EXPECT_EQ(world.ExitCode(), 0);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+        if (std::string(c.scene) == "ProvingGround") {
+            EXPECT_TRUE(
+                log.Contains("[WalkBot] the water legs are done: legs 6 of 6, swam, "
+                             "steps heard on Default, Dirt, Grass, Wood, Stone, Metal, "
+                             "Snow, Water"));
+            EXPECT_TRUE(log.Contains("[WalkBot] the climbing legs are done: legs 10 of 10, "
+                                     "climbed the ledge, stood on the landing, walls on both "
+                                     "shoulders"));
         }
     }
+}
+
+// A scene without a player controller: the bot gives up with 1 and says why.
+TEST(WalkBot, GivesUpWithoutAPlayer) {
+    Testing::CheckedLog log;
+    Testing::GameWorld game;
+    ASSERT_TRUE(game.Open());
+    World& world = *game;
+    world.AddSubsystem(std::make_unique<WalkBot>());
+    ASSERT_TRUE(world.LoadSceneNow("VehicleYard"));
+    for (int i = 0; i < 30 * 5 && !world.QuitRequested(); ++i) world.RunFrames(1, 1.0f / 30.0f);
+    ASSERT_TRUE(world.QuitRequested());
+    EXPECT_EQ(world.ExitCode(), 1);
+    EXPECT_TRUE(log.ContainsError("[WalkBot] no player controller with a character"));
 }
 
 }  // namespace

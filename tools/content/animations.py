@@ -190,10 +190,11 @@ def humanoid_clips():
 
     cw = Clip(1.2, True)
     crouch_pose(cw)
+    # Strides long enough for the feet to pass the footsteps' stride factor.
     for ul, off in ((LUL, 0.0), (RUL, 0.5)):
-        cw.cyclic(ul, lambda ph, o=off: (-70 - 15 * math.sin(TAU * (ph + o)), 0, 0))
+        cw.cyclic(ul, lambda ph, o=off: (-70 - 30 * math.sin(TAU * (ph + o)), 0, 0))
     for ll, off in ((LLL, 0.0), (RLL, 0.5)):
-        cw.cyclic(ll, lambda ph, o=off: (110 + 15 * max(0.0, math.cos(TAU * (ph + o))), 0, 0))
+        cw.cyclic(ll, lambda ph, o=off: (110 + 22 * max(0.0, math.cos(TAU * (ph + o))), 0, 0))
     cw.cyclic(LUA, lambda ph: (-20 + 12 * math.sin(TAU * ph), 0, -6))
     cw.cyclic(RUA, lambda ph: (-20 - 12 * math.sin(TAU * ph), 0, 6))
     cw.hold(LLA, (-30, 0, 0)).hold(RLA, (-30, 0, 0))
@@ -283,7 +284,9 @@ def humanoid_clips():
     c["SwimIdle"] = si
 
     sw = Clip(1.2, True)
-    sw.pos(HIPS, [(0, (0, 0.55, 0))])
+    # Lying on the water: the body floats with its model origin 1.4 m under the surface (the
+    # swim check needs more than 1.25), so the hips are raised to just under it.
+    sw.pos(HIPS, [(0, (0, 1.3, 0))])
     sw.hold(HIPS, (75, 0, 0)).hold(NECK, (-40, 0, 0)).hold(HEAD, (-20, 0, 0))
     sw.cyclic(LUA, lambda ph: (-360 * ph, 0, -10), n=8)
     sw.cyclic(RUA, lambda ph: (-360 * ((ph + 0.5) % 1.0), 0, 10), n=8)
@@ -500,7 +503,9 @@ BONES = [
 # The ragdoll of the character template: the bones that get a rigid body (mass in kg, the
 # eleven adding up to the body's 70), the collider of each bone object (a body carries the
 # colliders of the objects below it that have no body of their own: chest, hands, feet) and the
-# joint that binds a body to the one above it. Anchors sit at the bone's origin (the neck's
+# joint that binds a body to the one above it. Bodies joined by a joint do not collide; the
+# others do, and none of them overlaps another at rest (the hips are narrower than the
+# hanging arms' reach). Anchors sit at the bone's origin (the neck's
 # at the neck bone); limbs hang along -Y, so their joints twist about -Y and the hinges of
 # elbows and knees turn about X (negative swings forward: elbows bend forward, knees back).
 RAGDOLL_BODIES = {
@@ -509,7 +514,7 @@ RAGDOLL_BODIES = {
     "LeftUpperLeg": 8, "RightUpperLeg": 8, "LeftLowerLeg": 5, "RightLowerLeg": 5,
 }
 RAGDOLL_COLLIDERS = {
-    "Hips": ("Box", {"center": [0, 0, 0], "size": [0.30, 0.18, 0.20]}),
+    "Hips": ("Box", {"center": [0, 0, 0], "size": [0.28, 0.18, 0.20]}),
     "Spine": ("Box", {"center": [0, 0.10, 0], "size": [0.27, 0.20, 0.16]}),
     "Chest": ("Box", {"center": [0, 0.12, 0], "size": [0.34, 0.26, 0.20]}),
     "Head": ("Sphere", {"center": [0, 0.11, 0.01], "radius": 0.11}),

@@ -14,7 +14,7 @@ import functools
 import math
 import random
 
-from tools.content import scene
+from tools.content import floors, scene
 from tools.content.scene import box_collider, obj, ref, sphere_collider, template
 from tools.content.writer import generator_name
 
@@ -796,6 +796,7 @@ def build():
     levels = []
     for make in LEVELS:
         site, goals, light = make()
+        floors.mark(site)
         name = f"Level{len(levels) + 1}"
         root = localise(site.root(name, (0.0, 0.0, 0.0), light, goals, active=True), name)
         levels.append((name, root, external_overrides(root)))

@@ -317,7 +317,8 @@ def level_selection(out):
 
 def touch_panel():
     """The man's on-screen controls: the look pad over the right of the view, the joystick at
-    the bottom-left corner, jump, run and crouch in reach of the right thumb."""
+    the bottom-left corner, jump, run, crouch, aim and the shoulder switch in reach of the
+    right thumb."""
     def key_button(name, key, caption, x, y):
         return {"name": name, "components": [
             at(1, 1, x, y, 150, 150), image("#FFFFFFD0", "ui/button.png"),
@@ -342,6 +343,9 @@ def touch_panel():
         key_button("JumpButton", "Space", "Jump", -250, -80),
         key_button("RunButton", "LeftShift", "Run", -430, -50),
         key_button("CrouchButton", "C", "Crouch", -250, -260),
+        # Aim is held like the right mouse button; Side moves the camera to the other shoulder.
+        key_button("AimButton", "Mouse1", "Aim", -430, -230),
+        key_button("SideButton", "T", "Side", -250, -440),
     ], order=-1, id="touchpanel")
 
 

@@ -24,7 +24,7 @@ TEST(ProvingGround, CharactersWalkRunCrouchAndJumpTheirRoutes) {
     std::map<std::string, LocomotionTestDriver*> drivers;
     for (LocomotionTestDriver* d : world.FindObjectsOfType<LocomotionTestDriver>())
         drivers[d->GetObject().Name()] = d;
-    ASSERT_EQ(drivers.size(), 8u);
+    ASSERT_GE(drivers.size(), 8u);
     HumanoidCore& jumper = *drivers["Jumper"]->GetComponent<HumanoidCore>();
     HumanoidCore& croucher = *drivers["Croucher"]->GetComponent<HumanoidCore>();
 

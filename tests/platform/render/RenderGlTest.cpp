@@ -1,11 +1,13 @@
 // Frames drawn with OpenGL (under Xvfb and Mesa's software driver in CI) and checked by their
-// pixels: lighting, shadows, overlay quads, camera hand-over, hiding, screenshots, and the
+// pixels: lighting, shadows, overlay quads, camera hand-over, hiding, screenshots, water, and the
 // shaders in both GLSL dialects.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
@@ -13,6 +15,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/WaterSurface.h"
 #include "platform/window/Window.h"
 #include "tests/support/EngineFixture.h"
 
@@ -322,6 +325,50 @@ TEST(GlslEsTest, ShadersCompileAsGlslEs300) {
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+namespace {
+
+// A water surface over a light floor: deep water in the middle is dark and blue, the shallow
+// rim lets the floor show through, and the waves move the picture from one moment to the next.
+TEST_F(GlRenderTest, WaterIsTintedByDepthAndItsWavesMove) {
+    MakeShape("Floor", PrimitiveShape::Plane, {0, -1, 0}, {30, 1, 30}, {0.8f, 0.8f, 0.75f, 1});
+    Object* pond = Make("Pond");
+    auto* water = pond->AddComponent<WaterSurface>();
+    water->size = Vec2(8, 8);
+    water->shoreWidth = 2.5f;
+    water->waveHeight = 0.08f;
+    Object* sun = Make("Sun");
+    sun->GetTransform().SetLocalEulerAngles({60, 30, 0});
+    sun->AddComponent<Light>();
+    Camera* cam = MakeCamera("Cam", {0, 9, -6}, {0, 0, 0.5f});
+
+    const Image& first = Draw();
+    const Rgb deep = AtWorld(first, *cam, {0, 0, 0.5f});
+    const Rgb shallow = AtWorld(first, *cam, {3.85f, 0, 0.5f});
+    const Rgb dry = AtWorld(first, *cam, {5.5f, -1, 0.5f});
+    EXPECT_GT(deep.b, deep.r + 20) << "deep " << deep.r << " " << deep.g << " " << deep.b;
+    EXPECT_GT(shallow.Luma(), deep.Luma() + 25) << "shallow " << shallow.Luma();
+    EXPECT_LT(shallow.Luma(), dry.Luma()) << "dry " << dry.Luma();
+
+    // Half a second later the waves have moved: a row across the water reads differently.
+    std::vector<Rgb> before;
+    for (int x = 100; x < 220; x += 4) before.push_back(At(first, {float(x), 150.0f}));
+    Frames(30);
+    const Image& later = Draw();
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Rgb now = At(later, {float(100 + 4 * i), 150.0f});
+        changed += std::abs(now.Luma() - before[i].Luma()) > 2 ? 1 : 0;
+    }
+    EXPECT_GT(changed, 3);
+
+    // Switched off, it draws nothing: the floor shows as it is.
+    water->SetEnabled(false);
+    const Image& off = Draw();
+    EXPECT_GT(AtWorld(off, *cam, {0, -1, 0.5f}).Luma(), deep.Luma() + 40);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "bots/BodyLegs.h"
+
+#include <cmath>
+
+#include "framework/camera/CameraCore.h"
+#include "framework/core/HumanoidCore.h"
+#include "framework/player/PlayerController.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/input/InputService.h"
+#include "platform/render/Camera.h"
+
+using namespace Engine;
+using Gaitwork::Camera::CameraCore;
+using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::PlayerController;
+
+namespace {
+
+// Ends of the legs on the ground (x, z), in the order walked: out of the water area by its
+// west ground, round south of the climbing corner, up to the 1.4 m ledge and into it, off its
+// back, up the steps, and through the corridor.
+constexpr float kLegs[][2] = {{19.0f, 38.0f}, {18.0f, 15.0f}, {-6.0f, 15.0f}, {-6.0f, 19.5f},
+                              {-6.0f, 23.2f}, {-6.0f, 26.0f}, {-6.0f, 31.0f}, {-6.0f, 26.0f},
+                              {1.9f, 25.5f},  {1.9f, 33.0f}};
+constexpr int kLegCount = sizeof(kLegs) / sizeof(kLegs[0]);
+constexpr int kLedgeLeg = 4, kLandingLeg = 6;
+// A leg ends within this distance of its end, m; one that takes longer than this is stuck, s.
+constexpr float kReach = 0.6f;
+constexpr double kLegTime = 25.0;
+// Steering: mouse pixels per degree off the heading (at most kMaxTurn a frame), and the
+// heading error under which the man walks.
+constexpr float kPixelsPerDegree = 0.4f, kMaxTurn = 12.0f, kWalkWithin = 30.0f;
+
+}  // namespace
+
+BodyLegs::Result BodyLegs::Step(World& world, InputService& input, HumanoidCore& core) {
+    CameraCore* rig = world.FindObjectOfType<CameraCore>();
+    Camera* camera = rig ? rig->GetObject().GetComponentInChildren<Camera>() : nullptr;
+    const PlayerController* controller = world.FindObjectOfType<PlayerController>();
+    if (!camera || !controller) return Result::Stuck;
+    const double now = world.GetTime().time;
+    if (legStart_ < 0.0) legStart_ = now;
+
+    const Vec3 at = core.playerAnimator->GetTransform().Position();
+    climbing_ = climbing_ || core.isClimbing;
+    if (climbing_ && !core.isClimbing && at.y > 1.3f) climbed_ = true;
+    if (leg_ == kLandingLeg && at.y > 0.7f) landing_ = true;
+    if (controller->CurrentSideCollision() && controller->OppositeSideCollision() && at.x > 1.0f &&
+        at.x < 2.8f && at.z > 27.0f)
+        bothWalls_ = true;
+
+    const Vec3 end(kLegs[leg_][0], at.y, kLegs[leg_][1]);
+    // The ledge leg ends on the ledge: the climb carries the man past its end.
+    const bool reached = leg_ == kLedgeLeg ? climbed_ : Distance(at, end) < kReach;
+    if (reached) {
+        ++leg_;
+        legStart_ = now;
+        if (leg_ == kLegCount) {
+            input.InjectKey(KeyCode::W, false);
+            return climbed_ && landing_ && bothWalls_ ? Result::Done : Result::Stuck;
+        }
+        return Result::Going;
+    }
+    if (now - legStart_ > kLegTime) {
+        input.InjectKey(KeyCode::W, false);
+        return Result::Stuck;
+    }
+    const Transform& view = camera->GetTransform();
+    Vec3 forward = view.Forward(), right = view.Right();
+    forward.y = right.y = 0.0f;
+    const Vec3 to = end - at;
+    const float off =
+        std::atan2(Dot(to, Normalized(right)), Dot(to, Normalized(forward))) * kRad2Deg;
+    input.InjectMouseMotion(Vec2(Clamp(off * kPixelsPerDegree, -kMaxTurn, kMaxTurn), 0.0f));
+    input.InjectKey(KeyCode::W, std::abs(off) < kWalkWithin);
+    return Result::Going;
+}
+
+std::string BodyLegs::Summary() const {
+    return "legs " + std::to_string(leg_) + " of " + std::to_string(kLegCount) +
+           (climbed_ ? ", climbed the ledge" : ", never climbed") +
+           (landing_ ? ", stood on the landing" : ", never on the landing") +
+           (bothWalls_ ? ", walls on both shoulders" : ", never walls on both shoulders");
+}
