@@ -4,15 +4,21 @@
 #include <cmath>
 
 #include "bots/TourLegs.h"
+#include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
+#include "framework/player/PlayerController.h"
+#include "platform/animation/Animator.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 
 using namespace Engine;
+using Gaitwork::Camera::CameraCore;
 using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::PlayerController;
 
 namespace {
 
@@ -24,13 +30,6 @@ constexpr double kSettle = 1.0;
 constexpr float kMouseDegrees = 0.3f, kPadDegrees = 0.45f;
 // The view turns by this share of what is left to turn each frame, at most kMaxTurn degrees.
 constexpr float kTurnShare = 0.25f, kMaxTurn = 6.0f;
-
-Object* FindBelow(Object& root, std::string_view name) {
-    if (root.Name() == name) return &root;
-    for (Transform* child : root.GetTransform().Children())
-        if (Object* found = FindBelow(child->GetObject(), name)) return found;
-    return nullptr;
-}
 
 Vec3 Flat(const Vec3& v) {
     const Vec3 flat(v.x, 0.0f, v.z);
@@ -51,20 +50,26 @@ void TourBot::SceneLoaded(World& world) {
 void TourBot::Start(World& world) {
     started_ = true;
     startedAt_ = world.GetTime().time;
+    // The places and the touch panel only the tour needs.
     Object* original = Resources::LoadTemplate(world, kTemplate);
-    Object* tour = original ? world.Instantiate(*original) : nullptr;
-    Object* man = tour ? FindBelow(*tour, "Tourist") : nullptr;
-    Object* model = man ? FindBelow(*man, "Model") : nullptr;
-    Object* yaw = tour ? FindBelow(*tour, "Yaw") : nullptr;
-    if (!man || !model || !yaw || !man->GetComponent<HumanoidCore>()) {
-        Log::Error("[Tour] the template \"", kTemplate,
-                   "\" brings no man \"Tourist\" with a model and a camera rig");
+    if (original) world.Instantiate(*original);
+    // The man of the test ground, seen through his own camera as his player sees him.
+    PlayerController* controller = world.FindObjectOfType<PlayerController>();
+    HumanoidCore* core = controller ? controller->humanoidCore.Get() : nullptr;
+    CameraCore* rig = world.FindObjectOfType<CameraCore>();
+    Object* yaw = rig && !rig->cameraPivot.empty() ? rig->cameraPivot[0].Get() : nullptr;
+    Camera* camera = rig ? rig->GetObject().GetComponentInChildren<Camera>() : nullptr;
+    if (!original || !core || !core->playerAnimator || !yaw || !camera) {
+        Log::Error("[Tour] \"", kScene,
+                   "\" needs a man with a player controller and a camera rig, ",
+                   "and the template \"", kTemplate, "\"");
         done_ = true;
         world.Quit(1);
         return;
     }
-    core_ = man->GetComponent<HumanoidCore>();
-    model_ = model;
+    camera->depth = 10.0f;
+    core_ = core;
+    model_ = &core->playerAnimator->GetObject();
     yaw_ = yaw;
     Log::Info("[Tour] the tour starts in \"", kScene, "\" by ",
               input_.Touch() ? "the touch panel" : "keys and the mouse");

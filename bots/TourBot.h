@@ -1,10 +1,10 @@
 // The tour: one run through the character test ground "ProvingGround" by the player's own
-// inputs only (`--bot tour`, keys and mouse; `--input touch`, the man's touch panel). It brings
-// the player of the tour into the scene (the man "Tourist" with his camera rig and touch panel,
-// and the places only the tour needs, from "Proving/Tour") and plays the legs of TourLegs in
-// order. It prints one line per leg with the game time, and ends the run with 0 when every leg
-// passed, or with 1 naming the leg that did not pass, and why, when it fails or runs out of
-// time.
+// inputs only (`--bot tour`, keys and mouse; `--input touch`, the man's touch panel). It plays
+// the scene's man (the one with the player controller), seen through his camera rig, brings
+// the man's touch panel and the places only the tour needs ("Proving/Tour") into the scene,
+// and plays the legs of TourLegs in order. It prints one line per leg with the game time, and ends
+// the run with 0 when every leg passed, or with 1 naming the leg that did not pass, and why, when
+// it fails or runs out of time.
 #pragma once
 
 #include <functional>

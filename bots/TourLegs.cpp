@@ -17,19 +17,45 @@ using Action = TourInput::Action;
 namespace {
 
 // The places of the test ground the legs head for (x east, z north; the ground's top is y 0).
-const Vec3 kWalkEnd(2.5f, 0.0f, -7.0f);
-const Vec3 kRampFoot(0.0f, 0.0f, -5.0f), kStepsEnd(0.0f, 0.0f, 7.0f);
-const Vec3 kRunEnd(3.0f, 0.0f, 12.0f);
-const Vec3 kRoofNorth(6.0f, 0.0f, 5.5f), kRoofSouth(6.0f, 0.0f, -3.5f);
-const Vec3 kTrenchSouth(9.5f, 0.0f, -4.0f), kTrenchNorth(9.5f, 0.0f, 4.0f);
-constexpr float kTrenchTakeOff = -0.9f;  // z where the jump starts; the trench is z 0..0.8
-const Vec3 kLedgeLane(14.0f, 0.0f, 3.0f), kLedgeFoot(17.5f, 0.0f, 4.8f);
-const Vec3 kLowLedgeTop(17.5f, 0.0f, 8.6f), kHighLedgeTop(17.5f, 0.0f, 12.5f);
-const Vec3 kEastLane(14.0f, 0.0f, -5.0f);
+// The man starts at the water area's west end, (19.5, 18.5).
+const Vec3 kWalkEnd(16.0f, 0.0f, 12.0f);
+const Vec3 kRunEnd(2.5f, 0.0f, 9.0f);
+const Vec3 kStepsFoot(0.0f, 0.0f, 7.0f), kRampFoot(0.0f, 0.0f, -5.0f);
+const Vec3 kRoofSouth(6.0f, 0.0f, -3.5f), kRoofNorth(6.0f, 0.0f, 5.5f);
+const Vec3 kTrenchNorth(9.5f, 0.0f, 4.0f), kTrenchSouth(9.5f, 0.0f, -4.0f);
+constexpr float kTrenchTakeOff = 1.7f;  // z where the jump starts going south; trench z 0..0.8
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
 // From the station north first: the hazards' ground meets the main ground only west of x 0.
-const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kEdgeWay(4.0f, 0.0f, -12.0f);
-const Vec3 kYardWay(18.5f, 0.0f, 2.0f);
+const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kClimbingWay(-3.0f, 0.0f, 16.0f);
+// The climbing corner's three ledges side by side (x -10..-8, -7..-5, -4..-2; z 21..24),
+// walked at from the south, off their backs, and back south through the gaps between them.
+struct Ledge {
+    Vec3 foot, top, behind, gap;
+    float height;
+    bool climbable;  // within the man's climbing reach (more than 1 m, less than 1.8 m up)
+};
+const Ledge kLedges[] = {
+    {{-9.0f, 0.0f, 19.5f},
+     {-9.0f, 0.0f, 22.8f},
+     {-9.0f, 0.0f, 25.5f},
+     {-7.5f, 0.0f, 25.5f},
+     1.0f,
+     true},
+    {{-6.0f, 0.0f, 19.5f},
+     {-6.0f, 0.0f, 22.8f},
+     {-6.0f, 0.0f, 25.2f},
+     {-4.5f, 0.0f, 25.2f},
+     1.4f,
+     true},
+    {{-3.0f, 0.0f, 19.5f},
+     {-3.0f, 0.0f, 22.8f},
+     {-3.0f, 0.0f, 25.5f},
+     {-1.0f, 0.0f, 25.5f},
+     1.8f,
+     false},
+};
+const Vec3 kCornerWay(-1.0f, 0.0f, 18.0f), kEastWay(16.0f, 0.0f, 12.0f),
+    kYardWay(18.5f, 0.0f, 2.0f);
 // The tower of climbable steps east of the ground: nine steps 1.5 m deep and 1.5 m higher each,
 // from x 24 eastward; its top is 13.5 m up, high enough for a fall off it to go limp.
 const Vec3 kTowerFoot(22.5f, 0.0f, 2.0f), kTowerTop(37.0f, 0.0f, 2.0f), kOverTop(41.0f, 0.0f, 2.0f);
@@ -60,15 +86,15 @@ LegResult Walk(TourBot& tour) {
     return peak > 0.5f * walk && peak < 1.3f * walk ? LegResult::Passed : LegResult::Failed;
 }
 
-// Up the ramp onto the deck and down the steps on its far side.
-LegResult RampAndSteps(TourBot& tour) {
+// Up the steps onto the deck and down the ramp on its far side.
+LegResult StepsAndRamp(TourBot& tour) {
     float& top = tour.Kept(0);
     top = std::max(top, tour.At().y);
     if (tour.Phase() == 0) {
-        if (tour.GoTo(kRampFoot)) tour.Next();
+        if (tour.GoTo(kStepsFoot)) tour.Next();
         return LegResult::Going;
     }
-    if (!tour.GoTo(kStepsEnd)) return LegResult::Going;
+    if (!tour.GoTo(kRampFoot)) return LegResult::Going;
     tour.Note(Figure("up to %.2f m, down to %.2f m", top, tour.At().y));
     return top > 0.9f && tour.At().y < 0.1f ? LegResult::Passed : LegResult::Failed;
 }
@@ -84,12 +110,12 @@ LegResult Run(TourBot& tour) {
                                                                   : LegResult::Failed;
 }
 
-// Crouches and walks under the low roof from its north side to its south side, then stands.
+// Crouches and walks under the low roof from its south side to its north side, then stands.
 LegResult CrouchUnderTheRoof(TourBot& tour) {
     auto& core = tour.Core();
     switch (tour.Phase()) {
         case 0:
-            if (tour.GoTo(kRoofNorth)) tour.Next();
+            if (tour.GoTo(kRoofSouth)) tour.Next();
             return LegResult::Going;
         case 1:
             if (core.crouch) {
@@ -112,7 +138,7 @@ LegResult CrouchUnderTheRoof(TourBot& tour) {
                 tour.Note("stood up under the roof");
                 return LegResult::Failed;
             }
-            if (tour.GoTo(kRoofSouth)) tour.Next();
+            if (tour.GoTo(kRoofNorth)) tour.Next();
             return LegResult::Going;
         }
         default:
@@ -135,56 +161,85 @@ LegResult JumpTheTrench(TourBot& tour) {
     }
     switch (tour.Phase()) {
         case 0:
-            if (tour.GoTo(kTrenchSouth)) tour.Next();
+            if (tour.GoTo(kTrenchNorth)) tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.Face(kTrenchNorth - at) && tour.PhaseTime() > 0.5) tour.Next();
+            if (tour.Face(kTrenchSouth - at) && tour.PhaseTime() > 0.5) tour.Next();
             return LegResult::Going;
         case 2:
-            tour.GoTo(kTrenchNorth, true);
-            if (at.z > kTrenchTakeOff) {
+            tour.GoTo(kTrenchSouth, true);
+            if (at.z < kTrenchTakeOff) {
                 tour.Input().Tap(Action::Jump);
                 tour.Next();
             }
             return LegResult::Going;
         default:
             tour.Kept(0) = std::max(tour.Kept(0), at.y);
-            if (!tour.GoTo(kTrenchNorth, true)) return LegResult::Going;
+            if (!tour.GoTo(kTrenchSouth, true)) return LegResult::Going;
             tour.Note(Figure("over the trench, %.2f m up at the highest", tour.Kept(0)));
             return tour.Kept(0) > 0.15f ? LegResult::Passed : LegResult::Failed;
     }
 }
 
-// Climbs a ledge ahead: walks at it until the man climbs and stands on top, `height` up.
-LegResult ClimbLedge(TourBot& tour, const Vec3& foot, const Vec3& beyond, float height) {
+// Climbs a ledge of the climbing corner: walks at it until the man climbs and stands on top,
+// then off its back and round to the south again through the gap beside it.
+LegResult ClimbLedge(TourBot& tour, const Ledge& ledge) {
     auto& core = tour.Core();
     const Vec3 at = tour.At();
-    if (core.isClimbing) tour.Kept(1) = 1.0f;
+    float& climbed = tour.Kept(1);
+    float& top = tour.Kept(2);
+    if (core.isClimbing) climbed = 1.0f;
+    top = std::max(top, at.y);
     switch (tour.Phase()) {
         case 0:
-            if (tour.GoTo(kLedgeLane)) tour.Next();
+            if (tour.GoTo(ledge.foot, false, 0.3f)) tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.GoTo(foot)) tour.Next();
+            if (tour.Face(ledge.top - at) && tour.PhaseTime() > 0.3) tour.Next();
             return LegResult::Going;
-        default:
-            tour.GoTo(beyond);
-            if (tour.Kept(1) > 0.0f && !core.isClimbing && at.y > height - 0.1f) {
-                tour.Note(Figure("climbed onto the %.1f m ledge", height));
+        case 2:
+            tour.GoTo(ledge.top, false, 0.3f);
+            if (!ledge.climbable) {
+                // Too high to climb: he walks against it and stays down.
+                if (climbed > 0.0f || at.y > 0.5f) {
+                    tour.Note(Figure("climbed the %.1f m ledge, above the limit", ledge.height));
+                    return LegResult::Failed;
+                }
+                if (tour.PhaseTime() < 3.0) return LegResult::Going;
+                tour.Note(Figure("stayed below the %.1f m ledge, too high to climb", ledge.height));
                 return LegResult::Passed;
             }
+            if (climbed > 0.0f && !core.isClimbing && at.y > ledge.height - 0.1f) tour.Next();
             return LegResult::Going;
+        case 3:
+            if (tour.GoTo(ledge.behind, false, 0.4f)) tour.Next();
+            return LegResult::Going;
+        default:
+            if (!tour.GoTo(ledge.gap, false, 0.4f)) return LegResult::Going;
+            tour.Note(Figure("climbed onto the %.1f m ledge (%.2f m up)", ledge.height, top));
+            return LegResult::Passed;
+    }
+}
+
+LegResult ToTheClimbingCorner(TourBot& tour) {
+    switch (tour.Phase()) {
+        case 0:
+            if (tour.GoTo(kStationNorth)) tour.Next();
+            return LegResult::Going;
+        default:
+            if (!tour.GoTo(kClimbingWay, true)) return LegResult::Going;
+            return LegResult::Passed;
     }
 }
 
 LegResult ClimbTheLowLedge(TourBot& tour) {
-    return ClimbLedge(tour, kLedgeFoot, kLowLedgeTop, 1.2f);
+    return ClimbLedge(tour, kLedges[0]);
 }
-
+LegResult ClimbTheMiddleLedge(TourBot& tour) {
+    return ClimbLedge(tour, kLedges[1]);
+}
 LegResult ClimbTheHighLedge(TourBot& tour) {
-    // From the low ledge's top, down its far side and on at the high one.
-    if (tour.Phase() == 0) tour.Next();
-    return ClimbLedge(tour, kLowLedgeTop, kHighLedgeTop, 1.6f);
+    return ClimbLedge(tour, kLedges[2]);
 }
 
 // Walks through the burning patch and loses health, then heals whole at the station.
@@ -206,7 +261,7 @@ LegResult DamageAndHeal(TourBot& tour) {
             tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.GoTo(kEastLane)) tour.Next();
+            tour.Next();
             return LegResult::Going;
         case 2:
             if (tour.GoTo(kBurner, false, 0.3f)) tour.Next();
@@ -234,10 +289,10 @@ LegResult ClimbTheTower(TourBot& tour) {
     climbing = core.isClimbing ? 1.0f : 0.0f;
     switch (tour.Phase()) {
         case 0:
-            if (tour.GoTo(kStationNorth)) tour.Next();
+            if (tour.GoTo(kCornerWay, true)) tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.GoTo(kEdgeWay, true)) tour.Next();
+            if (tour.GoTo(kEastWay, true)) tour.Next();
             return LegResult::Going;
         case 2:
             if (tour.GoTo(kYardWay, true)) tour.Next();
@@ -300,14 +355,16 @@ LegResult FallLimpAndGetUp(TourBot& tour) {
 const std::vector<TourLeg>& TourLegs() {
     static const std::vector<TourLeg> legs = {
         {"walk", 30.0, Walk},
-        {"ramp and steps", 40.0, RampAndSteps},
         {"run", 30.0, Run},
+        {"steps and ramp", 40.0, StepsAndRamp},
         {"crouch under the roof", 60.0, CrouchUnderTheRoof},
         {"jump the trench", 40.0, JumpTheTrench},
-        {"climb the low ledge", 40.0, ClimbTheLowLedge},
-        {"climb the high ledge", 40.0, ClimbTheHighLedge},
         {"damage and heal", 120.0, DamageAndHeal},
-        {"climb the tower", 120.0, ClimbTheTower},
+        {"to the climbing corner", 60.0, ToTheClimbingCorner},
+        {"climb the 1.0 m ledge", 40.0, ClimbTheLowLedge},
+        {"climb the 1.4 m ledge", 40.0, ClimbTheMiddleLedge},
+        {"the 1.8 m ledge is too high", 40.0, ClimbTheHighLedge},
+        {"climb the tower", 150.0, ClimbTheTower},
         {"fall limp and get up", 30.0, FallLimpAndGetUp},
     };
     return legs;
