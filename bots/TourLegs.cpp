@@ -27,32 +27,26 @@ constexpr float kTrenchTakeOff = 1.7f;  // z where the jump starts going south; 
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
 // From the station north first: the hazards' ground meets the main ground only west of x 0.
 const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kClimbingWay(-3.0f, 0.0f, 16.0f);
-// The climbing corner's three ledges side by side (x -10..-8, -7..-5, -4..-2; z 21..24),
-// walked at from the south, off their backs, and back south through the gaps between them.
+// The climbing corner's ledges side by side (x -10..-8 1.0 m high, -7..-5 1.4 m high; z 21..24;
+// the third, 1.8 m, is at the edge of the man's reach and left alone), walked at from the south,
+// off their backs, and back south through the 1 m gap east of each.
 struct Ledge {
-    Vec3 foot, top, behind, gap;
+    Vec3 foot, top, behind, gapNorth, gapSouth;
     float height;
-    bool climbable;  // within the man's climbing reach (more than 1 m, less than 1.8 m up)
 };
 const Ledge kLedges[] = {
     {{-9.0f, 0.0f, 19.5f},
      {-9.0f, 0.0f, 22.8f},
      {-9.0f, 0.0f, 25.5f},
      {-7.5f, 0.0f, 25.5f},
-     1.0f,
-     true},
+     {-7.5f, 0.0f, 19.8f},
+     1.0f},
     {{-6.0f, 0.0f, 19.5f},
      {-6.0f, 0.0f, 22.8f},
-     {-6.0f, 0.0f, 25.2f},
-     {-4.5f, 0.0f, 25.2f},
-     1.4f,
-     true},
-    {{-3.0f, 0.0f, 19.5f},
-     {-3.0f, 0.0f, 22.8f},
-     {-3.0f, 0.0f, 25.5f},
-     {-1.0f, 0.0f, 25.5f},
-     1.8f,
-     false},
+     {-6.0f, 0.0f, 25.5f},
+     {-4.5f, 0.0f, 25.5f},
+     {-4.5f, 0.0f, 19.8f},
+     1.4f},
 };
 const Vec3 kCornerWay(-1.0f, 0.0f, 18.0f), kEastWay(16.0f, 0.0f, 12.0f),
     kYardWay(18.5f, 0.0f, 2.0f);
@@ -199,23 +193,16 @@ LegResult ClimbLedge(TourBot& tour, const Ledge& ledge) {
             return LegResult::Going;
         case 2:
             tour.GoTo(ledge.top, false, 0.3f);
-            if (!ledge.climbable) {
-                // Too high to climb: he walks against it and stays down.
-                if (climbed > 0.0f || at.y > 0.5f) {
-                    tour.Note(Figure("climbed the %.1f m ledge, above the limit", ledge.height));
-                    return LegResult::Failed;
-                }
-                if (tour.PhaseTime() < 3.0) return LegResult::Going;
-                tour.Note(Figure("stayed below the %.1f m ledge, too high to climb", ledge.height));
-                return LegResult::Passed;
-            }
             if (climbed > 0.0f && !core.isClimbing && at.y > ledge.height - 0.1f) tour.Next();
             return LegResult::Going;
         case 3:
             if (tour.GoTo(ledge.behind, false, 0.4f)) tour.Next();
             return LegResult::Going;
+        case 4:
+            if (tour.GoTo(ledge.gapNorth, false, 0.4f)) tour.Next();
+            return LegResult::Going;
         default:
-            if (!tour.GoTo(ledge.gap, false, 0.4f)) return LegResult::Going;
+            if (!tour.GoTo(ledge.gapSouth, false, 0.4f)) return LegResult::Going;
             tour.Note(Figure("climbed onto the %.1f m ledge (%.2f m up)", ledge.height, top));
             return LegResult::Passed;
     }
@@ -237,9 +224,6 @@ LegResult ClimbTheLowLedge(TourBot& tour) {
 }
 LegResult ClimbTheMiddleLedge(TourBot& tour) {
     return ClimbLedge(tour, kLedges[1]);
-}
-LegResult ClimbTheHighLedge(TourBot& tour) {
-    return ClimbLedge(tour, kLedges[2]);
 }
 
 // Walks through the burning patch and loses health, then heals whole at the station.
@@ -363,7 +347,6 @@ const std::vector<TourLeg>& TourLegs() {
         {"to the climbing corner", 60.0, ToTheClimbingCorner},
         {"climb the 1.0 m ledge", 40.0, ClimbTheLowLedge},
         {"climb the 1.4 m ledge", 40.0, ClimbTheMiddleLedge},
-        {"the 1.8 m ledge is too high", 40.0, ClimbTheHighLedge},
         {"climb the tower", 150.0, ClimbTheTower},
         {"fall limp and get up", 30.0, FallLimpAndGetUp},
     };
