@@ -10,6 +10,7 @@
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
+#include "bots/RangeBot.h"
 #include "bots/RewardedBot.h"
 #include "bots/SoakBot.h"
 #include "bots/TimedRevive.h"
@@ -82,6 +83,9 @@ void RegisterBotsModule() {
                       "walks the man of the scene with the keys and the mouse (in ProvingGround: "
                       "over every floor, across the pond and out)",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
+    BotRegistry::Add({"range",
+                      "shoots up the range with the man's touch buttons: pistol, rifle, rocket",
+                      [] { return std::make_unique<RangeBot>(); }, "WeaponRange"});
     BotRegistry::Add({"vehicle-tour",
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});

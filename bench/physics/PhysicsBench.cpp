@@ -89,7 +89,8 @@ btQuaternion ToBtQuat(const Quat& q) {
 }
 
 // Bullet on its own, with the settings the layer gives its world: static bounds refreshed
-// only when a static moves, one fixed step per call, the layer's friction and restitution.
+// only when a static moves, statics straight in the broadphase's resting tree, one fixed step
+// per call, the layer's friction and restitution.
 struct RawWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -134,7 +135,27 @@ struct RawWorld {
             b->setSleepingThresholds(0.0f, 0.0f);
         }
         world.addRigidBody(b);
+        if (mass == 0) Rest(b);
         return b;
+    }
+    // The layer puts a static straight into the broadphase's tree of resting things (Bullet
+    // would carry it over two steps later); the same here, so that both trees have one shape
+    // and new contacts are found in one order.
+    void Rest(btRigidBody* b) {
+        auto* p = static_cast<btDbvtProxy*>(b->getBroadphaseHandle());
+        btDbvtProxy*& list = broadphase.m_stageRoots[p->stage];
+        if (p->links[0]) p->links[0]->links[1] = p->links[1];
+        if (!p->links[0]) list = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        btDbvtProxy*& rest = broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT];
+        p->links[0] = nullptr;
+        p->links[1] = rest;
+        if (rest) rest->links[0] = p;
+        rest = p;
+        const btDbvtVolume box = p->leaf->volume;
+        broadphase.m_sets[0].remove(p->leaf);
+        p->leaf = broadphase.m_sets[1].insert(box, p);
+        p->stage = btDbvtBroadphase::STAGECOUNT;
     }
 };
 

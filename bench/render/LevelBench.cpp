@@ -70,8 +70,10 @@ S* AddTimed(World& world, Timeline& t, std::unique_ptr<S> s, const char* name) {
     return added;
 }
 
-// A level of `count` objects on a 400 m square: boxes, cylinders and cones in rows, every
-// other one with a static box collider, 20 balls falling, three lights and a terrain.
+// A level of `count` objects in rows of 100, 4 m apart (10,000 fill a 400 m square, more go on
+// beyond it): boxes, cylinders and cones, every other one with a static box collider; 20 balls
+// falling onto the open ground before the first row, so that what moves is the same at any
+// count; three lights and a terrain.
 std::string LevelText(int count) {
     std::string s = R"({"objects": [
   {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light"}]},
@@ -85,7 +87,7 @@ std::string LevelText(int count) {
     const int side = 100;
     for (int i = 0; i < count; ++i) {
         const float x = static_cast<float>(i % side) * 4.0f - 200.0f;
-        const float z = static_cast<float>(i / side % side) * 4.0f - 200.0f;
+        const float z = static_cast<float>(i / side) * 4.0f - 200.0f;
         s += ",\n  {\"name\": \"Prop " + std::to_string(i) + "\", \"transform\": {\"position\": [" +
              std::to_string(x) + ", 1, " + std::to_string(z) + "], \"rotation\": [0, " +
              std::to_string(i * 7 % 90) +
@@ -98,7 +100,7 @@ std::string LevelText(int count) {
     for (int i = 0; i < 20; ++i)
         s += ",\n  {\"name\": \"Ball " + std::to_string(i) + "\", \"transform\": {\"position\": [" +
              std::to_string(i * 3 - 30) +
-             ", 12, -60]}, \"components\": [{\"type\": \"MeshRenderer\", "
+             ", 12, -212]}, \"components\": [{\"type\": \"MeshRenderer\", "
              "\"fields\": {\"shape\": \"Sphere\"}}, {\"type\": \"SphereCollider\"}, "
              "{\"type\": \"Rigidbody\", \"fields\": {\"mass\": 1}}]}";
     s += "\n]}";

@@ -5,6 +5,7 @@
 #include "framework/core/RagdollHelper.h"
 #include "framework/core/TransformPathMaker.h"
 #include "framework/items/HumanoidInventory.h"
+#include "framework/weapon/WeaponBase.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -198,7 +199,7 @@ void HumanoidCore::SwimLogic() {
     if (water && water->Layer() == PhysicsLayers::NameToLayer("Water")) {
         advancedSettings.swimWaterLevel = water->GetTransform().Position().y;
         if (detectableHit.distance < kSwimHitDistance && !isSwimming) {
-            if (equippedWeapon) ToggleWeapon();
+            if (equippedWeapon) EquipWeaponToggle();
             AudioSource* source = audioSource.Get();
             const Asset<AudioClip>& splash = advancedSettings.splashAudio;
             if (source && splash && rb->Velocity().y < kSplashFallSpeed)
@@ -466,8 +467,8 @@ void HumanoidCore::SetStand() {
 
 void HumanoidCore::Jump() {
     if (!playerFeatures.canJump || !bound_) return;
-    // A reload in progress of the current weapon also refuses the jump, once characters carry
-    // weapons.
+    if (const Weapon::WeaponBase* weapon = currentWeapon.Get(); weapon && weapon->reloadProgress)
+        return;
     if (!grounded || !inMoveState || isClimbing || crouch || climbHit || isAiming || !Animated())
         return;
     const Transform& turn = transformToRotate->GetTransform();
@@ -486,14 +487,13 @@ void HumanoidCore::Jump() {
 
 void HumanoidCore::ClimbLogic() {
     if (!bound_ || crouch) return;
-    // A reload in progress of the current weapon also ends the check, once characters carry
-    // weapons.
-    if (!hasFrontSensorHit || !Animated()) {
+    const Weapon::WeaponBase* weapon = currentWeapon.Get();
+    if ((weapon && weapon->reloadProgress) || !hasFrontSensorHit || !Animated()) {
         isClimbing = false;
         climbHit = false;
         if (equippedBefore) {
             equippedBefore = false;
-            ToggleWeapon();
+            EquipWeaponToggle();
         }
         return;
     }
@@ -521,7 +521,7 @@ void HumanoidCore::ClimbLogic() {
     if (!path || path->play) return;
 
     equippedBefore = equippedWeapon;
-    if (equippedWeapon) ToggleWeapon();
+    if (equippedWeapon) EquipWeaponToggle();
     if (!(h > ClimbMinHeight && h < ClimbMaxHeight)) return;
 
     isClimbing = true;
@@ -574,7 +574,7 @@ void HumanoidCore::ToggleRagdoll() {
             b->SetKinematic(true);
             root.SetParent(parent);
         } else {
-            if (equippedWeapon) ToggleWeapon();
+            if (equippedWeapon) EquipWeaponToggle();
             crouch = false;
             ragdoll->ragdolled(true);
             isAiming = false;
@@ -601,6 +601,123 @@ void HumanoidCore::TrackRagdollRoot() {
     Rigidbody* rootBone = boneRb.empty() ? nullptr : boneRb[0].Get();
     if (Animated() || !rootBone || rootBone->GetTransform().Parent()) return;
     Model()->SetPosition(rootBone->Position());
+}
+
+// ---- weapon and aim commands ------------------------------------------------------------------
+
+int HumanoidCore::WeaponCount() const {
+    const HumanoidInventory* inventory = humanoidInventory.Get();
+    return inventory ? inventory->WeaponCount() : 0;
+}
+
+Weapon::WeaponBase* HumanoidCore::GetCurrentWeapon() const {
+    const HumanoidInventory* inventory = humanoidInventory.Get();
+    if (!inventory || currentWeaponID < 0 || currentWeaponID >= inventory->WeaponCount())
+        return nullptr;
+    return inventory->weapons[static_cast<size_t>(currentWeaponID)].Get();
+}
+
+void HumanoidCore::UseWeapon() {
+    if (isClimbing || switchingWeapons || isSwimming || humanoidStatus == Status::Dead) return;
+    if (equippedWeapon) {
+        if (Weapon::WeaponBase* weapon = currentWeapon.Get()) weapon->Shoot();
+        OnWeaponShoot.Raise();
+        return;
+    }
+    Animator* animator = playerAnimator.Get();
+    if (crouch || !playerFeatures.canMeleeAttack || !animator) return;
+    const bool attack = animator->GetBool(CanAttack);
+    const bool combo = animator->GetBool(CanAttackCombo);
+    const bool finish = animator->GetBool(CanAttackFinish);
+    if (!attack) {
+        isAttacking = true;
+        animator->SetBool(CanAttack, true);
+    } else if (!combo && !finish) {
+        isAttacking = true;
+        animator->SetBool(CanAttackCombo, true);
+    } else if (combo && !finish) {
+        isAttacking = true;
+        animator->SetBool(CanAttackFinish, true);
+    }
+}
+
+void HumanoidCore::ToggleWeapon() {
+    if (switchingWeapons || WeaponCount() == 0 || isClimbing || isSwimming) return;
+    EquipWeaponToggle();
+}
+
+void HumanoidCore::EquipWeaponToggle() {
+    equippedWeapon = !equippedWeapon;
+    if (WeaponCount() > 0) {
+        if (equippedWeapon) {
+            currentWeapon = GetCurrentWeapon();
+            if (Weapon::WeaponBase* weapon = currentWeapon.Get()) {
+                leftHandInWeapon = weapon->leftHand;
+                rightHandInWeapon = weapon->rightHand;
+            }
+        }
+        if (Weapon::WeaponBase* weapon = currentWeapon.Get())
+            weapon->ToggleRenderer(equippedWeapon);
+    }
+    OnWeaponSwitch.Raise();
+}
+
+void HumanoidCore::ReloadWeapon() {
+    if (!equippedWeapon || switchingWeapons) return;
+    if (Weapon::WeaponBase* weapon = currentWeapon.Get()) weapon->Reload();
+    OnWeaponShoot.Raise();
+}
+
+void HumanoidCore::SwitchWeapon(int numberPressed) {
+    // A slot below 0 names no weapon, like one at or past the count.
+    if (isSwimming || numberPressed < 0 || numberPressed >= WeaponCount()) return;
+    if (const Weapon::WeaponBase* held = GetCurrentWeapon(); held && held->reloadProgress) return;
+    if (numberPressed != currentWeaponID && !switchingWeapons)
+        StartSequence(WeaponSwitchProgress(numberPressed));
+    if (!equippedWeapon) EquipWeaponToggle();
+}
+
+Sequence HumanoidCore::WeaponSwitchProgress(int numberP) {
+    const float t = advancedSettings.switchWeaponTime;
+    switchingWeapons = true;
+    halfSwitchingWeapons = false;
+    co_await Wait{0.5f * t};
+    halfSwitchingWeapons = true;
+    if (Weapon::WeaponBase* old = currentWeapon.Get()) old->ToggleRenderer(false);
+    currentWeaponID = numberP;
+    currentWeapon = GetCurrentWeapon();
+    OnWeaponSwitch.Raise();
+    if (Weapon::WeaponBase* weapon = currentWeapon.Get(); weapon && equippedWeapon) {
+        weapon->ToggleRenderer(true);
+        leftHandInWeapon = weapon->leftHand;
+        rightHandInWeapon = weapon->rightHand;
+    }
+    co_await Wait{t};
+    switchingWeapons = false;
+}
+
+void HumanoidCore::SetAim(bool newAim) {
+    if (newAim == isAiming || isClimbing || !grounded || !Animated() || isSwimming) return;
+    isAiming = newAim;
+    if (equippedWeapon)
+        if (Weapon::WeaponBase* weapon = currentWeapon.Get()) weapon->AimAudio();
+}
+
+void HumanoidCore::ToggleAim() {
+    const Weapon::WeaponBase* weapon = equippedWeapon ? currentWeapon.Get() : nullptr;
+    if (weapon && (weapon->shootProgress || weapon->reloadProgress))
+        SetAim(true);
+    else
+        SetAim(!isAiming);
+}
+
+void HumanoidCore::Aim() {
+    if (!equippedWeapon || humanoidStatus == Status::Dead) return;
+    Weapon::WeaponBase* weapon = currentWeapon.Get();
+    if (!weapon) return;
+    weapon->MoveTo(isAiming ? aimHelper.Get() : transformToRotate.Get());
+    if (humanoidType == HumanoidType::Player)
+        if (Object* pivot = aimHelper.Get()) pivot->GetTransform().SetRotation(aimRotationAux);
 }
 
 }  // namespace Gaitwork::Player

@@ -17,6 +17,7 @@
 #include "platform/animation/AnimatorStateInfo.h"
 #include "platform/animation/NameHash.h"
 #include "platform/core/Component.h"
+#include "platform/core/Sequence.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/physics/QuerySkip.h"
@@ -30,6 +31,10 @@ class CapsuleCollider;
 class Object;
 class Rigidbody;
 }  // namespace Engine
+
+namespace Gaitwork::Weapon {
+class WeaponBase;
+}
 
 namespace Gaitwork::Player {
 
@@ -174,6 +179,8 @@ public:
     bool climbHit = false;
     bool switchingWeapons = false;
     bool halfSwitchingWeapons = false;
+    /// The weapon of the current slot once it has been drawn or switched to.
+    Engine::Ref<Weapon::WeaponBase> currentWeapon;
     int currentWeaponID = 0;
     bool equippedWeapon = false;
     Engine::Ref<Engine::Object> leftHandInWeapon;
@@ -206,13 +213,18 @@ public:
     /// What the character's own casts pass through: everything below its root, and its root
     /// bone with the bones below it, also while that hangs free in the world.
     Engine::QuerySkip OwnBodies() const;
-    // Weapon and aim commands: the character has no weapons yet, so they do nothing.
-    void UseWeapon() {}
-    void ToggleWeapon() {}
-    void ReloadWeapon() {}
-    void SwitchWeapon(int numberPressed) { (void)numberPressed; }
-    void SetAim(bool newAim) { (void)newAim; }
-    void ToggleAim() {}
+    // Weapon and aim commands (docs/weapons.md).
+    /// Fires the drawn weapon, or starts the next stage of the unarmed combo.
+    void UseWeapon();
+    /// Draws or holsters the weapon of the current slot.
+    void ToggleWeapon();
+    void ReloadWeapon();
+    /// Selects the weapon in slot `numberPressed` (0 first), drawing it when unarmed.
+    void SwitchWeapon(int numberPressed);
+    void SetAim(bool newAim);
+    void ToggleAim();
+    /// Weapons the inventory holds.
+    int WeaponCount() const;
 
     // ---- read access to private state --------------------------------------------------------
     float HeightFromGroundRaycast() const { return heightFromGroundRaycast; }
@@ -255,7 +267,10 @@ private:
     void PlayerMovement();
     void LerpSpeed(float final);
     void Crouch();
-    void Aim() {}
+    void Aim();
+    void EquipWeaponToggle();
+    Weapon::WeaponBase* GetCurrentWeapon() const;
+    Engine::Sequence WeaponSwitchProgress(int numberP);
     void SwimPhysics();
 
     /// The model object's transform (the animator's object), or null when unbound.

@@ -2,6 +2,7 @@
 
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/RagdollHelper.h"
+#include "framework/weapon/WeaponBase.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -162,9 +163,9 @@ void IKControl::OnIK(int layer) {
         LerpLookAtWeight(lookAt ? kLookAtGoal : 0.0f, kLookAtRate);
 
         if (core->equippedWeapon) {
-            // A weapon held in the right hand alone leaves the left hand free; until the
-            // character holds weapons, every weapon takes both hands.
-            const bool usingLeftHand = true;
+            // A weapon held in the right hand alone leaves the left hand free.
+            const Weapon::WeaponBase* weapon = core->currentWeapon.Get();
+            const bool usingLeftHand = !weapon || weapon->usingLeftHand;
             const float left = usingLeftHand ? 1.0f : 0.0f;
             Ease(leftHandWeight, left, weaponHandLerpSpeed, dt);
             Ease(rightHandWeight, 1.0f, weaponHandLerpSpeed, dt);

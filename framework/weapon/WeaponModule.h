@@ -1,5 +1,6 @@
-// The weapons of the character framework.
+// The character framework's weapon module: the weapon component and the projectile (the
+// range "Proving/Range" of the test area shows them). Called once from the game's module list
+// (app/GameModules.cpp).
 #pragma once
 
-/// Registers the weapon component types. Called once from the game's module list.
 void RegisterWeaponModule();

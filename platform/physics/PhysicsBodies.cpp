@@ -66,6 +66,7 @@ void Impl::AddToWorld(BodyRec& body) {
     else
         dyn.addRigidBody(body.bt.get());
     body.inWorld = true;
+    ++boundsEpoch;
     if (body.kind == BodyRec::Kind::Static) staticTree.Add(body);
     if (body.kind == BodyRec::Kind::Rigid && !body.rb->useGravity)
         body.bt->setGravity(btVector3(0, 0, 0));
@@ -82,6 +83,7 @@ void Impl::RemoveFromWorld(BodyRec& body) {
         dyn.removeRigidBody(body.bt.get());
     }
     body.inWorld = false;
+    ++boundsEpoch;
     structureChanged = true;
 }
 
@@ -113,6 +115,17 @@ void Impl::WakeAround(BodyRec& body) {
         if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax))
             bt.activate(true);
     }
+}
+
+const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::MoverBounds() {
+    if (moverBoundsEpoch == boundsEpoch) return moverBounds;
+    moverBounds.clear();
+    for (const std::vector<BodyRec*>* list : {&movers, &attachments})
+        for (BodyRec* b : *list)
+            if (b->inWorld && b->bt->getBroadphaseHandle())
+                moverBounds.emplace_back(StaticTree::BoundsOf(*b), b);
+    moverBoundsEpoch = boundsEpoch;
+    return moverBounds;
 }
 
 void Impl::PlaceStatic(BodyRec& body) {
@@ -186,6 +199,7 @@ void Impl::FollowChildColliders(BodyRec& body) {
     if (body.inWorld) {
         WakeAround(body);
         dyn.updateSingleAabb(&bt);
+        ++boundsEpoch;
         WakeAround(body);
     }
 }

@@ -126,6 +126,7 @@ struct BodyRec final : Transform::Watcher {
     size_t listIndex = 0;   // index in the statics, movers or attachments list
     size_t ownedIndex = 0;  // index in Impl::owned
     bool inWorld = false;
+    bool dropping = false;  // Static: leaving the broadphase with its scene (PhysicsUnload)
 
     // Cached when the body is built, so that the broadphase filter reads only this record.
     bool dynamic = false;
@@ -234,6 +235,11 @@ struct Impl {
     // A static collider's way into and out of the broadphase (never the world's object list).
     void AddStatic(BodyRec& body);
     void RemoveStatic(BodyRec& body);
+    /// As a scene unloads: the statics it takes along leave the broadphase in one batch.
+    void DropStaticsOfScene();
+    /// As a scene has loaded: a static dropped with the last scene that is still here returns.
+    void ReturnStrayStatics();
+    std::vector<BodyRec*> dropScratch;
     void PlaceStatic(BodyRec& body);
     void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);
@@ -247,6 +253,9 @@ struct Impl {
     bool LayersOk(const ColliderRec& a, const ColliderRec& b) const;
     uint32_t ListenSteps(ColliderRec& rec);
     void RefilterPairs(bool readdMovers);
+    /// Drops the broadphase pair of the two colliders' bodies when it is no longer allowed
+    /// (a collider pair just ignored), without looking at any other pair.
+    void DropPairIfDisallowed(const Collider& a, const Collider& b);
     btTransform ColliderWorld(const ColliderRec& rec) const;
     Vec3 ClosestPoint(const ColliderRec& rec, const Vec3& p) const;
 
@@ -281,6 +290,12 @@ struct Impl {
     int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt
     bool moversUnsorted = false;
     bool structureChanged = true;
+    // The broadphase bounds of the bodies that move and of the triggers riding on them, in
+    // the order of those lists, copied once for all the queries until a bound changes: a step,
+    // a body in or out, a teleport or a child collider followed bump the epoch.
+    const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& MoverBounds();
+    uint64_t boundsEpoch = 0, moverBoundsEpoch = UINT64_MAX;
+    std::vector<std::pair<btDbvtAabbMm, BodyRec*>> moverBounds;
     bool jointsPending = false;
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};

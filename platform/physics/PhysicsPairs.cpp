@@ -69,6 +69,17 @@ void Impl::RefilterPairs(bool readdMovers) {
     structureChanged = true;
 }
 
+void Impl::DropPairIfDisallowed(const Collider& a, const Collider& b) {
+    BodyRec* ba = a.rec_ ? a.rec_->body : nullptr;
+    BodyRec* bb = b.rec_ ? b.rec_->body : nullptr;
+    if (!ba || !bb || ba == bb) return;
+    btBroadphaseProxy* pa = ba->bt->getBroadphaseHandle();
+    btBroadphaseProxy* pb = bb->bt->getBroadphaseHandle();
+    if (!pa || !pb || PairAllowed(ba, bb)) return;  // other colliders of the two still meet
+    dyn.getPairCache()->removeOverlappingPair(pa, pb, &dispatcher);
+    structureChanged = true;
+}
+
 bool Impl::Ignores(const Collider& a, const Collider& b) const {
     auto it = ignored.find(PairKey(a, b));
     return it != ignored.end() && it->second == PairGenerations(a, b);

@@ -500,13 +500,9 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
     }
     if (impl.movers.size() + impl.attachments.size() <= 64) {
-        for (const std::vector<BodyRec*>* list : {&impl.movers, &impl.attachments})
-            for (BodyRec* b : *list) {
-                if (!b->inWorld || !b->bt->getBroadphaseHandle()) continue;
-                const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
-                if (RayAabb(box, c, tmax, tn, tf))
-                    leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
-            }
+        for (const auto& [box, b] : impl.MoverBounds())
+            if (RayAabb(box, c, tmax, tn, tf))
+                leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
         return;
     }
     auto moving = [&](const btDbvtNode* node) {

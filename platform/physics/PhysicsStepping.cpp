@@ -154,6 +154,7 @@ void Impl::Step(float dt) {
     ++stepCount;
     if (run) CollectContacts();
     stepping = false;
+    ++boundsEpoch;  // the step moved bodies' bounds
     Deliver();
 }
 

@@ -27,7 +27,7 @@ Impl::Impl() {
 
 Impl::~Impl() {
     for (auto& j : jointRecs) {
-        if (j->constraint) dyn.removeConstraint(j->constraint.get());
+        if (j->constraint && j->solved) dyn.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->rec_ = nullptr;
     }
     for (auto& b : owned) {
@@ -126,9 +126,10 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         impl_->ignored[key] = PairGenerations(a, b);  // replaces an entry of former colliders
     else
         impl_->ignored.erase(key);
-    // Re-adding the two bodies makes the broadphase look at their pair again.
+    // Only the two bodies' pair can have become disallowed; re-adding the two bodies makes the
+    // broadphase look at their pair again.
     if (ignore) {
-        impl_->RefilterPairs(false);
+        impl_->DropPairIfDisallowed(a, b);
     } else {
         for (Collider* c : {&a, &b})
             if (c->rec_ && c->rec_->body) {
@@ -172,7 +173,12 @@ uint64_t PhysicsWorld::StaticTreeBuilds() const {
     return impl_->staticTree.Builds();
 }
 
+void PhysicsWorld::SceneUnloading(World&) {
+    impl_->DropStaticsOfScene();
+}
+
 void PhysicsWorld::SceneLoaded(World&) {
+    impl_->ReturnStrayStatics();
     impl_->Settle();
 }
 

@@ -132,6 +132,8 @@ public:
     void Animate(World& world) override;
     /// Builds the query tree of the scene's static colliders while the loading panel is up.
     void SceneLoaded(World& world) override;
+    /// Takes the statics of the scene that goes out of the broadphase in one batch.
+    void SceneUnloading(World& world) override;
     /// Draws an object that is not a body but is placed in physics steps (a camera rig that
     /// follows a body there) between its poses at the ends of the last two steps, as bodies
     /// are drawn, with everything below it. Off again with `on` false; a body on the object

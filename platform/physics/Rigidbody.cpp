@@ -145,6 +145,7 @@ void Rigidbody::Teleport(const Vec3& position, const Quat& rotation) {
     rec_->bt->setInterpolationWorldTransform(w);
     rec_->bt->activate(true);
     rec_->impl->dyn.updateSingleAabb(rec_->bt.get());
+    ++rec_->impl->boundsEpoch;
     rec_->lastChange = GetTransform().ChangeCount();
 }
 

@@ -6,7 +6,7 @@ After changing the layout run `make content` (or `python3 tools/content/make.py`
 levels belong to the level tool (tools/content/levels.py), which gives the gameplay scene its
 level entries with the overrides that wire them into the scene.
 """
-from tools.content import levels, scene
+from tools.content import levels, scene, weapons
 from tools.content.writer import generator_name
 
 GENERATOR = generator_name(__file__)
@@ -324,7 +324,8 @@ def touch_panel():
             at(1, 1, x, y, 150, 150), image("#FFFFFFD0", "ui/button.png"),
             {"type": "TouchButton", "fields": {"key": key}}],
             "children": [{"name": "Label", "components": [full(), text(caption, 34)]}]}
-    return canvas("TouchControlPanel", [
+    weapon_buttons, weapon_shower = weapons.touch_buttons(key_button)
+    panel = canvas("TouchControlPanel", [
         {"name": "LookPad", "components": [
             {"type": "UiRect", "fields": {"anchorMin": [0.45, 0.2], "anchorMax": [1, 0.85],
                                           "offset": [0, 0], "size": [0, 0]}},
@@ -346,7 +347,10 @@ def touch_panel():
         # Aim is held like the right mouse button; Side moves the camera to the other shoulder.
         key_button("AimButton", "Mouse1", "Aim", -430, -230),
         key_button("SideButton", "T", "Side", -250, -440),
+        *weapon_buttons,
     ], order=-1, id="touchpanel")
+    panel["components"].append(weapon_shower)
+    return panel
 
 
 def transition_panel():

@@ -103,6 +103,13 @@ TEST(HeadlessRun, MenuTourAndRewardedBotsReachTheirGoals) {
     EXPECT_EQ(RunExe("--headless --bot rewarded" + data), 0);
 }
 
+// The range played with fingers on the man's touch panel: the weapon buttons come up, the
+// pistol and the rifle spend bullets and leave holes, and the rocket throws the dummies limp.
+TEST(HeadlessRun, TheRangeBotShootsUpTheRangeByTouch) {
+    Testing::TempDir dir;
+    EXPECT_EQ(RunExe("--headless --scene WeaponRange --bot range --data-dir " + dir.Path()), 0);
+}
+
 // With a window, GL and the sound device in use: under the sanitizers the leak checker runs at
 // exit, and what the system's GL and sound libraries keep must not fail the run.
 TEST(WindowedRun, ExitsCleanly) {

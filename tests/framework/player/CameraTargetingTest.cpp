@@ -14,7 +14,12 @@ namespace {
 // The camera looks along +Z from behind the man, its shoulder 0.5 m to the right.
 class CameraTargetingTest : public Testing::PlayerControllerTest {
 protected:
-    CameraTargetingTest() { Settle(); }
+    // The tests set the aim directly: in the hold mode the controller would set it from the
+    // aim key every frame.
+    CameraTargetingTest() {
+        controller->aimMode = Gaitwork::Player::PlayerController::AimMode::Toggle;
+        Settle();
+    }
     /// A post beside the camera's way back from its yaw pivot, on the side `side` (+1 right).
     void PostBehind(float side) {
         Box(Vec3(0.7f * side, 1.5f, -0.6f), Vec3(0.4f, 3, 0.4f), "Default");

@@ -189,6 +189,34 @@ TEST_F(PhysicsTest, HingeJointHoldsAPendulum) {
     EXPECT_LT(lowest, 3.5f);  // it swung down
 }
 
+// A joint of a body that is not simulated holds nothing while it is not (an animated ragdoll's
+// limbs) and holds as soon as the body is simulated again.
+TEST_F(PhysicsTest, AJointOfAKinematicBodyHoldsOnceTheBodyIsSimulated) {
+    Object* bob = Sphere("Bob", Vec3(2, 5, 0), 0.2f);
+    Rigidbody* rb = Body(bob);
+    rb->isKinematic = true;
+    auto* hinge = bob->AddComponent<HingeJoint>();
+    hinge->anchor = Vec3(-2, 0, 0);  // pivot at (0, 5, 0) in the world
+    hinge->axis = Vec3(0, 0, 1);
+    hinge->Rebuild();
+    Steps(30);
+    EXPECT_TRUE(hinge->IsActive());
+    EXPECT_NEAR(Distance(rb->Position(), Vec3(2, 5, 0)), 0.0f, 1e-5f);  // held by its animation
+    rb->isKinematic = false;
+    float lowest = 5.0f;
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        EXPECT_NEAR(Distance(rb->Position(), Vec3(0, 5, 0)), 2.0f, 0.05f) << "step " << i;
+        lowest = std::min(lowest, rb->Position().y);
+    }
+    EXPECT_LT(lowest, 3.5f);  // it swung down on the hinge
+    rb->isKinematic = true;   // and out again: the kinematic body stays where it is put
+    Steps(1);
+    const Vec3 at = rb->Position();
+    Steps(30);
+    EXPECT_NEAR(Distance(rb->Position(), at), 0.0f, 1e-4f);
+}
+
 // Two worlds built alike and stepped alike end in the same state, bit for bit.
 TEST(PhysicsDeterminismTest, SameInputsSameResults) {
     RegisterPhysicsTypes();

@@ -171,6 +171,46 @@ TEST_F(PhysicsTest, ALoadBuildsTheStaticTreeSoTheFirstStepAfterItDoesNot) {
     }
 }
 
+// A scene's statics leave together as it unloads; what is kept across the load stays in the
+// broadphase: a kept ledge still carries the kept crate resting on it and still meets rays,
+// while none of the scene's rows is found any more, and the next scene's are.
+TEST_F(PhysicsTest, AnUnloadTakesTheScenesStaticsAndKeepsWhatIsKept) {
+    const auto rows = [this](const std::string& scene, float z) {
+        world->RegisterScene(scene, [=](World& w) {
+            for (int i = 0; i < 300; ++i) {
+                Object* o = w.CreateObject("Static");
+                o->GetTransform().SetPosition(
+                    Vec3(static_cast<float>(i % 20) * 2.0f, static_cast<float>(i / 20) * 2.0f, z));
+                o->AddComponent<BoxCollider>()->SetSize(Vec3(1.0f));
+            }
+        });
+    };
+    rows("Near", 5.0f);
+    rows("Far", 9.0f);
+    ASSERT_TRUE(world->LoadSceneNow("Near"));
+    Object* ledge = Box("Ledge", Vec3(-20, 0, 0), Vec3(4, 1, 4));
+    ledge->KeepOnSceneLoad();
+    Object* crate = Box("Crate", Vec3(-20, 1.0f, 0), Vec3(1.0f));
+    crate->KeepOnSceneLoad();
+    Rigidbody* rb = Body(crate);
+    Steps(100);  // the crate comes to rest on the ledge and sleeps
+    const float restY = rb->Position().y;
+    EXPECT_NEAR(restY, 1.0f, 0.02f);
+    for (const auto& [scene, z] : {std::pair{"Far", 9.0f}, {"Near", 5.0f}}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(world->LoadSceneNow(scene));
+        Steps(60);
+        EXPECT_NEAR(rb->Position().y, restY, 0.02f) << "the crate still rests on the ledge";
+        RayHit hit;
+        ASSERT_TRUE(physics->Raycast(Vec3(-19, 5, 0), Vec3(0, -1, 0), hit, 20.0f));
+        EXPECT_EQ(hit.object, ledge);
+        ASSERT_TRUE(physics->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), hit, 20.0f));
+        EXPECT_NEAR(hit.distance, z - 0.5f, 1e-4f) << "the scene's first row, not the last one's";
+        Collider* found[4];
+        EXPECT_EQ(physics->OverlapSphere(Vec3(0, 0, z == 5.0f ? 9.0f : 5.0f), 0.6f, found, 4), 0);
+    }
+}
+
 TEST_F(QueryTest, LinecastBetweenPoints) {
     RayHit hit;
     EXPECT_TRUE(physics->Linecast(Vec3(0, 0, 0), Vec3(0, 0, 6), &hit));
