@@ -52,17 +52,19 @@ void TourBot::Start(World& world) {
     startedAt_ = world.GetTime().time;
     // The places and the touch panel only the tour needs.
     Object* original = Resources::LoadTemplate(world, kTemplate);
+    Object* panel = Resources::LoadTemplate(world, kPanelTemplate);
     if (original) world.Instantiate(*original);
+    if (panel) world.Instantiate(*panel);
     // The man of the test ground, seen through his own camera as his player sees him.
     PlayerController* controller = world.FindObjectOfType<PlayerController>();
     HumanoidCore* core = controller ? controller->humanoidCore.Get() : nullptr;
     CameraCore* rig = world.FindObjectOfType<CameraCore>();
     Object* yaw = rig && !rig->cameraPivot.empty() ? rig->cameraPivot[0].Get() : nullptr;
     Camera* camera = rig ? rig->GetObject().GetComponentInChildren<Camera>() : nullptr;
-    if (!original || !core || !core->playerAnimator || !yaw || !camera) {
+    if (!original || !panel || !core || !core->playerAnimator || !yaw || !camera) {
         Log::Error("[Tour] \"", kScene,
-                   "\" needs a man with a player controller and a camera rig, ",
-                   "and the template \"", kTemplate, "\"");
+                   "\" needs a man with a player controller and a camera rig, and the templates \"",
+                   kTemplate, "\" and \"", kPanelTemplate, "\"");
         done_ = true;
         world.Quit(1);
         return;

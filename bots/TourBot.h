@@ -1,7 +1,8 @@
 // The tour: one run through the character test ground "ProvingGround" by the player's own
 // inputs only (`--bot tour`, keys and mouse; `--input touch`, the man's touch panel). It plays
 // the scene's man (the one with the player controller), seen through his camera rig, brings
-// the man's touch panel and the places only the tour needs ("Proving/Tour") into the scene,
+// the man's touch panel and the places only the tour needs ("Proving/TourPanel",
+// "Proving/Tour", made by tools/content/tour.py) into the scene,
 // and plays the legs of TourLegs in order. It prints one line per leg with the game time, and ends
 // the run with 0 when every leg passed, or with 1 naming the leg that did not pass, and why, when
 // it fails or runs out of time.
@@ -34,8 +35,10 @@ public:
         finished_ = std::move(finished);
     }
 
-    /// The template the tour brings into the scene, and the scene it tours.
+    /// The templates the tour brings into the scene (its places, the man's touch panel), and
+    /// the scene it tours.
     static constexpr const char* kTemplate = "Proving/Tour";
+    static constexpr const char* kPanelTemplate = "Proving/TourPanel";
     static constexpr const char* kScene = "ProvingGround";
 
     // ---- for the legs -------------------------------------------------------------------------
