@@ -6,10 +6,13 @@
 #include <string>
 
 #include "bots/TourBot.h"
+#include "framework/core/FloorType.h"
 #include "framework/core/HumanoidCore.h"
+#include "framework/core/HumanoidFootsteps.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/items/HumanoidHealth.h"
 #include "platform/core/Object.h"
+#include "platform/core/Reflection.h"
 
 using namespace Engine;
 using Action = TourInput::Action;
@@ -17,13 +20,22 @@ using Action = TourInput::Action;
 namespace {
 
 // The places of the test ground the legs head for (x east, z north; the ground's top is y 0).
-// The man starts at the water area's west end, (19.5, 18.5).
+// The man starts at the water area's west end, by its row of floor tiles; the tour comes back
+// there last, from the yard by the east ground.
+const Vec3 kWaterWay(19.0f, 0.0f, 8.0f), kFloorsStart(19.5f, 0.0f, 18.5f);
+const Vec3 kFloorsEnd(42.0f, 0.0f, 18.5f);  // over the seven tiles, one of each kind
+// Round to the pond's shallow edge, down into the water, across, up the steps and out, and
+// back west along the pond's north side and down the area's west strip.
+const Vec3 kPond[] = {{34.0f, 0.0f, 22.0f}, {34.0f, 0.0f, 27.5f}, {30.0f, 0.0f, 31.0f},
+                      {30.0f, 0.0f, 35.0f}, {30.0f, 0.0f, 39.2f}, {19.0f, 0.0f, 39.0f},
+                      {19.0f, 0.0f, 20.0f}};
 const Vec3 kWalkEnd(16.0f, 0.0f, 12.0f);
 const Vec3 kRunEnd(2.5f, 0.0f, 9.0f);
 const Vec3 kStepsFoot(0.0f, 0.0f, 7.0f), kRampFoot(0.0f, 0.0f, -5.0f);
 const Vec3 kRoofSouth(6.0f, 0.0f, -3.5f), kRoofNorth(6.0f, 0.0f, 5.5f);
 const Vec3 kTrenchNorth(9.5f, 0.0f, 4.0f), kTrenchSouth(9.5f, 0.0f, -4.0f);
-constexpr float kTrenchTakeOff = 1.7f;  // z where the jump starts going south; trench z 0..0.8
+// z where the jump starts going south, and the trench's north edge (the trench is z 0..0.8).
+constexpr float kTrenchTakeOff = 1.7f, kTrenchEdge = 0.8f;
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
 // From the station north first: the hazards' ground meets the main ground only west of x 0.
 const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kClimbingWay(-3.0f, 0.0f, 16.0f);
@@ -68,6 +80,56 @@ Gaitwork::Player::HumanoidHealth* HealthOf(TourBot& tour) {
 bool Limp(TourBot& tour) {
     const Gaitwork::Player::RagdollHelper* ragdoll = tour.Core().ragdollHelper.Get();
     return ragdoll && ragdoll->ragdolled();
+}
+
+// From the yard back to the water area's west end, by the east ground.
+LegResult ToTheWaterArea(TourBot& tour) {
+    if (tour.Phase() == 0) {
+        if (tour.GoTo(kWaterWay, true)) tour.Next();
+        return LegResult::Going;
+    }
+    return tour.GoTo(kFloorsStart) ? LegResult::Passed : LegResult::Going;
+}
+
+// Walks over the row of floor tiles and hears a step on each kind of floor.
+LegResult WalkEveryFloor(TourBot& tour) {
+    using Gaitwork::Core::FloorType;
+    // Every kind but the water's, which the pond gives.
+    uint32_t every = 0;
+    for (int k = 0; k < 8; ++k)
+        if (std::string(FloorType::NameOf(static_cast<FloorType::Types>(k))) != "Water")
+            every |= 1u << k;
+    float& heard = tour.Kept(0);
+    auto bits = static_cast<uint32_t>(heard);
+    if (const auto* steps = tour.Core().GetComponent<Gaitwork::Player::HumanoidFootsteps>()) {
+        int kind = 0;
+        if (Engine::EnumInfoOf<FloorType::Types>().Parse(steps->groundType, kind) && kind >= 0 &&
+            kind < 8)
+            bits |= 1u << kind;
+    }
+    heard = static_cast<float>(bits);
+    if (!tour.GoTo(kFloorsEnd)) return LegResult::Going;
+    std::string kinds;
+    for (int k = 0; k < 8; ++k)
+        if (bits & (1u << k))
+            kinds += (kinds.empty() ? "" : ", ") +
+                     std::string(FloorType::NameOf(static_cast<FloorType::Types>(k)));
+    tour.Note("steps heard on " + (kinds.empty() ? std::string("nothing") : kinds));
+    return (bits & every) == every ? LegResult::Passed : LegResult::Failed;
+}
+
+// Wades into the pond, swims across and climbs out up its steps.
+LegResult SwimThePond(TourBot& tour) {
+    const auto& core = tour.Core();
+    if (core.isSwimming) tour.Kept(0) = 1.0f;
+    tour.Kept(1) = std::min(tour.Kept(1), tour.At().y);
+    const int index = tour.Phase();
+    if (index >= static_cast<int>(std::size(kPond))) {
+        tour.Note(Figure("swam, down to %.2f m, and out", tour.Kept(1)));
+        return tour.Kept(0) > 0.0f && !core.isSwimming ? LegResult::Passed : LegResult::Failed;
+    }
+    if (tour.GoTo(kPond[index], false, 0.8f)) tour.Next();
+    return LegResult::Going;
 }
 
 // Walks ahead at the walking pace.
@@ -161,10 +223,16 @@ LegResult JumpTheTrench(TourBot& tour) {
             if (tour.Face(kTrenchSouth - at) && tour.PhaseTime() > 0.5) tour.Next();
             return LegResult::Going;
         case 2:
+            // Jump at the take-off mark, pressed again while the man is still on the ground.
             tour.GoTo(kTrenchSouth, true);
-            if (at.z < kTrenchTakeOff) {
-                tour.Input().Tap(Action::Jump);
+            if (at.z >= kTrenchTakeOff) return LegResult::Going;
+            if (!tour.Core().grounded) {
                 tour.Next();
+            } else if (at.z < kTrenchEdge) {
+                tour.Note("did not take off before the edge");
+                return LegResult::Failed;
+            } else {
+                tour.Input().Tap(Action::Jump);
             }
             return LegResult::Going;
         default:
@@ -349,6 +417,9 @@ const std::vector<TourLeg>& TourLegs() {
         {"climb the 1.4 m ledge", 40.0, ClimbTheMiddleLedge},
         {"climb the tower", 150.0, ClimbTheTower},
         {"fall limp and get up", 30.0, FallLimpAndGetUp},
+        {"to the water area", 60.0, ToTheWaterArea},
+        {"walk every floor", 40.0, WalkEveryFloor},
+        {"swim the pond", 120.0, SwimThePond},
     };
     return legs;
 }
