@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps release debug asan bench soak format content
+.PHONY: run test deps release debug asan bench soak format content web serve web-test web-bench
 
 run: deps release
 	./build/release/app/sitework $(ARGS)
@@ -17,9 +17,28 @@ test: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 	ctest --preset fuzz -L fuzz
+	$(MAKE) --no-print-directory web-test
 
 deps:
 	@tools/install-deps.sh
+
+# The browser build in build/web (its libraries built once into ~/.cache/sitework/web-deps),
+# served on 127.0.0.1 by `make serve`, tested in headless Chromium by `make web-test`.
+web: deps
+	@prefix="$$(JOBS=$(JOBS) tools/web/build-deps.sh)" && \
+	cmake --preset web -DSW_WEB_DEPS="$$prefix" >/dev/null && \
+	cmake --build --preset web -j $(JOBS) --target sitework
+
+serve: web
+	tools/serve-web.sh
+
+web-test: web
+	tools/web/run-browser-test.sh
+
+# The browser benchmarks beside the native build (start, simulation frame, download size).
+web-bench: web release
+	tools/web/node-deps.sh
+	cd tools/web && node browser-bench.mjs ../../build/web ../../build/release/app/sitework
 
 release:
 	cmake --preset release >/dev/null

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/AssetRegistry.h"
 #include "platform/core/Log.h"
+#include "platform/input/BrowserTilt.h"
 #include "platform/input/InputService.h"
 #include "platform/input/SdlInput.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -96,6 +97,9 @@ bool InstallFacilities(World& world, const AppOptions& options, const std::strin
     // ---- input and user interface ----
     out.input = world.AddSubsystem(std::make_unique<InputService>());
     if (window) world.AddSubsystem(std::make_unique<SdlInput>(*out.input, *window));
+#ifdef __EMSCRIPTEN__
+    world.AddSubsystem(std::make_unique<BrowserTilt>(*out.input));  // the phone's motion sensor
+#endif
     UiSystem* ui = world.AddSubsystem(std::make_unique<UiSystem>(out.input, nullptr));
     out.ui = ui;
 

@@ -6,6 +6,7 @@
 #include "framework/camera/CameraModule.h"
 #include "framework/core/CoreModule.h"
 #include "framework/items/ItemsModule.h"
+#include "framework/npc/NpcModule.h"
 #include "framework/player/PlayerModule.h"
 #include "framework/weapon/WeaponModule.h"
 #include "missions/MissionsModule.h"
@@ -24,6 +25,7 @@ void RegisterGameModules() {
     RegisterCameraModule();
     RegisterPlayerModule();
     RegisterWeaponModule();
+    RegisterNpcModule();
     RegisterAdsModule();
     RegisterShellModule();
     RegisterExcavatorModule();

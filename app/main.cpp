@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/BrowserLoop.h"
 #include "app/Facilities.h"
 #include "app/ReplaySession.h"
 #include "bots/sandbox/Sandbox.h"
@@ -34,7 +35,7 @@ int FrameLimit(const AppOptions& options) {
 // The simulation without window: fixed frame time, a progress line per simulated second.
 // Runs with an end (a bot, --frames, --seconds) go as fast as the machine allows; endless runs,
 // and any run given --realtime, keep pace with the clock so that they do not spin.
-int RunHeadless(World& world, const AppOptions& options, ReplaySession& replay) {
+[[maybe_unused]] int RunHeadless(World& world, const AppOptions& options, ReplaySession& replay) {
     const float fixed = static_cast<float>(options.frameTime);
     const int frames =
         replay.Replaying() ? static_cast<int>(replay.FrameCount()) : FrameLimit(options);
@@ -69,8 +70,8 @@ int RunHeadless(World& world, const AppOptions& options, ReplaySession& replay) 
 // The windowed loop. Frames last as long as they really take (at most 0.1 s each), except
 // for a screenshot run, which steps the fixed frame time up to the requested game time so
 // that the picture is the same every run.
-int RunWindowed(World& world, Window& window, Renderer& renderer, const AppOptions& options,
-                ReplaySession& replay) {
+[[maybe_unused]] int RunWindowed(World& world, Window& window, Renderer& renderer,
+                                 const AppOptions& options, ReplaySession& replay) {
     const int frames =
         replay.Replaying() ? static_cast<int>(replay.FrameCount()) : FrameLimit(options);
     const bool screenshot = !options.screenshot.empty();
@@ -250,6 +251,11 @@ int main(int argc, char** argv) {
 
     Window* window = facilities.window;
     Renderer* renderer = facilities.renderer;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's frame callback runs the frames; main's frame stays in place.
+    RunInBrowser(world, window && renderer->Drawing(), options,
+                 [&](int code) { return errors.Judge(replay.Finish(world, code)); });
+#endif
     if (window && renderer->Drawing())
         return errors.Judge(
             replay.Finish(world, RunWindowed(world, *window, *renderer, options, replay)));

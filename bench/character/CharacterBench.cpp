@@ -67,14 +67,17 @@ void RunCrowd(benchmark::State& state, bool withCore) {
         driver->route = {Vec3(x, 0, z + 2.0f), Vec3(x, 0, z)};
         driver->gaits = {i % 3 == 0 ? LocomotionTestDriver::Gait::Run
                                     : LocomotionTestDriver::Gait::Walk};
-        if (!withCore) {
-            driver->SetEnabled(false);
-            c->GetComponent<HumanoidCore>()->SetEnabled(false);
-        }
     }
     // Start everything, bind the animators and let the capsules reach their standing size (a
     // resize rebuilds a body in the physics world, which is a cost of the first seconds only).
     world.RunFrames(300, kStep);
+    // Switched off once started, so that their start-up has switched off the contacts between
+    // each capsule and its ragdoll's bones, as in the full crowd.
+    if (!withCore)
+        for (LocomotionTestDriver* driver : world.FindObjectsOfType<LocomotionTestDriver>()) {
+            driver->SetEnabled(false);
+            if (auto* core = driver->GetComponent<HumanoidCore>()) core->SetEnabled(false);
+        }
     for (auto _ : state) world.RunFrames(1, kStep);
     state.counters["us_per_character"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,

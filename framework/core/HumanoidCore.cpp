@@ -13,6 +13,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/input/InputService.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
@@ -144,6 +145,7 @@ void HumanoidCore::Start() {
     rb = model.GetComponent<Rigidbody>();
     capsuleCollider = model.GetComponent<CapsuleCollider>();
     pathMaker = model.GetComponent<TransformPathMaker>();
+    agent_ = humanoidType == HumanoidType::Npc ? model.GetComponent<NavMeshAgent>() : nullptr;
     if (!rb || !capsuleCollider || !transformToRotate) {
         Log::Error("[HumanoidCore] \"", GetObject().Name(), "\": ",
                    !rb                ? "the model object has no Rigidbody"
@@ -380,8 +382,24 @@ void HumanoidCore::LerpSpeed(float final) {
     runKeyPressed = Lerp(runKeyPressed, final, FrameTime() * 10.0f);
 }
 
+float HumanoidCore::SteerByAgent() {
+    // The body is the character's one mover: it runs where the agent would go, and the agent
+    // follows it (NavMeshAgent::followBody). An agent that is stopped, or no longer moves the
+    // character, leaves the body standing.
+    const NavMeshAgent* agent = agent_.Get();
+    if (!agent || !agent->IsActiveAndEnabled() || !agent->updatePosition || agent->isStopped ||
+        !Animated()) {
+        moveAxis = Vec3(0.0f);
+        return 0.0f;
+    }
+    const Vec3 v = agent->Velocity();
+    moveAxis = Vec3(v.x, 0.0f, v.z);
+    return Length(moveAxis);
+}
+
 void HumanoidCore::PlayerMovement() {
     if ((!inMoveState && !isSwimming) || isClimbing) return;
+    const float npcTop = humanoidType == HumanoidType::Npc ? SteerByAgent() : 0.0f;
 
     const float state = currentMovementState;
     float v = 0.0f;
@@ -396,6 +414,7 @@ void HumanoidCore::PlayerMovement() {
     } else if (state < 3.5f) {
         v = playerSettings.aimWalkSpeed;
     }
+    if (humanoidType == HumanoidType::Npc) v = std::min(v, npcTop);  // brakes as the agent does
 
     bool apply = false;
     if (!SomethingInFront()) {

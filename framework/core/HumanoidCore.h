@@ -28,6 +28,7 @@ class Animator;
 class AudioClip;
 class AudioSource;
 class CapsuleCollider;
+class NavMeshAgent;
 class Object;
 class Rigidbody;
 }  // namespace Engine
@@ -271,6 +272,9 @@ private:
     void EquipWeaponToggle();
     Weapon::WeaponBase* GetCurrentWeapon() const;
     Engine::Sequence WeaponSwitchProgress(int numberP);
+    /// A computer-controlled character's travel: `moveAxis` along its agent's velocity; returns
+    /// the agent's speed, which caps the body's.
+    float SteerByAgent();
     void SwimPhysics();
 
     /// The model object's transform (the animator's object), or null when unbound.
@@ -299,6 +303,9 @@ private:
     Engine::Quat climbRotation = Engine::Identity();
     // A non-positive swimFloatHeight is reported once, until a positive one is set.
     bool swimFloatHeightReported_ = false;
+    // A computer-controlled character's navigation agent, on the model object (found at
+    // start-up): it plans the way and follows the body, which this core moves.
+    Engine::Ref<Engine::NavMeshAgent> agent_;
     // Set by the start-up when every part the core works on is there; an unbound core does
     // nothing (the start-up has logged what is missing).
     bool bound_ = false;

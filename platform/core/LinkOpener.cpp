@@ -16,11 +16,13 @@ LinkOpener::Handler& CurrentHandler() {
     static LinkOpener::Handler handler;
     return handler;
 }
+#ifndef __EMSCRIPTEN__
 // Handlers started earlier, reaped once they have finished so that none lingers.
 std::vector<pid_t>& Children() {
     static std::vector<pid_t> children;
     return children;
 }
+#endif
 }  // namespace
 
 bool LinkOpener::Accepts(std::string_view address) {
@@ -48,6 +50,7 @@ void LinkOpener::SetHandler(Handler handler) {
     CurrentHandler() = std::move(handler);
 }
 
+#ifndef __EMSCRIPTEN__  // the browser's opener is in LinkOpenerWeb.cpp
 bool LinkOpener::SystemOpen(const std::string& address) {
     std::erase_if(Children(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
     std::string program = "xdg-open";
@@ -61,5 +64,6 @@ bool LinkOpener::SystemOpen(const std::string& address) {
     Log::Info("[LinkOpener] opening \"", address, "\"");
     return true;
 }
+#endif
 
 }  // namespace Engine

@@ -101,6 +101,7 @@ uint64_t FrameCount(World* w);
 
 /// Waits `seconds` of scaled game time (a zero or negative wait lasts until the next frame).
 struct Wait {
+    explicit Wait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const {

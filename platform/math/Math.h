@@ -22,6 +22,9 @@ using Mat4 = glm::mat4;
 
 /// RGBA colour with components in 0..1.
 struct Color {
+    constexpr Color() = default;
+    constexpr Color(float red, float green, float blue, float alpha = 1)
+        : r(red), g(green), b(blue), a(alpha) {}
     float r = 1, g = 1, b = 1, a = 1;
     friend bool operator==(const Color&, const Color&) = default;
 };

@@ -20,6 +20,7 @@ SW_REFLECT(NavMeshAgent) {
     type.Field("updatePosition", &NavMeshAgent::updatePosition);
     type.Field("updateRotation", &NavMeshAgent::updateRotation);
     type.Field("isStopped", &NavMeshAgent::isStopped);
+    type.Field("followBody", &NavMeshAgent::followBody);
 }
 
 namespace {

@@ -32,6 +32,11 @@ public:
     bool updateRotation = true;
     /// A stopped agent brakes and keeps its destination for when it goes on.
     bool isStopped = false;
+    /// The object is moved by its own rigid body, which its owner steers along `Velocity()`:
+    /// the agent plans and steers as usual but never writes its object, and each update it
+    /// moves along the mesh to where the object stands, keeping its path (a body pushed far
+    /// off its path, or fallen, starts the path again from where it is).
+    bool followBody = false;
 
     /// Heads for the point of the mesh nearest to `target`; false (and nothing changes) when
     /// no part of the mesh is near it or there is no mesh.

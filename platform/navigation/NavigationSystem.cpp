@@ -468,9 +468,30 @@ void NavigationSystem::Animate(World& world) {
                 p.pathOptimizationRange = a->radius * 30.0f;
                 crowd->updateAgentParameters(a->crowdIndex_, &p);
             }
-            // An object moved by something else (or an agent that does not move its object)
-            // puts the agent where the object is.
-            if (!a->updatePosition || SqrLength(pos - a->written_) > 1e-6f) {
+            // A body that moves its object leads: the agent walks along the mesh to it and
+            // keeps its path, unless the body is far from where the mesh lets it get.
+            bool reset = false;
+            if (a->followBody) {
+                const Vec3 at(ag->npos[0], ag->npos[1], ag->npos[2]);
+                if (SqrLength(pos - at) > 1e-6f) {
+                    ag->corridor.movePosition(&pos.x, const_cast<dtNavMeshQuery*>(query), filter);
+                    const float* c = ag->corridor.getPos();
+                    const Vec2 across(c[0] - pos.x, c[2] - pos.z);
+                    reset = glm::dot(across, across) > a->radius * a->radius ||
+                            std::abs(c[1] - pos.y) > a->height * 0.5f;
+                    if (!reset) {
+                        ag->npos[0] = c[0];
+                        ag->npos[1] = c[1];
+                        ag->npos[2] = c[2];
+                    }
+                }
+                a->written_ = pos;
+            } else {
+                // An object moved by something else (or an agent that does not move its
+                // object) puts the agent where the object is.
+                reset = !a->updatePosition || SqrLength(pos - a->written_) > 1e-6f;
+            }
+            if (reset) {
                 dtPolyRef ref = 0;
                 float nearest[3];
                 query->findNearestPoly(&pos.x, &impl_->extents.x, filter, &ref, nearest);
@@ -507,7 +528,7 @@ void NavigationSystem::Animate(World& world) {
             const dtCrowdAgent* ag = crowd->getAgent(a->crowdIndex_);
             if (ag->state == DT_CROWDAGENT_STATE_INVALID) continue;
             Transform& t = a->GetTransform();
-            if (a->updatePosition) {
+            if (a->updatePosition && !a->followBody) {
                 const Vec3 p(ag->npos[0], ag->npos[1], ag->npos[2]);
                 t.SetPosition(p);
                 a->written_ = t.Position();

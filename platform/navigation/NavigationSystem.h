@@ -39,6 +39,8 @@ public:
     int BakeAll(World& world);
     /// Asks for a build at the next update (a `NavMeshSettings` was switched on).
     void RequestBuild() { buildRequested_ = true; }
+    /// True from a request until the next update has made the mesh it asked for.
+    bool BuildRequested() const { return buildRequested_; }
     /// Gathers the static geometry and links the settings ask for.
     static void Gather(World& world, const NavMeshSettings& settings, NavMeshInput& out);
     /// The key of the input the settings would build from: the settings, every collider's

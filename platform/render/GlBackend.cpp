@@ -1,7 +1,11 @@
 #include "platform/render/GlBackend.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#endif
 
 #include <cmath>
 #include <cstddef>
@@ -253,8 +257,13 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
     GLuint* slots[] = {&s->mesh.id,     &s->shadowProgram,  &s->skyProgram,  &s->particleProgram,
                        &s->lineProgram, &s->overlayProgram, &s->waterProgram};
     static_assert(sizeof(slots) / sizeof(slots[0]) == 7, "one slot per program");
+#ifdef __EMSCRIPTEN__
+    const ShaderDialect dialect = ShaderDialect::Mobile;  // WebGL 2 takes GLSL ES 3.00
+#else
+    const ShaderDialect dialect = ShaderDialect::Desktop;
+#endif
     for (int i = 0; i < count; ++i) {
-        *slots[i] = Link(programs[i], ShaderDialect::Desktop, error);
+        *slots[i] = Link(programs[i], dialect, error);
         if (!*slots[i]) return nullptr;
     }
     MeshProgram& m = s->mesh;

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/store/StorePersistence.h"
 
 namespace Engine {
 namespace {
@@ -291,6 +292,9 @@ struct Store::Impl {
             Log::Error("[Store] cannot ", what, " \"", key, "\": ", ErrorText(db, rc));
             return false;
         }
+#ifdef __EMSCRIPTEN__
+        StorePersistence::Flush();  // the page keeps the file only once it is copied out
+#endif
         return true;
     }
 };
@@ -383,6 +387,12 @@ std::unique_ptr<Store> Store::Open(const std::string& file) {
     const auto status = fs::symlink_status(file, ec);
     const bool existed = fs::exists(status);
     std::string reason;
+#ifdef __EMSCRIPTEN__
+    if (!StorePersistence::Persists())
+        Log::Warning(
+            "[Store] this browser keeps no data for the page (private browsing or "
+            "storage refused): progress is kept for this visit only");
+#endif
     OpenResult first = impl->OpenFile(file, reason);
     // A folder in its place holds no values: it is set aside like a damaged file.
     if (first != OpenResult::Ok && fs::is_directory(status)) first = OpenResult::Bad;

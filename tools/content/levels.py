@@ -14,7 +14,7 @@ import functools
 import math
 import random
 
-from tools.content import floors, scene
+from tools.content import floors, scene, workers
 from tools.content.scene import box_collider, obj, ref, sphere_collider, template
 from tools.content.writer import generator_name
 
@@ -799,6 +799,7 @@ def build():
         floors.mark(site)
         name = f"Level{len(levels) + 1}"
         root = localise(site.root(name, (0.0, 0.0, 0.0), light, goals, active=True), name)
+        root["children"] += workers.level_workers(name)  # site workers on their rounds
         levels.append((name, root, external_overrides(root)))
     return levels
 
@@ -812,6 +813,7 @@ def scene_entries():
 
 
 def generate(out):
+    workers.generate(out)
     for name, root, _ in build():
         out.json(f"assets/resources/Levels/{name}.json", scene.scene([root]), GENERATOR)
 

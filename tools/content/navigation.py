@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 
 # The scenes whose navigation meshes are baked and committed beside them.
-BAKED_SCENES = ["GamePlay", "NavigationTest"]
+BAKED_SCENES = ["GamePlay", "NavigationTest", "ProvingGround"]
 
 
 def bake(sitework, scenes=BAKED_SCENES, assets=None):

@@ -65,6 +65,11 @@ TEST_F(ClimbTest, OnlyATaggedLedgeBetweenOneAndOnePointEightStartsAClimb) {
         EXPECT_NEAR(Distance(core.ikControl->leftHandPos, left), 0.0f, 1e-4f);
         const Vec3 right = tagged ? p + Vec3(0.3f, 0, -0.3f) : Vec3(0.0f);
         EXPECT_NEAR(Distance(core.ikControl->rightHandPos, right), 0.0f, 1e-4f);
+        if (!cases[i].climbs) {  // the ledge found in front refuses the jump
+            const Vec3 before = core.rb->Velocity();
+            core.Jump();
+            EXPECT_EQ(core.rb->Velocity(), before);
+        }
     }
 }
 

@@ -62,7 +62,8 @@ class NavigationBakeTest(unittest.TestCase):
 
     def test_a_scene_with_navigation_left_out_of_the_bake_is_named(self):
         self.assertEqual(check_content.unbaked_scenes(os.path.join(ROOT, "assets")), [])
-        self.assertEqual(check_content.unbaked_scenes(os.path.join(ROOT, "assets"), ["GamePlay"]),
+        self.assertEqual(check_content.unbaked_scenes(os.path.join(ROOT, "assets"),
+                                                      ["GamePlay", "ProvingGround"]),
                          ["assets/scenes/NavigationTest.json: has a navigation mesh, but make "
                           "content does not bake it (add it to BAKED_SCENES in "
                           "tools/content/navigation.py)"])
