@@ -13,7 +13,9 @@
 #include "bots/PickupBot.h"
 #include "bots/RangeBot.h"
 #include "bots/RewardedBot.h"
+#include "bots/SoakBot.h"
 #include "bots/TimedRevive.h"
+#include "bots/TourBot.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
@@ -91,4 +93,15 @@ void RegisterBotsModule() {
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});
     AddLevelBots();
+    BotRegistry::Add({"tour",
+                      "tours the character test ground through the player's inputs: one line "
+                      "per leg, exit 1 naming the leg that failed",
+                      nullptr, TourBot::kScene,
+                      [](const BotPlay& play) { return std::make_unique<TourBot>(play); }});
+    BotRegistry::Add({"soak",
+                      "plays every level and the test ground in a loop for --seconds with "
+                      "random extra input, checking every frame; reports memory and frame times",
+                      nullptr,
+                      {},
+                      [](const BotPlay& play) { return std::make_unique<SoakBot>(play); }});
 }
