@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test deps release debug asan bench format content web serve web-test web-bench
+.PHONY: run test deps release debug asan bench soak format content web serve web-test web-bench
 
 run: deps release
 	./build/release/app/sitework $(ARGS)
@@ -54,6 +54,11 @@ asan:
 
 bench: deps release
 	tools/with-display.sh tools/run-benchmarks.sh build/release
+
+# An hour of game time (SOAK_SECONDS) played by the soak bot with seed SOAK_SEED (1); its
+# report goes to build/release/soak-report.txt.
+soak: deps release
+	tools/soak.sh build/release $(or $(SOAK_SECONDS),3600) $(or $(SOAK_SEED),1)
 
 # Every generator of tools/content in turn, then the navigation bake of each scene that has
 # one (it needs the game itself, so the release build comes first).

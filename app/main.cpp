@@ -235,7 +235,10 @@ int main(int argc, char** argv) {
 
     if (options.debugOverlay && facilities.renderer) facilities.renderer->SetDebugOverlay(true);
     if (bot) {
-        world.AddSubsystem(bot->Make({options.botInput == "touch", options.botMode}));
+        const int64_t frames =
+            replay.Replaying() ? static_cast<int64_t>(replay.FrameCount()) : options.FrameLimit();
+        world.AddSubsystem(
+            bot->Make({options.botInput == "touch", options.botMode, options.seed, frames}));
         Log::Info("[App] bot \"", bot->name, "\" plays");
     }
 

@@ -10,9 +10,12 @@
 #include "bots/LevelBot.h"
 #include "bots/LocomotionTestDriver.h"
 #include "bots/MenuBot.h"
+#include "bots/PickupBot.h"
 #include "bots/RangeBot.h"
 #include "bots/RewardedBot.h"
+#include "bots/SoakBot.h"
 #include "bots/TimedRevive.h"
+#include "bots/TourBot.h"
 #include "bots/VehicleTourBot.h"
 #include "bots/WalkBot.h"
 #include "platform/core/BotRegistry.h"
@@ -81,6 +84,8 @@ void RegisterBotsModule() {
                       "walks the man of the scene with the keys and the mouse (in ProvingGround: "
                       "over every floor, across the pond and out)",
                       [] { return std::make_unique<WalkBot>(); }, "PlayerTest"});
+    BotRegistry::Add({"pickup", "walks the man through the items of the pickup test scene",
+                      [] { return std::make_unique<PickupBot>(); }, "PickupTest"});
     BotRegistry::Add({"range",
                       "shoots up the range with the man's touch buttons: pistol, rifle, rocket",
                       [] { return std::make_unique<RangeBot>(); }, "WeaponRange"});
@@ -88,4 +93,15 @@ void RegisterBotsModule() {
                       "drives every machine of the scene in turn and steps the control modes",
                       [] { return std::make_unique<VehicleTourBot>(); }, "VehicleYard"});
     AddLevelBots();
+    BotRegistry::Add({"tour",
+                      "tours the character test ground through the player's inputs: one line "
+                      "per leg, exit 1 naming the leg that failed",
+                      nullptr, TourBot::kScene,
+                      [](const BotPlay& play) { return std::make_unique<TourBot>(play); }});
+    BotRegistry::Add({"soak",
+                      "plays every level and the test ground in a loop for --seconds with "
+                      "random extra input, checking every frame; reports memory and frame times",
+                      nullptr,
+                      {},
+                      [](const BotPlay& play) { return std::make_unique<SoakBot>(play); }});
 }

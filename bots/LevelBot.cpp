@@ -32,6 +32,7 @@
 #include "platform/vehicle/SteeringWheelControl.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleSettings.h"
+#include "shell/LevelSelection.h"
 
 using namespace Engine;
 
@@ -127,6 +128,7 @@ void LevelBot::SceneLoaded(World& world) {
     stageSince_ = world.GetTime().time;
     goals_ = nullptr;
     pauseAsked_ = false;
+    markerReached_ = false;  // a level left before its completion panel is played again
     if (world.SceneName() == "GamePlay") {
         stage_ = Stage::Playing;
         step_ = -1;
@@ -233,18 +235,36 @@ void LevelBot::Play(World& world) {
         // The completion sequence runs; the level is done once its progress is stored and the
         // completion panel offers the way on.
         ReleaseAll();
+        // A stray tap on the level list may have chosen another level than the bot's: the
+        // completion stores the level really played.
+        const int played = LevelSelection::Levelno;
         const Store* store = world.GetSubsystem<Store>();
-        const bool stored = store && store->GetInt("Level" + std::to_string(level)) == 1;
+        const bool stored = store && store->GetInt("Level" + std::to_string(played)) == 1;
         if (now - stepSince_ > kStepTimeout) return Stuck(world, "the completion");
         if (ButtonTaps::CloseAd(world)) return;  // the interstitial of the completion
         if (!stored || !FindButton(world, "Next")) return;
+        if (played != level) {
+            Log::Info("[LevelBot] level ", played + 1, " was played instead of level ", seen,
+                      ": back to the level list at ", now, " s");
+            markerReached_ = false;
+            step_ = -1;
+            task_ = Task::None;
+            Press(world, "Next");
+            stage_ = Stage::LevelList;
+            stageSince_ = now;
+            lastPress_ = now;
+            return;
+        }
         Log::Info("[LevelBot] level ", seen, " complete at ", now, " s");
         markerReached_ = false;
         step_ = -1;
         task_ = Task::None;
         if (++current_ >= levels_.size()) {
             stage_ = Stage::Finished;
-            world.Quit(0);
+            if (finished_)
+                finished_(world);
+            else
+                world.Quit(0);
             return;
         }
         Press(world, "Next");

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ public:
 
     void FrameBegin(Engine::World& world) override;
     void SceneLoaded(Engine::World& world) override;
+
+    /// Called instead of ending the run once the last level is complete (a bot that plays
+    /// the levels as part of a longer run); the bot then does nothing more.
+    void OnFinished(std::function<void(Engine::World&)> finished) {
+        finished_ = std::move(finished);
+    }
+    bool Finished() const { return stage_ == Stage::Finished; }
 
     /// Game seconds a single mission step may take before the bot gives up.
     static constexpr double kStepTimeout = 240.0;
@@ -117,6 +125,7 @@ private:
     std::vector<int> levels_;
     Engine::BotPlay play_;
     bool wrongOrders_ = false;
+    std::function<void(Engine::World&)> finished_;
     // Wrong orders: places to visit before the goal of the step, with how long to stay there.
     struct Detour {
         Engine::Vec3 place;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/RagdollHelper.h"
+#include "framework/npc/NpcBehaviour.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/navigation/NavMeshAgent.h"
 
@@ -33,7 +36,34 @@ int Saturated(int64_t value) {
                                                 std::numeric_limits<int>::max()));
 }
 
+// The navigation agent that steers a computer-controlled character without a patrol behaviour:
+// on its body (the animator's object) as the character templates have it, else on the root.
+NavMeshAgent* AgentOf(const HumanoidCore& core) {
+    if (const Animator* animator = core.playerAnimator.Get())
+        if (NavMeshAgent* agent = animator->GetObject().GetComponent<NavMeshAgent>()) return agent;
+    return core.GetObject().GetComponent<NavMeshAgent>();
+}
+
 }  // namespace
+
+void HumanoidHealth::StopComputerCharacter(HumanoidCore& core) {
+    // A computer-controlled character stops where it falls: its patrol goes idle for good and
+    // its agent no longer steers the body. The patrol behaviour is optional: a character without
+    // one (a practice dummy) only loses its input and its agent.
+    NavMeshAgent* agent = nullptr;
+    if (Npc::NpcBehaviour* npc = GetObject().GetComponent<Npc::NpcBehaviour>()) {
+        npc->aiType = Npc::NpcBehaviour::AITarget::Idle;
+        npc->SetAgentDestination(std::nullopt, true);
+        agent = npc->agent.Get();
+    }
+    if (!agent) agent = AgentOf(core);
+    core.SetXAxis(0);
+    core.SetYAxis(0);
+    if (agent) {
+        agent->isStopped = true;
+        agent->updatePosition = false;
+    }
+}
 
 void HumanoidHealth::OnStart() {
     humanoidCore = GetObject().GetComponent<HumanoidCore>();
@@ -58,16 +88,7 @@ void HumanoidHealth::Kill() {
     HumanoidCore* core = humanoidCore.Get();
     if (core) {
         core->humanoidStatus = HumanoidCore::Status::Dead;
-        if (core->humanoidType == HumanoidCore::HumanoidType::Npc) {
-            // A computer-controlled character stops where it falls. Its patrol behaviour is
-            // optional here: a character without one (a practice dummy) only loses its input.
-            core->SetXAxis(0);
-            core->SetYAxis(0);
-            if (NavMeshAgent* agent = GetObject().GetComponent<NavMeshAgent>()) {
-                agent->isStopped = true;
-                agent->updatePosition = false;
-            }
-        }
+        if (core->humanoidType == HumanoidCore::HumanoidType::Npc) StopComputerCharacter(*core);
         const RagdollHelper* ragdoll = core->ragdollHelper.Get();
         if (!ragdoll || !ragdoll->ragdolled()) core->ToggleRagdoll();
     }

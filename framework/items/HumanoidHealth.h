@@ -51,6 +51,7 @@ public:
 private:
     // Raises OnHealthChange with the current health, for a player with subscribers only.
     void Announce();
+    void StopComputerCharacter(HumanoidCore& core);
 };
 
 }  // namespace Gaitwork::Player

@@ -1,6 +1,6 @@
-// Health, inventory and the item database of the character framework.
+// Health, inventory and the item database, the HUD and the pickups of the character framework.
 #pragma once
 
-/// Registers the health and inventory components and the item database asset. Called once
-/// from the game's module list.
+/// Registers the health, inventory, HUD and pickup components and the item database asset.
+/// Called once from the game's module list.
 void RegisterItemsModule();

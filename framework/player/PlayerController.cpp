@@ -4,6 +4,8 @@
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/IKControl.h"
 #include "framework/core/RagdollHelper.h"
+#include "framework/items/HumanoidEquipment.h"
+#include "framework/items/HumanoidPickup.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -117,7 +119,9 @@ void PlayerController::HandleKeyPress(InputService& in) {
         (in.GetKeyDown(shootKey) && !core.equippedWeapon))
         core.UseWeapon();
     if (in.GetKeyDown(reloadKey)) core.ReloadWeapon();
-    // The pickup key reaches the pickup component once the framework has one.
+    if (loadedPickupPlugin && in.GetKeyDown(pickUpWeaponKey))
+        if (HumanoidPickup* pickup = humanoidPickup.Get(); pickup && !pickup->automaticPickup)
+            pickup->PickUpItem();
 }
 
 void PlayerController::PlayerMovement() {

@@ -26,6 +26,8 @@ class CameraCore;
 namespace Gaitwork::Player {
 
 class HumanoidCore;
+class HumanoidEquipment;
+class HumanoidPickup;
 
 class PlayerController : public Engine::Behaviour {
     SW_COMPONENT(PlayerController, Engine::Behaviour)
@@ -34,10 +36,10 @@ public:
     SW_NESTED_ENUM(RunMode, Hold, Toggle)
 
     Engine::Ref<HumanoidCore> humanoidCore;
-    /// The character's equipment and pickup components, once the framework has them: only
-    /// their presence is read for now.
-    Engine::Ref<Engine::Component> humanoidEquipment;
-    Engine::Ref<Engine::Component> humanoidPickup;
+    /// The character's equipment component (only its presence is recorded) and its pickup
+    /// component, which the pickup key reaches; both optional.
+    Engine::Ref<HumanoidEquipment> humanoidEquipment;
+    Engine::Ref<HumanoidPickup> humanoidPickup;
     Engine::Ref<Camera::CameraCore> cameraCore;  // replaced at start by the scene's camera
     bool canSwitchAimSide = true;
     bool autoLean = true;

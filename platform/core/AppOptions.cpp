@@ -97,7 +97,9 @@ const char* AppOptions::Usage() {
            "                        fixed length otherwise run as fast as they can)\n"
            "  --record FILE         write the inputs of this play to FILE\n"
            "  --replay FILE         play back the inputs recorded in FILE and check that the\n"
-           "                        play ends in the recorded state\n"
+           "                        play ends in the recorded state; with --bot, the bot of\n"
+           "                        the recorded run watches again (its input is refused,\n"
+           "                        its scene changes and checks happen as they did)\n"
            "  --help                show this text\n";
 }
 
@@ -221,11 +223,13 @@ bool AppOptions::Parse(int argc, const char* const* argv, AppOptions& out, std::
         error = "--input and --mode say how a bot plays: they need --bot";
         return false;
     }
-    if (!out.replay.empty() && (!out.record.empty() || !out.bot.empty() || out.frames ||
-                                out.seconds || !out.scene.empty())) {
+    // A bot may watch a replay (its own input is refused, what else it does happens again, as
+    // in the recorded run), but the recording says where the run starts and how long it lasts.
+    if (!out.replay.empty() &&
+        (!out.record.empty() || out.frames || out.seconds || !out.scene.empty())) {
         error =
-            "--replay plays a whole recording: it takes no --record, --bot, --frames, "
-            "--seconds or --scene";
+            "--replay plays a whole recording: it takes no --record, --frames, --seconds or "
+            "--scene";
         return false;
     }
     return true;

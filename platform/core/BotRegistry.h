@@ -3,6 +3,7 @@
 // it got stuck. Game modules register their bots; `sitework --bot NAME` adds one to the world.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@ namespace Engine {
 
 /// How a bot that plays as a player does gives its input (`--input`, `--mode`).
 struct BotPlay {
-    bool touch = false;  // fingers on the on-screen controls (and device tilt) only
-    std::string mode;    // "buttons", "wheel", "tilt", or empty to keep the stored mode
+    bool touch = false;   // fingers on the on-screen controls (and device tilt) only
+    std::string mode;     // "buttons", "wheel", "tilt", or empty to keep the stored mode
+    uint64_t seed = 1;    // the run's --seed, for a bot that makes up its own input
+    int64_t frames = -1;  // the frames the run lasts (--seconds, --frames, a replay); -1: no end
 };
 
 /// One registered bot.

@@ -294,6 +294,52 @@ std::shared_ptr<Sprite> Stick(bool out) {
     return c.sprite;
 }
 
+// A crosshair: four ticks around a gap and a dot in the middle, white on a dark rim so that it
+// reads over sky and ground. It is drawn large and shown scaled down: the HUD widens it with a
+// weapon's spread.
+std::shared_ptr<Sprite> Crosshair() {
+    Canvas c(128, 128);
+    const Vec2 m(64, 64);
+    auto ticks = [=](Vec2 p) {
+        float d = Circle(p, m, 4);
+        for (int i = 0; i < 4; ++i) {
+            const float a = i * kPi * 0.5f;
+            const Vec2 dir(std::cos(a), std::sin(a));
+            d = std::min(d, Segment(p, m + dir * 22.0f, m + dir * 54.0f) - 3.5f);
+        }
+        return d;
+    };
+    c.Fill([&](Vec2 p) { return ticks(p) - 3.0f; }, Rgb(0, 0, 0, 0.6f));
+    c.Fill(ticks, Rgb(255, 255, 255, 0.95f));
+    return c.sprite;
+}
+
+// The frame of the HUD's readouts (health, weapon): a dark, see-through rounded box with a
+// light rim, nine-sliced.
+std::shared_ptr<Sprite> HudFrame() {
+    Canvas c(96, 96, {28, 28, 28, 28});
+    const Vec2 mid(48, 48);
+    c.Fill([&](Vec2 p) { return RoundBox(p, mid, {46, 46}, 22); }, Rgb(8, 10, 16, 0.62f));
+    c.Fill([&](Vec2 p) { return std::fabs(RoundBox(p, mid, {43.5f, 43.5f}, 19.5f)) - 1.2f; },
+           Rgb(255, 214, 90, 0.75f));
+    return c.sprite;
+}
+
+// The health mark beside the health number: a white cross on a red disc.
+std::shared_ptr<Sprite> HudHealth() {
+    Canvas c(128, 128);
+    const Vec2 m(64, 64);
+    c.Fill([&](Vec2 p) { return Circle(p, m, 60); }, Rgb(0, 0, 0, 0.5f));
+    c.Fill([&](Vec2 p) { return Circle(p, m, 56); },
+           Gradient(Rgb(240, 80, 70), Rgb(175, 30, 30), 128));
+    c.Fill(
+        [&](Vec2 p) {
+            return std::min(RoundBox(p, m, {12, 36}, 3), RoundBox(p, m, {36, 12}, 3));
+        },
+        Rgb(255, 255, 255));
+    return c.sprite;
+}
+
 // The round badge behind every item icon, in the item's colour.
 void ItemBadge(Canvas& c, Color top, Color bottom) {
     const Vec2 mid(64, 64);
@@ -408,6 +454,9 @@ const Entry kEntries[] = {
     {"icon-boom-down", [] { return Boom(false); }},
     {"icon-stick-in", [] { return Stick(false); }},
     {"icon-stick-out", [] { return Stick(true); }},
+    {"crosshair", &Crosshair},
+    {"hud-frame", &HudFrame},
+    {"hud-health", &HudHealth},
     {"icon-item-health", [] { return HealthItem(false); }},
     {"icon-item-medkit", [] { return HealthItem(true); }},
     {"icon-item-armor", &ArmorItem},

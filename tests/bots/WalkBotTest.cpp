@@ -12,7 +12,8 @@ namespace {
 
 // In "PlayerTest" the bot walks, turns and runs the man; in "ProvingGround" it walks him over
 // every floor of the water area, swims across the pond and climbs out, then climbs the 1.4 m
-// ledge, walks up the steps and through the narrow corridor. Both end with 0.
+// ledge, walks up the steps and through the narrow corridor, and aims beside the corridor's wall
+// (the camera goes over the open shoulder). Both end with 0.
 TEST(WalkBot, WalksTheManThroughEachArea) {
     struct Case {
         const char* scene;
@@ -36,9 +37,10 @@ TEST(WalkBot, WalksTheManThroughEachArea) {
                 log.Contains("[WalkBot] the water legs are done: legs 6 of 6, swam, "
                              "steps heard on Default, Dirt, Grass, Wood, Stone, Metal, "
                              "Snow, Water"));
-            EXPECT_TRUE(log.Contains("[WalkBot] the climbing legs are done: legs 10 of 10, "
-                                     "climbed the ledge, stood on the landing, walls on both "
-                                     "shoulders"));
+            EXPECT_TRUE(
+                log.Contains("[WalkBot] the climbing legs are done: legs 13 of 13, "
+                             "climbed the ledge, stood on the landing, walls on both "
+                             "shoulders, aimed past the wall"));
         }
     }
 }

@@ -260,6 +260,12 @@ TEST_F(ScreenLayoutTest, GamePlayInEveryPhaseAndPanel) {
     world->LoadScene("GamePlay");
     Run(0.5);
     Check("walking", true);
+    // The HUD's weapon panel and crosshair, shown while a weapon is drawn and aimed.
+    Show("WeaponInfo", true);
+    Find("CenterCross")->GetComponent<UiImage>()->SetEnabled(true);
+    Check("walking with a weapon aimed");
+    Show("WeaponInfo", false);
+    Find("CenterCross")->GetComponent<UiImage>()->SetEnabled(false);
     Show("TouchControlPanel", false);
     Show("VehicleControls", true);
     EachMode("truck");

@@ -14,7 +14,7 @@ import functools
 import math
 import random
 
-from tools.content import floors, scene, workers
+from tools.content import floors, hut_items, scene, workers
 from tools.content.scene import box_collider, obj, ref, sphere_collider, template
 from tools.content.writer import generator_name
 
@@ -166,6 +166,7 @@ class Site:
             mesh("Box", [1.4, 0.8, 0.05], [0.55, 0.75, 0.9], offset=[-w / 4, 1.7, d / 2 + 0.01]),
             mesh("Box", [1.4, 0.8, 0.05], [0.55, 0.75, 0.9], offset=[0.3, 1.7, d / 2 + 0.01]),
             box_collider([w, h + 0.4, d], [0, (h + 0.4) / 2, 0])]))
+        hut_items.at_hut(self, x, z, yaw, w, d)
 
     def container(self, x, z, yaw, color=BLUE):
         self.props.append(obj(self.uid("Container"), (x, 0, z), (0, yaw, 0), components=[

@@ -13,14 +13,17 @@ import sys
 sys.dont_write_bytecode = True  # no caches beside the sources
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
-from tools.content import animations, excavator, levels, navigation, shell_scenes, vehicles, weapon_range, weapons  # noqa: E402
+from tools.content import (  # noqa: E402
+    animations, excavator, items, levels, navigation, shell_scenes, tour, vehicles, weapon_range,
+    weapons)
 from tools.content.writer import ROOT, Output  # noqa: E402
 
 # The shell's scenes take the levels' entries, the levels place the machines, the gameplay
 # scene copies the excavator's arm panel and the vehicles' controls, the machines play the
 # animations: each generator builds everything it needs itself, so the order only keeps the
 # log readable.
-GENERATORS = [shell_scenes, levels, excavator, vehicles, animations, weapons, weapon_range]
+GENERATORS = [shell_scenes, levels, excavator, vehicles, animations, weapons, weapon_range, items,
+              tour]
 
 
 def generate(root=ROOT):

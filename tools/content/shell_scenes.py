@@ -6,7 +6,7 @@ After changing the layout run `make content` (or `python3 tools/content/make.py`
 levels belong to the level tool (tools/content/levels.py), which gives the gameplay scene its
 level entries with the overrides that wire them into the scene.
 """
-from tools.content import levels, scene, weapons
+from tools.content import hud, items, levels, scene, weapons
 from tools.content.writer import generator_name
 
 GENERATOR = generator_name(__file__)
@@ -348,6 +348,7 @@ def touch_panel():
         key_button("AimButton", "Mouse1", "Aim", -430, -230),
         key_button("SideButton", "T", "Side", -250, -440),
         *weapon_buttons,
+        *hud.readouts(),
     ], order=-1, id="touchpanel")
     panel["components"].append(weapon_shower)
     return panel
@@ -454,7 +455,9 @@ def gameplay(out):
     # The man: the framework's character driven by the player controller, seen through the
     # orbit camera rig that follows his body.
     man = {"template": "Characters/Humanoid", "name": "Man", "id": "man", "components": [
-        {"type": "PlayerController", "fields": {"humanoidCore": {"ref": "man"}}}]}
+        {"type": "HumanoidPickup"},
+        {"type": "PlayerController", "fields": {"humanoidCore": {"ref": "man"},
+                                                "humanoidPickup": {"ref": "man"}}}]}
     man_camera = {"name": "ManCamera", "id": "mancam", "components": [
         {"type": "CameraCore", "fields": {
             "target": {"path": "Man/Model"}, "targetOffset": [0.5, 1.6], "targetDistance": 4.5,
@@ -480,6 +483,7 @@ def gameplay(out):
     # Each level brings its own sun.
     write(out, "assets/scenes/GamePlay.json", [
         *levels.scene_entries(), {**man, "active": False}, man_camera, vehicle_camera, ctl, ui,
+        hud.manager(scene.ref("man"), "TouchControlPanel", items.DATABASE),
         vehicle_controls(id="vehiclecontrols", name="VehicleControls", active=False),
         touch_panel(), arm_panel(), transition_panel(), turn_phone()])
 

@@ -12,7 +12,7 @@ and, copied by hand, in "ProvingGround".
 The range lies in the test area's region x 8..44, z -48..-14, its root at (26, 0, -31); the
 firing line is at its south end (z = -45), the targets face it from the north.
 """
-from tools.content import scene, shell_scenes
+from tools.content import hud, items, scene, shell_scenes
 from tools.content.scene import box_collider, component, mesh, obj, path, template
 from tools.content.writer import generator_name
 
@@ -134,6 +134,7 @@ def weapon_range_scene():
         template("Proving/Range", transform={"position": [0, 0, 0]}),
         *dummies(),
         man, *carried, rig, shell_scenes.touch_panel(),
+        hud.manager(path("Player"), "TouchControlPanel", items.DATABASE),
     ])
 
 

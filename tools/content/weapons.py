@@ -8,7 +8,7 @@ source; its first child "Model" carries the animator (animations/Weapon.controll
 states "Shoot" and "Reload" move "Mesh") and the children "Mesh", "Barrel", "LeftHand" and
 "RightHand". The weapon's z axis points out of the muzzle.
 """
-from tools.content import scene
+from tools.content import hud, scene
 from tools.content.scene import component, mesh, obj, path
 from tools.content.writer import generator_name
 
@@ -80,6 +80,7 @@ def weapon(name, fields, box_size, box_centre, mesh_parts, barrel, left, right, 
         "emptyShellPosRot": path(f"{name}/Model/ShellPort"),
         "updatePreset": True,
     })
+    base.update(hud.weapon_pictures(name))
     base.update(fields)
     return obj(name, tag="Weapon", components=[
         component("WeaponBase", base),

@@ -52,9 +52,9 @@ def find(node, name):
     return None
 
 
-def character(name, vest, helmet, extra=()):
+def character(name, vest, helmet, extra=(), weapons=()):
     """The man as a computer-controlled character named `name`, with the `extra` components
-    on its root."""
+    on its root and carrying the named `weapons` (slot 0 first), which he starts with holstered."""
     man = repath(copy.deepcopy(humanoid()), "Humanoid", name)
     man["name"] = name
     man["tag"] = "Npc"
@@ -82,6 +82,12 @@ def character(name, vest, helmet, extra=()):
     find(model, "Head")["children"] = [obj("HardHat", (0, 0.17, 0.01), components=[
         mesh("Sphere", [0.25, 0.15, 0.27], helmet),
         mesh("Cylinder", [0.31, 0.008, 0.33], helmet, offset=[0, -0.02, 0.01])])]
+    if weapons:
+        # Each weapon is a copy of its template below the root; the start-up puts it into the
+        # inventory, which hides it under the aim pivot.
+        man["children"] += [template(f"Weapons/{w}", name=w) for w in weapons]
+        man["components"].append({"type": "StartingWeapons", "fields": {
+            "weapons": [{"path": f"{name}/{w}"} for w in weapons]}})
     return scene([man])
 
 
@@ -159,6 +165,7 @@ def generate(out):
     out.json("assets/resources/Characters/Worker.json",
              character("Worker", VEST_ORANGE, HAT_YELLOW), GENERATOR)
     out.json("assets/resources/Characters/Guard.json",
-             character("Guard", GUARD_BLUE, GUARD_HELMET, [{"type": "AlertOnDamage"}]),
+             character("Guard", GUARD_BLUE, GUARD_HELMET, [{"type": "AlertOnDamage"}],
+                       weapons=["Rifle"]),
              GENERATOR)
     out.json("assets/resources/Proving/Patrol.json", patrol_area(), GENERATOR)

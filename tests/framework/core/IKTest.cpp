@@ -1,6 +1,10 @@
 // The inverse kinematics: the look-at weight, the hand weights with a weapon and while
 // climbing, the foot targets and the pelvis lowered toward the lower foot.
 #include "framework/core/IKControl.h"
+#include "framework/items/HumanoidInventory.h"
+#include "framework/weapon/WeaponBase.h"
+#include "platform/animation/Animator.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/framework/core/CharacterFixture.h"
@@ -8,6 +12,7 @@
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
 using Gaitwork::Player::IKControl;
+using Gaitwork::Weapon::WeaponBase;
 
 namespace {
 
@@ -62,6 +67,54 @@ TEST_F(IKTest, HandWeightsFollowTheWeaponAndTheClimb) {
     EXPECT_NEAR(ik.RightHandWeight(), ik.LeftHandWeight(), 1e-6f);
     EXPECT_EQ(ik.LeftHandRotWeight(), 0.0f);  // rate 100: gone in one pass
     EXPECT_EQ(ik.RightHandRotWeight(), 0.0f);
+}
+
+// Real weapons, drawn through the inventory: the pistol is held in the right hand alone, so the
+// left weights ease to 0 while the right ones rise; the rifle takes both hands, and aimed, the
+// right hand is on its grip ("RightHand" of the weapon).
+TEST_F(IKTest, DrawnWeaponsTakeTheirHands) {
+    Floor();
+    HumanoidCore* core = Held(Vec3(0, 0, 0));
+    IKControl& ik = Ik(*core);
+    for (const char* name : {"Weapons/Pistol", "Weapons/Rifle"}) {
+        Object* original = Resources::LoadTemplate(*world, name);
+        ASSERT_NE(original, nullptr) << name;
+        core->humanoidInventory->AddWeapon(
+            world->Instantiate(*original, Vec3(0, 5, 0), Identity())->GetComponent<WeaponBase>());
+    }
+    ASSERT_EQ(core->WeaponCount(), 2);
+    core->ToggleWeapon();
+    ASSERT_TRUE(core->equippedWeapon);
+    ASSERT_FALSE(core->currentWeapon->usingLeftHand);
+    Frames(1);
+    EXPECT_NEAR(ik.RightHandWeight(), kDt * 10.0f, 1e-5f);
+    EXPECT_NEAR(ik.RightHandRotWeight(), kDt * 10.0f, 1e-5f);
+    EXPECT_EQ(ik.LeftHandWeight(), 0.0f);
+    EXPECT_EQ(ik.LeftHandRotWeight(), 0.0f);
+    Frames(100);
+    EXPECT_NEAR(ik.RightHandWeight(), 1.0f, 1e-3f);
+    EXPECT_EQ(ik.LeftHandWeight(), 0.0f);
+
+    core->SwitchWeapon(1);
+    Frames(100);
+    ASSERT_EQ(core->currentWeapon.Get(), core->humanoidInventory->weapons[1].Get());
+    ASSERT_TRUE(core->currentWeapon->usingLeftHand);
+    EXPECT_NEAR(ik.LeftHandWeight(), 1.0f, 1e-3f);
+    EXPECT_NEAR(ik.LeftHandRotWeight(), 1.0f, 1e-3f);
+    // Back to the pistol: the left hand lets go at the weapon rate.
+    core->SwitchWeapon(0);
+    Frames(100);
+    EXPECT_NEAR(ik.LeftHandWeight(), 0.0f, 1e-3f);
+    EXPECT_NEAR(ik.LeftHandRotWeight(), 0.0f, 1e-3f);
+
+    core->SwitchWeapon(1);
+    core->SetAim(true);
+    Frames(100);
+    ASSERT_TRUE(core->isAiming);
+    const Animator& body = *core->playerAnimator;
+    EXPECT_LT(Distance(body.GetBoneTransform(HumanBone::RightHand)->Position(),
+                       core->rightHandInWeapon->GetTransform().Position()),
+              0.03f);
 }
 
 TEST_F(IKTest, ThePelvisEasesTowardTheLowerFoot) {

@@ -5,7 +5,9 @@
 
 #include "framework/core/RagdollHelper.h"
 #include "framework/items/HumanoidHealth.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/framework/core/CharacterFixture.h"
@@ -153,20 +155,29 @@ TEST_F(HealthTest, AComputerCharacterAnnouncesNothing) {
 }
 
 // A practice dummy: a computer-controlled character without a patrol behaviour dies without
-// failing; its input and its navigation agent stop.
+// failing; its input and its navigation agent stop, whether the agent is on the body (as the
+// character templates have it) or on the root.
 TEST_F(HealthTest, AComputerCharacterWithoutPatrolStopsWhenKilled) {
-    HumanoidHealth* health = Character(HumanoidCore::HumanoidType::Npc);
-    ASSERT_NE(health, nullptr);
-    NavMeshAgent* agent = core->GetObject().AddComponent<NavMeshAgent>();
-    core->SetXAxis(0.5f);
-    core->SetYAxis(2.0f);
-    health->Kill();
-    EXPECT_EQ(core->XAxis(), 0.0f);
-    EXPECT_EQ(core->YAxis(), 0.0f);
-    EXPECT_TRUE(agent->isStopped);
-    EXPECT_FALSE(agent->updatePosition);
-    EXPECT_EQ(core->humanoidStatus, HumanoidCore::Status::Dead);
-    Frames(3);
+    for (const bool onBody : {true, false}) {
+        SCOPED_TRACE(onBody ? "agent on the body" : "agent on the root");
+        HumanoidHealth* health = Character(HumanoidCore::HumanoidType::Npc);
+        ASSERT_NE(health, nullptr);
+        Object& holder = onBody ? core->playerAnimator->GetObject() : core->GetObject();
+        NavMeshAgent* agent = holder.AddComponent<NavMeshAgent>();
+        agent->isStopped = false;
+        agent->updatePosition = true;
+        core->SetXAxis(0.5f);
+        core->SetYAxis(2.0f);
+        health->Kill();
+        EXPECT_EQ(core->XAxis(), 0.0f);
+        EXPECT_EQ(core->YAxis(), 0.0f);
+        EXPECT_TRUE(agent->isStopped);
+        EXPECT_FALSE(agent->updatePosition);
+        EXPECT_EQ(core->humanoidStatus, HumanoidCore::Status::Dead);
+        Frames(3);
+        world->Destroy(&core->GetObject());
+        Frames(1);
+    }
 }
 
 TEST_F(HealthTest, KillLeavesARagdolledBodyAsItIs) {

@@ -12,11 +12,13 @@
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/items/HumanoidHealth.h"
+#include "framework/items/HumanoidInventory.h"
 #include "framework/npc/AlertOnDamage.h"
 #include "framework/npc/GiveWay.h"
 #include "framework/npc/NpcBehaviour.h"
 #include "framework/npc/Waypoint.h"
 #include "framework/npc/WaypointGroup.h"
+#include "framework/weapon/WeaponBase.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Object.h"
@@ -215,13 +217,27 @@ TEST_F(NpcTest, WithoutAnyPathYetTheFallbackDestinationIsTheOrigin) {
 
 TEST_F(NpcTest, TheWeaponRequestIsOneShotAndTheAimIsHeldWhileSet) {
     Bake();
-    NpcBehaviour* npc = Worker(Vec3(0, 0, 0));
+    NpcBehaviour* npc = Worker(Vec3(0, 0, 0), "Characters/Guard");
     npc->aiType = AITarget::Idle;
     Frames(1);
     HumanoidCore& core = *npc->humanoidCore;
+    ASSERT_EQ(core.WeaponCount(), 1) << "the guard starts with its rifle";
+    const Gaitwork::Weapon::WeaponBase* rifle = core.humanoidInventory->weapons[0].Get();
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_FALSE(core.equippedWeapon);
     npc->switchWeapon = true;
     Frames(1);
     EXPECT_FALSE(npc->switchWeapon);
+    EXPECT_TRUE(core.equippedWeapon);
+    EXPECT_EQ(core.currentWeaponID, 0);
+    EXPECT_EQ(core.currentWeapon.Get(), rifle);
+    // Taken once: holstered again, the weapon stays holstered while no request comes.
+    core.ToggleWeapon();
+    Frames(5);
+    EXPECT_FALSE(core.equippedWeapon);
+    npc->switchWeapon = true;
+    Frames(1);
+    EXPECT_TRUE(core.equippedWeapon);
     npc->aim = true;
     for (int f = 0; f < 5; ++f) {
         core.isAiming = false;  // whatever else writes it, the request wins each frame
@@ -315,6 +331,29 @@ TEST_F(NpcTest, AWorkerStepsOutOfTheWayOfTheVehicleThePlayerDrives) {
     EXPECT_LT(std::abs(Body(*npc).Position().x), 1.0f) << "back on its round";
 }
 
+// The death itself stops the patrol, before the behaviour's next frame: idle, the agent on the
+// body stopped and no longer steering, no movement input.
+TEST_F(NpcTest, KillStopsAPatrollingWorkerAtOnce) {
+    Bake();
+    Group("Round", {{"W1", {-8, 0, 0}}, {"W2", {8, 0, 0}}});
+    NpcBehaviour* npc = Worker(Vec3(-8, 0, 0));
+    Frames(60);
+    HumanoidCore& core = *npc->humanoidCore;
+    NavMeshAgent& agent = *npc->agent;
+    ASSERT_EQ(npc->aiType, AITarget::Waypoints);
+    ASSERT_TRUE(agent.updatePosition);
+    ASSERT_FALSE(agent.isStopped);
+    ASSERT_NE(core.YAxis(), 0.0f) << "it was on its way";
+    core.SetXAxis(0.5f);
+    npc->GetComponent<Gaitwork::Player::HumanoidHealth>()->Kill();
+    EXPECT_EQ(npc->aiType, AITarget::Idle);
+    EXPECT_TRUE(agent.isStopped);
+    EXPECT_FALSE(agent.updatePosition);
+    EXPECT_EQ(core.XAxis(), 0.0f);
+    EXPECT_EQ(core.YAxis(), 0.0f);
+    EXPECT_TRUE(core.ragdollHelper->ragdolled());
+}
+
 TEST_F(NpcTest, ADeadWorkerStaysIdleWhenRevived) {
     Bake();
     Group("Round", {{"W1", {-8, 0, 0}}, {"W2", {8, 0, 0}}});
@@ -354,6 +393,7 @@ TEST_F(NpcTest, AShotGuardDrawsAndAimsWhereItStandsThenPatrolsOn) {
     Frames(2);
     EXPECT_TRUE(alert->Alerted());
     EXPECT_FALSE(guard->switchWeapon) << "the weapon request was taken";
+    EXPECT_TRUE(core.equippedWeapon) << "it drew its rifle";
     Frames(25);
     EXPECT_TRUE(core.isAiming);
     const Vec3 standing = Body(*guard).Position();

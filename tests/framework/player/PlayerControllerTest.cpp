@@ -2,9 +2,15 @@
 // camera rig following the model, through keys injected into the input service. Every frame
 // is one physics step of 0.02 s; a key injected before a frame is seen by that frame.
 #include "framework/camera/CameraCore.h"
+#include "framework/items/GameManager.h"
+#include "framework/items/HumanoidEquipment.h"
+#include "framework/items/HumanoidInventory.h"
+#include "framework/items/HumanoidPickup.h"
+#include "framework/items/ItemPickup.h"
 #include "framework/player/PlayerController.h"
 #include "platform/core/Object.h"
 #include "platform/input/InputService.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
@@ -12,7 +18,13 @@
 
 using namespace Engine;
 using Gaitwork::Camera::CameraCore;
+using Gaitwork::Core::GameManager;
+using Gaitwork::Core::ItemPickup;
+using Gaitwork::Core::Scriptables::InventoryDatabase;
 using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::HumanoidEquipment;
+using Gaitwork::Player::HumanoidInventory;
+using Gaitwork::Player::HumanoidPickup;
 using Gaitwork::Player::PlayerController;
 
 namespace {
@@ -61,9 +73,9 @@ TEST_F(PlayerControllerTest, StartRecordsTheOptionalPartsItWasGiven) {
         log.Clear();
         auto* other = world->CreateObject("Other")->AddComponent<PlayerController>();
         other->humanoidCore = core;
-        // Any component stands in for the parts the framework does not have yet.
-        if (c.equipment) other->humanoidEquipment = camera;
-        if (c.pickup) other->humanoidPickup = camera;
+        if (c.equipment)
+            other->humanoidEquipment = other->GetObject().AddComponent<HumanoidEquipment>();
+        if (c.pickup) other->humanoidPickup = other->GetObject().AddComponent<HumanoidPickup>();
         Frames(1);
         EXPECT_EQ(other->LoadedEquipmentPlugin(), c.equipment);
         EXPECT_EQ(other->LoadedPickupPlugin(), c.pickup);
@@ -225,6 +237,36 @@ TEST_F(PlayerControllerTest, CharacterTurnsTowardTravelAndWalksThere) {
     EXPECT_GT(moved.x, 1.0f);
     EXPECT_LT(std::abs(moved.z), 0.3f * moved.x);
     EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+// The pickup key takes the item the character touches, with a pickup component whose
+// automatic pickup is off; without the key nothing is taken.
+TEST_F(PlayerControllerTest, ThePickupKeyTakesTheTouchedItem) {
+    auto database = std::make_shared<InventoryDatabase>();
+    database->itemDatabase.push_back(std::make_shared<InventoryDatabase::Item>());
+    world->CreateObject("HUD")->AddComponent<GameManager>()->inventoryDatabase = database;
+    auto* pickup = core->GetObject().AddComponent<HumanoidPickup>();
+    pickup->automaticPickup = false;
+    // A controller that finds the pickup at its start, in place of the fixture's.
+    world->Destroy(controller);
+    controller = core->GetObject().AddComponent<PlayerController>();
+    controller->humanoidCore = core;
+    controller->humanoidPickup = pickup;
+    Object* thing = world->CreateObject("Thing");
+    thing->SetTag("Item");
+    auto* item = thing->AddComponent<ItemPickup>();
+    item->type = ItemPickup::PickupType::InventoryItem;
+    Frames(1);
+    ASSERT_TRUE(controller->LoadedPickupPlugin());
+    Collision touch;
+    touch.object = thing;
+    pickup->ContactStay(touch);
+    auto* inventory = core->GetComponent<HumanoidInventory>();
+    Frames(10);
+    EXPECT_EQ(inventory->ItemCount(), 0);
+    Tap(controller->pickUpWeaponKey);
+    EXPECT_EQ(inventory->ItemCount(), 1);
+    EXPECT_FALSE(item->Enabled());
 }
 
 }  // namespace
