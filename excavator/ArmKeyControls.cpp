@@ -10,6 +10,7 @@ using namespace Engine;
 
 SW_REFLECT(ArmKeyControls) {
     type.Field("helpPanel", &ArmKeyControls::helpPanel);
+    type.Field("helpHint", &ArmKeyControls::helpHint);
     type.Field("helpText", &ArmKeyControls::helpText);
     type.Field("helpKey", &ArmKeyControls::helpKey);
     type.Field("stickThreshold", &ArmKeyControls::stickThreshold);
@@ -92,6 +93,8 @@ void ArmKeyControls::OnStart() {
 void ArmKeyControls::OnFrame() {
     const InputService* in = InputService::Find(GetWorld());
     if (!in) return;
+    if (Object* hint = helpHint.Get(); hint && hint->ActiveSelf() != in->KeyboardUsed())
+        hint->SetActive(in->KeyboardUsed());
     if (in->GetKeyDown(helpKey))
         if (Object* panel = helpPanel.Get()) panel->SetActive(!panel->ActiveSelf());
     const auto& bindings = Bindings();

@@ -23,6 +23,9 @@ class ArmKeyControls : public Engine::Behaviour {
 public:
     /// The controls help panel, shown and hidden by `helpKey`; may be unset.
     Engine::Ref<Engine::Object> helpPanel;
+    /// The hint that names the help key, shown once a keyboard has been used (a player on a
+    /// touch screen alone never sees it); may be unset.
+    Engine::Ref<Engine::Object> helpHint;
     /// The text that receives the list of controls at start; may be unset.
     Engine::Ref<Engine::UiText> helpText;
     /// Shows and hides the help panel.

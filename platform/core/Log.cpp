@@ -7,8 +7,23 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Engine {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// In the browser a line goes to the page whole: the C library's stderr hands the page one
+// character at a time, each a call into JavaScript.
+// clang-format off
+EM_JS(void, PageLine, (const char* prefix, const char* line, int bytes), {
+    const text = UTF8ToString(prefix) + UTF8ToString(line, bytes);
+    if (Module.printErr) Module.printErr(text); else console.warn(text);
+});
+// clang-format on
+#endif
 
 const char* Prefix(LogLevel level) {
     switch (level) {
@@ -47,8 +62,13 @@ struct LogState {
             line = cut;
         }
         const char* prefix = Prefix(level);
-        if (toStderr)
+        if (toStderr) {
+#ifdef __EMSCRIPTEN__
+            PageLine(prefix, line.data(), static_cast<int>(line.size()));
+#else
             std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+#endif
+        }
         if (file.is_open()) {
             const size_t bytes = std::strlen(prefix) + line.size() + 1;
             if (fileBytes > 0 && fileBytes + bytes > fileLimit) Rotate();

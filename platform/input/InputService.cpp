@@ -301,6 +301,7 @@ void InputService::InjectKey(KeyCode key, bool down) {
     bool& held = keyboardHeld_[Index(key)];
     if (held == down) return;  // key repeat and duplicate notices
     held = down;
+    if (down && Index(key) < Index(KeyCode::Mouse0)) keyboardUsed_ = true;
     if (down)
         SourceDown(key);
     else

@@ -106,6 +106,9 @@ public:
     /// A mouse (not a touch screen's copy of a finger) has moved or clicked: the cursor lock
     /// means something to the player, and the interface says how to free it.
     bool MouseUsed() const { return mouseUsed_; }
+    /// A key of a keyboard (not a mouse button, nor an on-screen button's key) has gone
+    /// down: hints that name keys mean something to the player.
+    bool KeyboardUsed() const { return keyboardUsed_; }
 
     // ---- on-screen controls ---------------------------------------------------------------
     /// Sets the value a control (named by its handle) holds on an axis until cleared.
@@ -251,6 +254,7 @@ private:
 
     CursorLockMode lockMode_ = CursorLockMode::None;
     bool mouseUsed_ = false;
+    bool keyboardUsed_ = false;
     std::function<void(CursorLockMode)> applier_;
 
     std::function<void(const InputEvent&)> recorder_;

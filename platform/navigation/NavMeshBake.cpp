@@ -13,6 +13,11 @@ namespace Engine {
 
 namespace {
 
+// Keys, checksums and headers are read and written in the machine's order, and so are
+// Detour's tile bytes: a baked file is read on the machine it was baked on and on the phones,
+// all of them little-endian.
+static_assert(std::endian::native == std::endian::little);
+
 constexpr char kMagic[8] = {'S', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
 
 struct Header {

@@ -1,8 +1,8 @@
 // The file a built navigation mesh is kept in next to its scene, and the hash that keys it.
 //
-// Layout (native byte order): the magic "SWNAVMSH", a format version (32 bits) and a reserved
-// word, the input key (64 bits), the mesh's byte count (64 bits), a checksum (64 bits) over
-// the header before it and every mesh byte, then the mesh bytes. A reader trusts nothing it
+// Layout (little-endian, as every target is): the magic "SWNAVMSH", a format version (32 bits) and
+// a reserved word, the input key (64 bits), the mesh's byte count (64 bits), a checksum (64 bits)
+// over the header before it and every mesh byte, then the mesh bytes. A reader trusts nothing it
 // has not checked: only a regular file is opened, its size must be the header plus the byte
 // count it claims (at most `kMaxBytes`), and the checksum must match before the bytes are
 // handed on. A writer writes a temporary file created new next to the target (never through
@@ -13,7 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "platform/math/Math.h"
 
 namespace Engine {
 
@@ -28,14 +31,21 @@ public:
     static constexpr uint64_t kMaxBytes = 64ull << 20;
 
     /// A fast 64-bit hash of bytes, taken eight at a time: the key of a mesh's input and the
-    /// checksum of a baked file.
+    /// checksum of a baked file. A key must come out the same on every platform, so values
+    /// are only of fixed width: a count (`size_t`, 32 bits in the browser) goes in as `Count`.
     class Hasher {
     public:
         void Bytes(const void* data, size_t n);
         template <class T>
         void Value(const T& v) {
+            static_assert(std::is_same_v<T, uint8_t> || std::is_same_v<T, int32_t> ||
+                              std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t> ||
+                              std::is_same_v<T, float> || std::is_same_v<T, Vec2> ||
+                              std::is_same_v<T, Vec3> || std::is_same_v<T, Mat4>,
+                          "only values of the same width on every platform");
             Bytes(&v, sizeof v);
         }
+        void Count(uint64_t n) { Value(n); }
         uint64_t Result() const;
 
     private:

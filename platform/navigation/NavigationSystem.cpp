@@ -159,16 +159,16 @@ void KeyShape(NavMeshBake::Hasher& f, const Collider& collider) {
         f.Value(cap->direction);
     } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {
         f.Value(uint8_t{4});
-        f.Value(mesh->Vertices().size());
+        f.Count(mesh->Vertices().size());
         f.Bytes(mesh->Vertices().data(), mesh->Vertices().size() * sizeof(Vec3));
-        f.Value(mesh->Indices().size());
+        f.Count(mesh->Indices().size());
         f.Bytes(mesh->Indices().data(), mesh->Indices().size() * sizeof(uint32_t));
     } else if (const auto* field = dynamic_cast<const HeightFieldCollider*>(&collider)) {
         f.Value(uint8_t{5});
         f.Value(field->Columns());
         f.Value(field->Rows());
         f.Value(field->CellSize());
-        f.Value(field->Heights().size());
+        f.Count(field->Heights().size());
         f.Bytes(field->Heights().data(), field->Heights().size() * sizeof(float));
     } else {
         f.Value(uint8_t{0});

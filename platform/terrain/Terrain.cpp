@@ -70,6 +70,30 @@ float Fractal(float x, float z, uint32_t seed) {
     return sum / norm;
 }
 
+// The ground must come out the same on every machine (a navigation mesh baked on one is read
+// on the others, and a replay plays the same everywhere), but the math libraries' cos and
+// hypot differ in the last bit between platforms. These use only the arithmetic and square
+// root IEEE rounds exactly, in double, rounded once to float.
+float Hypot(float a, float b) {
+    return static_cast<float>(std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b));
+}
+
+// cos(x) for x in [0, pi]: a Taylor series in double around 0 (|x| <= pi/2), mirrored for the
+// upper half.
+float CosHalfTurn(float angle) {
+    constexpr double kPi = 3.14159265358979323846;
+    double x = std::clamp(static_cast<double>(angle), 0.0, kPi);
+    const double sign = x > kPi / 2 ? -1.0 : 1.0;
+    if (sign < 0) x = kPi - x;
+    const double x2 = x * x;
+    double term = 1.0, sum = 1.0;
+    for (int k = 1; k <= 12; ++k) {
+        term *= -x2 / static_cast<double>((2 * k - 1) * (2 * k));
+        sum += term;
+    }
+    return static_cast<float>(sign * sum);
+}
+
 struct Feature {
     enum class Kind { Hill, Pad, Slope, Noise } kind;
     float v[7] = {};
@@ -142,14 +166,14 @@ bool ParseFeature(const std::string& text, Feature& out, std::string& why) {
 void Apply(const Feature& f, float x, float z, uint32_t seed, float& h) {
     switch (f.kind) {
         case Feature::Kind::Hill: {
-            const float d = std::hypot(x - f.v[0], z - f.v[1]);
-            if (d < f.v[2]) h += f.v[3] * (0.5f + 0.5f * std::cos(3.14159265f * d / f.v[2]));
+            const float d = Hypot(x - f.v[0], z - f.v[1]);
+            if (d < f.v[2]) h += f.v[3] * (0.5f + 0.5f * CosHalfTurn(3.14159265f * d / f.v[2]));
             break;
         }
         case Feature::Kind::Pad: {
             const float dx = std::max(0.0f, std::fabs(x - f.v[0]) - f.v[2] * 0.5f);
             const float dz = std::max(0.0f, std::fabs(z - f.v[1]) - f.v[3] * 0.5f);
-            const float d = std::hypot(dx, dz);
+            const float d = Hypot(dx, dz);
             const float w = f.v[5] > 0.0f ? 1.0f - Smooth(d / f.v[5]) : (d > 0.0f ? 0.0f : 1.0f);
             h += (f.v[4] - h) * w;
             break;

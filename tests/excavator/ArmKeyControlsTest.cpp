@@ -148,4 +148,25 @@ TEST_F(ArmKeysTest, TheHelpKeyShowsAndHidesTheHelpThatListsEveryBinding) {
     }
 }
 
+// The hint naming the help key means nothing on a touch screen: it shows once a key of a
+// keyboard went down, not for fingers, the mouse, the pad or an on-screen button's key.
+TEST_F(ArmKeysTest, TheHelpHintShowsOnlyOnceAKeyboardWasUsed) {
+    Object* hint = Make("HelpHint", canvas);
+    keys->helpHint = hint;
+    Frame();
+    EXPECT_FALSE(hint->ActiveSelf()) << "shown before any key";
+    input->InjectTouch(1, PointerPhase::Down, {100, 100});
+    input->InjectMouseButton(0, true, {200, 200});
+    input->InjectGamepadAxis(7, GamepadAxis::LeftX, 0.9f);
+    input->PressVirtualKey(KeyCode::Q);
+    Frame();
+    EXPECT_FALSE(hint->ActiveSelf()) << "shown for a finger, the mouse, the pad or a screen key";
+    input->InjectKey(KeyCode::Q, true);
+    Frame();
+    EXPECT_TRUE(hint->ActiveSelf());
+    input->InjectKey(KeyCode::Q, false);
+    Frame();
+    EXPECT_TRUE(hint->ActiveSelf()) << "stays once the keyboard is known";
+}
+
 }  // namespace

@@ -333,9 +333,10 @@ def arm_panel():
                 {"type": "UiImage", "fields": {"sprite": "ui/panel.png"}},
                 {"type": "ArmKeyControls", "fields": {
                     "helpPanel": {"path": "ArmCanvas/ControlsHelp"},
+                    "helpHint": {"path": "ArmCanvas/HelpHint"},
                     "helpText": {"path": "ArmCanvas/ControlsHelp/Text"}}},
             ], "children": buttons},
-            {"name": "HelpHint", "components": [
+            {"name": "HelpHint", "active": False, "components": [
                 ui_rect([0, 0], [0, 0], [0, 0], [30, 24], [520, 50]),
                 {"type": "UiText", "fields": {"text": "H: controls help", "fontSize": 30,
                                               "color": [1, 1, 1, 0.9]}}]},

@@ -78,6 +78,8 @@ try {
     await page.goto(url + "?bot=level1&input=touch");
     await waitFor(page, "the end of level 1", () => window.sitework.exitCode === 0, null, 1500);
     await shot(page, "03-complete.png");
+    const rebuilt = await page.evaluate(() => window.sitework.lines.filter(l => l.includes("baked from other input")));
+    if (rebuilt.length) throw new Error(`a baked navigation mesh was not taken: ${rebuilt[0]}`);
     await waitFor(page, "the save written", () => !window.sitework.saving && window.sitework.savesDone > 0);
   });
   await step("a reload finds level 2 open", async () => {

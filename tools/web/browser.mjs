@@ -28,6 +28,17 @@ export async function phonePage(context) {
   return page;
 }
 
+// The last lines of the game's log (the console has only its warnings and errors), with the
+// page's own errors; the console's lines when the page cannot be asked.
+async function lastLines(page) {
+  const errors = page.lines.filter(l => l.startsWith("page error: "));
+  try {
+    return errors.concat(await page.evaluate(() => window.sitework.lines.slice(-25)));
+  } catch {
+    return page.lines.slice(-25);
+  }
+}
+
 // Waits, polling the page, until `test` (run in the page) is true; fails with `what` and the
 // last lines of the game's log when it does not come within `seconds`, or when the game
 // stops or fails to load first.
@@ -43,8 +54,8 @@ export async function waitFor(page, what, test, arg, seconds = 600) {
       [test.toString(), arg], { timeout: seconds * 1000, polling: 250 });
   } catch (e) {
     const why = /Timeout/.test(e.message) ? `not within ${seconds} s` : e.message.split("\n")[0];
-    throw new Error(`${what}: ${why}\n  ` + page.lines.slice(-25).join("\n  "));
+    throw new Error(`${what}: ${why}\n  ` + (await lastLines(page)).join("\n  "));
   }
   const state = await page.evaluate(() => window.sitework && (window.sitework.failed || (window.sitework.exitCode || 0) !== 0));
-  if (state) throw new Error(`${what}: the game stopped\n  ` + page.lines.slice(-25).join("\n  "));
+  if (state) throw new Error(`${what}: the game stopped\n  ` + (await lastLines(page)).join("\n  "));
 }

@@ -366,4 +366,24 @@ TEST_F(NavMeshBakeTest, ALevelWithoutAgentsStartsNoCrowd) {
     EXPECT_FALSE(nav->CrowdStarted()) << "gone with the scene";
 }
 
+// Baked meshes ship with the game and are read on phones and in the browser, where size_t and
+// long are 32 bits: a key hashes counts at 64 bits, so the same input gives the same key there.
+TEST_F(NavMeshBakeTest, TheKeyIsTheSameOnEveryMachine) {
+    NavMeshBake::Hasher counted, bytes;
+    counted.Count(std::vector<float>(3).size());
+    const uint8_t three[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+    bytes.Bytes(three, sizeof three);
+    EXPECT_EQ(counted.Result(), bytes.Result()) << "a count is 64 bits, least significant first";
+
+    // Every kind of shape the key describes, with its counts: the yard's box ground and wall,
+    // a sphere, a mesh, a height field and the link.
+    Make("Rock")->AddComponent<SphereCollider>()->radius = 0.75f;
+    ASSERT_TRUE(Make("Deck")->AddComponent<MeshCollider>()->SetMesh(
+        {{-2, 1, -2}, {2, 1, -2}, {2, 1, 2}}, {0, 1, 2}));
+    ASSERT_TRUE(Make("Field")->AddComponent<HeightFieldCollider>()->SetHeights(
+        3, 2, 0.5f, {0, 0.25f, 0.5f, 0.75f, 1, 1.25f}));
+    EXPECT_EQ(NavigationSystem::InputKey(*world, *world->FindObjectOfType<NavMeshSettings>()),
+              6442695729977932080ull);
+}
+
 }  // namespace

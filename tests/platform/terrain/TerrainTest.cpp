@@ -11,6 +11,7 @@
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
 #include "platform/core/AssetRegistry.h"
+#include "platform/core/Fnv1a.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/physics/HeightFieldCollider.h"
@@ -418,6 +419,22 @@ TEST_F(TerrainTest, TerrainIsGatheredAndCulled) {
     Frames(1);
     EXPECT_EQ(renderer->LastFrame().surfaces.size(), renderer->Stats().casters);
     for (const SurfaceInstance& s : renderer->LastFrame().surfaces) EXPECT_FALSE(s.inView);
+}
+
+// The ground is built the same to the last bit on every machine: a navigation mesh baked here
+// is keyed by its heights and read on phones and in the browser, whose math library rounds
+// cos and hypot differently. Hills, pads and noise are hashed against the heights this build
+// and the browser's both give.
+TEST_F(TerrainTest, HeightsAreTheSameToTheBitOnEveryMachine) {
+    Terrain* t = MakeTerrain(
+        "Site", {"noise 0.9 22", "hill -62 -30 30 9", "hill 58 50 35 11", "pad 0 3 88 134 0 6"},
+        {180, 200}, 181);
+    const auto* field = t->GetObject().GetComponent<HeightFieldCollider>();
+    ASSERT_NE(field, nullptr);
+    Fnv1a h;
+    for (float v : field->Heights()) h.Value(v);
+    EXPECT_EQ(field->Heights().size(), 181u * 201u);
+    EXPECT_EQ(h.Result(), 6839344343859209555ull);
 }
 
 }  // namespace
