@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bots/ViewSteer.h"
 #include "framework/camera/CameraCore.h"
 #include "framework/core/FloorType.h"
 #include "framework/core/HumanoidCore.h"
@@ -28,9 +29,6 @@ constexpr int kLegCount = sizeof(kLegs) / sizeof(kLegs[0]);
 // A leg ends within this distance of its end, m; one that takes longer than this is stuck, s.
 constexpr float kReach = 0.8f;
 constexpr double kLegTime = 25.0;
-// Steering: mouse pixels per degree off the heading (at most kMaxTurn a frame), and the
-// heading error under which the man walks.
-constexpr float kPixelsPerDegree = 0.4f, kMaxTurn = 12.0f, kWalkWithin = 30.0f;
 constexpr uint32_t kEveryFloor = (1u << 8) - 1;
 
 }  // namespace
@@ -66,14 +64,7 @@ WaterLegs::Result WaterLegs::Step(World& world, InputService& input, HumanoidCor
         input.InjectKey(KeyCode::W, false);
         return Result::Stuck;
     }
-    const Transform& view = camera->GetTransform();
-    Vec3 forward = view.Forward(), right = view.Right();
-    forward.y = right.y = 0.0f;
-    const Vec3 to = end - at;
-    const float off =
-        std::atan2(Dot(to, Normalized(right)), Dot(to, Normalized(forward))) * kRad2Deg;
-    input.InjectMouseMotion(Vec2(Clamp(off * kPixelsPerDegree, -kMaxTurn, kMaxTurn), 0.0f));
-    input.InjectKey(KeyCode::W, std::abs(off) < kWalkWithin);
+    ViewSteer(input, camera->GetTransform(), at, end);
     return Result::Going;
 }
 
