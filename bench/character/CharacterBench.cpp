@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Facilities.h"
+#include "bench/BenchGame.h"
 #include "bots/LocomotionTestDriver.h"
 #include "framework/core/HumanoidCore.h"
 #include "platform/assets/Resources.h"
@@ -30,25 +31,9 @@ namespace {
 constexpr float kStep = 0.02f;
 
 void RunCrowd(benchmark::State& state, bool withCore) {
-    Log::SetStderr(false);
-    RegisterEngineTypes();
-    AssetRegistry::SetRoot(SW_BENCH_ASSETS);
-    char dataDir[] = "/tmp/sw-bench-character-XXXXXX";
-    if (!mkdtemp(dataDir)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    World world(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    if (!InstallFacilities(world, options, dataDir, facilities, error) ||
-        !world.LoadSceneNow("ProvingGround")) {
-        state.SkipWithError("the test area does not load");
-        std::filesystem::remove_all(dataDir);
-        return;
-    }
+    BenchGame game;
+    if (!game.Start(state, "ProvingGround")) return;
+    World& world = game.world;
     // The area's own characters stay; the crowd walks on a field of its own beside the area.
     Object* field = world.CreateObject("Crowd Field");
     field->GetTransform().SetPosition(Vec3(70, -0.5f, 12));
@@ -82,7 +67,6 @@ void RunCrowd(benchmark::State& state, bool withCore) {
     state.counters["us_per_character"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    std::filesystem::remove_all(dataDir);
 }
 
 void BM_CharacterFrame(benchmark::State& state) {

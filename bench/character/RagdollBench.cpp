@@ -14,6 +14,7 @@
 
 #include "app/Facilities.h"
 #include "bench/BenchCheck.h"
+#include "bench/BenchGame.h"
 #include "framework/core/HumanoidCore.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/AssetRegistry.h"
@@ -166,30 +167,6 @@ struct RawRagdolls {
 };
 
 // The game headless, as the executable builds it, with the test area loaded or not.
-struct Game {
-    World world{1};
-    Facilities facilities;
-    char dataDir[32] = "/tmp/sw-bench-ragdoll-XXXXXX";
-    bool made = false;
-    bool Open(benchmark::State& state, bool area) {
-        Log::SetStderr(false);
-        RegisterEngineTypes();
-        AssetRegistry::SetRoot(SW_BENCH_ASSETS);
-        made = mkdtemp(dataDir) != nullptr;
-        AppOptions options;
-        options.headless = true;
-        std::string error;
-        if (!made || !InstallFacilities(world, options, dataDir, facilities, error) ||
-            (area && !world.LoadSceneNow("ProvingGround"))) {
-            state.SkipWithError("the game does not start");
-            return false;
-        }
-        return true;
-    }
-    ~Game() {
-        if (made) std::filesystem::remove_all(dataDir);
-    }
-};
 
 Vec3 Place(int i) {
     return Vec3(40.0f + kSpacing * static_cast<float>(i % 10), 0.0f,
@@ -198,8 +175,8 @@ Vec3 Place(int i) {
 
 // The engine's side: characters from the template on a field, gone limp from standing.
 void BM_LimpRagdollStep(benchmark::State& state) {
-    Game game;
-    if (!game.Open(state, true)) return;
+    BenchGame game;
+    if (!game.Start(state, "ProvingGround")) return;
     World& world = game.world;
     Object* field = world.CreateObject("Ragdoll Field");
     field->GetTransform().SetPosition(Vec3(70, -0.5f, 12));
@@ -228,8 +205,8 @@ void BM_LimpRagdollStep(benchmark::State& state) {
 
 // Raw Bullet: the same ragdolls, read off a template copy at its rest pose.
 void BM_RawBulletRagdollStep(benchmark::State& state) {
-    Game game;
-    if (!game.Open(state, false)) return;
+    BenchGame game;
+    if (!game.Start(state)) return;
     Object* original = Resources::LoadTemplate(game.world, "Characters/Humanoid");
     if (!original) {
         state.SkipWithError("no character template");

@@ -20,6 +20,7 @@
 
 #include "app/Facilities.h"
 #include "bench/BenchCheck.h"
+#include "bench/BenchGame.h"
 #include "framework/npc/NpcBehaviour.h"
 #include "framework/npc/Waypoint.h"
 #include "framework/npc/WaypointGroup.h"
@@ -56,24 +57,9 @@ std::vector<Vec3> Square(int g) {
 }
 
 void RunPatrol(benchmark::State& state, bool patrol) {
-    Log::SetStderr(false);
-    RegisterEngineTypes();
-    AssetRegistry::SetRoot(SW_BENCH_ASSETS);
-    char dataDir[] = "/tmp/sw-bench-npc-XXXXXX";
-    if (!mkdtemp(dataDir)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    World world(1);
-    AppOptions options;
-    options.headless = true;
-    Facilities facilities;
-    std::string error;
-    if (!InstallFacilities(world, options, dataDir, facilities, error)) {
-        state.SkipWithError("the engine does not start");
-        std::filesystem::remove_all(dataDir);
-        return;
-    }
+    BenchGame game;
+    if (!game.Start(state)) return;
+    World& world = game.world;
     Object* field = world.CreateObject("Field");
     field->GetTransform().SetPosition(Vec3(0, -0.5f, 0));
     field->SetLayer(PhysicsLayers::NameToLayer("Ground"));
@@ -84,7 +70,6 @@ void RunPatrol(benchmark::State& state, bool patrol) {
     NavigationSystem& nav = *NavigationSystem::Of(world);
     if (!nav.BuildNow(world)) {
         state.SkipWithError("no navigation mesh");
-        std::filesystem::remove_all(dataDir);
         return;
     }
 
@@ -200,7 +185,6 @@ void RunPatrol(benchmark::State& state, bool patrol) {
                          n, ours, theirs, ratio, idle));
     dtFreeCrowd(crowd);
     dtFreeNavMesh(raw);
-    std::filesystem::remove_all(dataDir);
 }
 
 void BM_PatrolBesideRawCrowd(benchmark::State& state) {

@@ -15,6 +15,7 @@
 
 #include "app/Facilities.h"
 #include "bench/BenchCheck.h"
+#include "bench/BenchGame.h"
 #include "platform/assets/Resources.h"
 #include "platform/assets/SceneFile.h"
 #include "platform/core/AssetRegistry.h"
@@ -50,28 +51,12 @@ int ShownLevel(World& world) {
 }
 
 void BM_LevelSwitch(benchmark::State& state) {
-    Log::SetStderr(false);
     LogCapture log;
-    RegisterEngineTypes();
-    AssetRegistry::SetRoot(SW_BENCH_ASSETS);
-    char dataDir[] = "/tmp/sw-bench-shell-XXXXXX";
-    if (!mkdtemp(dataDir)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
     {
-        World world(1);
-        AppOptions options;
-        options.headless = true;
-        Facilities facilities;
-        std::string error;
         LevelSelection::Levelno = 0;
-        if (!InstallFacilities(world, options, dataDir, facilities, error) ||
-            !world.LoadSceneNow("GamePlay")) {
-            state.SkipWithError("the game does not start");
-            std::filesystem::remove_all(dataDir);
-            return;
-        }
+        BenchGame game;
+        if (!game.Start(state, "GamePlay")) return;
+        World& world = game.world;
         world.RunFrames(30, kFrame);
         const int levels = static_cast<int>(world.FindObjectOfType<GamePlay>()->Levels.size());
         Resources* resources = world.GetSubsystem<Resources>();
@@ -108,7 +93,6 @@ void BM_LevelSwitch(benchmark::State& state) {
         state.counters["beyond_parse_ms"] = (switchMs - parseMs) / count;
     }
     LevelSelection::Levelno = 0;
-    std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_LevelSwitch)->Unit(benchmark::kMillisecond)->Iterations(20);
 

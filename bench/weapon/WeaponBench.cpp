@@ -22,6 +22,7 @@
 
 #include "app/Facilities.h"
 #include "bench/BenchCheck.h"
+#include "bench/BenchGame.h"
 #include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/weapon/WeaponBase.h"
@@ -51,26 +52,6 @@ double Us(Clock::duration d) {
 btVector3 Bt(const Vec3& v) {
     return btVector3(v.x, v.y, v.z);
 }
-
-// The game as the executable sets it up, headless, on an empty world.
-struct Game {
-    World world{1};
-    Facilities facilities;
-    char dataDir[64] = "/tmp/sw-bench-weapon-XXXXXX";
-    bool ok = false;
-
-    Game() {
-        Log::SetStderr(false);
-        RegisterEngineTypes();
-        AssetRegistry::SetRoot(SW_BENCH_ASSETS);
-        if (!mkdtemp(dataDir)) return;
-        AppOptions options;
-        options.headless = true;
-        std::string error;
-        ok = InstallFacilities(world, options, dataDir, facilities, error);
-    }
-    ~Game() { std::filesystem::remove_all(dataDir); }
-};
 
 struct BoxSpec {
     Vec3 center, half;
@@ -116,12 +97,9 @@ struct RawStatics {
 };
 
 void BM_HundredShotsAFrame(benchmark::State& state) {
-    Game game;
+    BenchGame game;
+    if (!game.Start(state)) return;
     World& world = game.world;
-    if (!game.ok) {
-        state.SkipWithError("the game does not start");
-        return;
-    }
     const std::vector<BoxSpec> boxes = Boxes();
     for (const BoxSpec& b : boxes) {
         Object* o = world.CreateObject("Wall Box");
@@ -213,12 +191,9 @@ void BM_HundredShotsAFrame(benchmark::State& state) {
 }
 
 void BM_FiftyLiveProjectiles(benchmark::State& state) {
-    Game game;
+    BenchGame game;
+    if (!game.Start(state)) return;
     World& world = game.world;
-    if (!game.ok) {
-        state.SkipWithError("the game does not start");
-        return;
-    }
     Object* rocket = Resources::LoadTemplate(world, "Weapons/Rocket");
     std::vector<Rigidbody*> rockets;
     std::vector<Vec3> starts;
