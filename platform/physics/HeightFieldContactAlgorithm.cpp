@@ -8,22 +8,98 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "platform/physics/SurfaceClosestPoint.h"
+#include "platform/physics/SurfaceSweep.h"
+
 namespace Engine::PhysicsDetail {
 
 namespace {
+
+Vec3 V(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+btVector3 Bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+
+// The closest points of segments p0p1 and q0q1 (either may be a point).
+void ClosestOfSegments(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1, Vec3& onP,
+                       Vec3& onQ) {
+    const Vec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    float s = 0, t = 0;
+    if (a <= 1e-12f && e <= 1e-12f) {
+        s = t = 0;
+    } else if (a <= 1e-12f) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= 1e-12f) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2), denom = a * e - b * b;
+            s = denom > 1e-12f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    onP = p0 + d1 * s;
+    onQ = q0 + d2 * t;
+}
+
+// The closest points of segment p0p1 and triangle t; false when the segment passes through the
+// triangle (the shapes' cores overlap, and the depth is a matter for Bullet's own solver).
+bool ClosestOfSegmentAndTriangle(const Vec3& p0, const Vec3& p1, const Vec3* t, Vec3& onSegment,
+                                 Vec3& onTriangle) {
+    const Vec3 n = glm::cross(t[1] - t[0], t[2] - t[0]);
+    const float d0 = glm::dot(p0 - t[0], n), d1 = glm::dot(p1 - t[0], n);
+    if ((d0 <= 0 && d1 >= 0) || (d0 >= 0 && d1 <= 0)) {
+        // Crossing the plane: through the triangle when the crossing point is inside it.
+        const float span = d0 - d1;
+        const Vec3 x = span != 0 ? p0 + (p1 - p0) * (d0 / span) : p0;
+        const Vec3 e0 = glm::cross(t[1] - t[0], x - t[0]), e1 = glm::cross(t[2] - t[1], x - t[1]),
+                   e2 = glm::cross(t[0] - t[2], x - t[2]);
+        if (glm::dot(e0, n) >= 0 && glm::dot(e1, n) >= 0 && glm::dot(e2, n) >= 0) return false;
+    }
+    // Otherwise the closest pair has an end of the segment, or a point of a triangle's edge.
+    float best = INFINITY;
+    auto consider = [&](const Vec3& a, const Vec3& b) {
+        const float d = glm::dot(a - b, a - b);
+        if (d < best) {
+            best = d;
+            onSegment = a;
+            onTriangle = b;
+        }
+    };
+    consider(p0, ClosestOnTriangle(p0, t[0], t[1], t[2]));
+    consider(p1, ClosestOnTriangle(p1, t[0], t[1], t[2]));
+    for (int i = 0; i < 3; ++i) {
+        Vec3 a, b;
+        ClosestOfSegments(p0, p1, t[i], t[(i + 1) % 3], a, b);
+        consider(a, b);
+    }
+    return true;
+}
 
 // The convex shape in the height field's frame, reduced to what the separation tests read.
 // Shapes of other kinds are not tested: every triangle goes to Bullet.
 struct ConvexExtent {
     enum class Kind { None, Box, Sphere, Capsule } kind = Kind::None;
     btVector3 center{0, 0, 0};
-    btVector3 axis[3];                // box: its axes; capsule: axis[0] is its segment's
-    btVector3 half{0, 0, 0};          // box: half extents, margin included
+    btVector3 axis[3];                 // box: its axes; capsule: axis[0] is its segment's
+    btVector3 half{0, 0, 0};           // box: half extents, margin included
     btScalar radius = 0, segment = 0;  // sphere, capsule: radius; capsule: half its segment
     btScalar reach = 0;  // distance beyond the shape at which a triangle may still give a contact
 
@@ -84,9 +160,44 @@ public:
     using btConvexTriangleCallback::btConvexTriangleCallback;
     ConvexExtent extent;
 
-    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    // Set for each pass over a pair: the result the contacts go to, the height field's pose
+    // and its triangles' margin.
+    btManifoldResult* result = nullptr;
+    const btCollisionObject* field = nullptr;
+    btTransform fieldPose = btTransform::getIdentity();
+    btScalar triangleMargin = 0;
+    bool direct = true;  // capsules met directly
+
+    void processTriangle(btVector3 * triangle, int partId, int triangleIndex) override {
         if (extent.Separated(triangle)) return;
+        if (direct && extent.kind == ConvexExtent::Kind::Capsule &&
+            TestTriangleAgainstAabb2(triangle, getAabbMin(), getAabbMax()) &&
+            CapsuleContact(triangle, partId, triangleIndex))
+            return;
         btConvexTriangleCallback::processTriangle(triangle, partId, triangleIndex);
+    }
+
+private:
+    // A capsule meets a triangle at the closest points of its segment and the triangle, as
+    // Bullet's distance algorithm finds them, but worked out directly. False when the segment
+    // passes through the triangle: that depth is left to Bullet.
+    bool CapsuleContact(const btVector3* triangle, int partId, int triangleIndex) {
+        const Vec3 t[3] = {V(triangle[0]), V(triangle[1]), V(triangle[2])};
+        const Vec3 c = V(extent.center), u = V(extent.axis[0]) * extent.segment;
+        Vec3 onSegment(0.0f), onTriangle(0.0f);
+        if (!ClosestOfSegmentAndTriangle(c - u, c + u, t, onSegment, onTriangle)) return false;
+        const Vec3 gap = onSegment - onTriangle;
+        const float distance = glm::length(gap);
+        if (distance < 1e-4f) return false;  // too close to tell a normal: Bullet decides
+        const btVector3 normal = fieldPose.getBasis() * Bt(gap / distance);
+        const btVector3 point = fieldPose(Bt(onTriangle)) + normal * triangleMargin;
+        const btScalar depth = distance - extent.radius - triangleMargin;
+        if (result->getBody0Internal() == field)
+            result->setShapeIdentifiersA(partId, triangleIndex);
+        else
+            result->setShapeIdentifiersB(partId, triangleIndex);
+        result->addContactPoint(normal, point, depth);
+        return true;
     }
 };
 
@@ -114,8 +225,15 @@ public:
         result->setPersistentManifold(manifold);
         callback_.setTimeStepAndCounters(margin, info, convex, field, result);
         manifold->setBodies(convex->getCollisionObject(), field->getCollisionObject());
-        Measure(*convex, *field, margin + result->m_closestPointDistanceThreshold +
-                                     manifold->getContactBreakingThreshold());
+        Measure(*convex, *field,
+                margin + result->m_closestPointDistanceThreshold +
+                    manifold->getContactBreakingThreshold());
+        callback_.result = result;
+        callback_.field = field->getCollisionObject();
+        callback_.fieldPose = field->getWorldTransform();
+        callback_.triangleMargin = margin;
+        // Closest-point queries (a distance asked beyond contact) keep Bullet's own algorithms.
+        callback_.direct = result->m_closestPointDistanceThreshold <= 0;
         concave->processAllTriangles(&callback_, callback_.getAabbMin(), callback_.getAabbMax());
         result->refreshContactPoints();
         callback_.clearWrapperData();
@@ -127,7 +245,7 @@ public:
         return 1;
     }
 
-    void getAllContactManifolds(btManifoldArray& manifolds) override {
+    void getAllContactManifolds(btManifoldArray & manifolds) override {
         if (callback_.m_manifoldPtr) manifolds.push_back(callback_.m_manifoldPtr);
     }
 
