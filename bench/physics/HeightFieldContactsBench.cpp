@@ -128,8 +128,8 @@ void BM_HeightFieldContacts(benchmark::State& state) {
         }
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = oursSeconds / n * 1e6;
-    state.counters["bullet_us"] = rawSeconds / n * 1e6;
+    state.counters["layer_us"] = oursSeconds / n * 1e6;
+    state.counters["raw_us"] = rawSeconds / n * 1e6;
     state.counters["ratio"] = oursSeconds / rawSeconds;
     ReportCheck(state, contacts > 0 && mismatched == 0,
                 Said("%d contacts of 64 bodies, %d unlike Bullet's", contacts, mismatched));
