@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,10 +156,24 @@ TEST(HeightFieldContactsTest, ContactsAreBulletsPointByPoint) {
         {"capsule just clear", Shape::Capsule, {0.45f, 0.96f, 0.3f}, {0, 0, 0}, false},
         {"capsule through the ground", Shape::Capsule, {-2.5f, 0.1f, -1.1f}, {0.2f, 0, 0}, false},
     };
+    // And poses drawn at random over the field: any height from sunk to clear, any tilt.
+    std::vector<Case> all = cases;
+    uint32_t seed = 12345;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 240; ++i)
+        all.push_back({"random",
+                       static_cast<Shape>(i % 3),
+                       {next(-5, 5), next(0.0f, 1.0f), next(-5, 5)},
+                       {next(-1.6f, 1.6f), next(-3, 3), next(-1.6f, 1.6f)},
+                       i % 4 == 3});
     // Bullet's distance algorithm converges to within about this of the exact closest points.
     const float kTolerance = 2e-4f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& c : all) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.at.x()) + ", " +
+                     std::to_string(c.at.y()) + ", " + std::to_string(c.at.z()));
         Scene raw(false, c), ours(true, c);
         for (float dx : {0.0f, 0.01f, 0.02f}) {
             raw.Place(c, dx);
