@@ -36,7 +36,11 @@ void BM_LevelFrame(benchmark::State& state) {
         if (GamePlay* play = world.FindObjectOfType<GamePlay>())
             shown = level < static_cast<int>(play->Levels.size()) && play->Levels[level].Get() &&
                     play->Levels[level].Get()->ActiveSelf();
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) world.Step(kFrame);
+        const std::chrono::duration<double, std::micro> spent =
+            std::chrono::steady_clock::now() - start;
+        state.counters["frame_us"] = spent.count() / static_cast<double>(state.iterations());
         const size_t errorLines = log.ErrorCount();
         ReportCheck(state, shown && errorLines == 0,
                     Said("level %d shown: %s, %zu error lines", level + 1, shown ? "yes" : "no",
