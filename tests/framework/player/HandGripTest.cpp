@@ -3,6 +3,7 @@
 // gripping hand lies on its anchor ("LeftHand", "RightHand" of the weapon), so the anchors are
 // within the arms' reach in every pose; a hand that does not grip lets go.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "framework/core/IKControl.h"
@@ -17,7 +18,7 @@ using Gaitwork::Weapon::WeaponBase;
 
 namespace {
 
-enum class Pose { Idle, Walk, Crouch, Aim, AimLeftShoulder, CrouchAim, WalkAim };
+enum class Pose { Idle, Walk, Crouch, Aim, AimLeftShoulder, CrouchAim, WalkAim, AimUp, AimDown };
 
 struct Case {
     const char* weapon;
@@ -26,32 +27,19 @@ struct Case {
 
 const Case kWeapons[] = {{"Pistol", false}, {"Rifle", true}, {"RocketLauncher", true}};
 const Pose kPoses[] = {
-    Pose::Idle,      Pose::Walk,   Pose::Crouch, Pose::Aim, Pose::AimLeftShoulder,
-    Pose::CrouchAim, Pose::WalkAim};
+    Pose::Idle,      Pose::Walk,    Pose::Crouch, Pose::Aim,    Pose::AimLeftShoulder,
+    Pose::CrouchAim, Pose::WalkAim, Pose::AimUp,  Pose::AimDown};
 
 std::string Name(Pose p) {
-    switch (p) {
-        case Pose::Idle:
-            return "Idle";
-        case Pose::Walk:
-            return "Walk";
-        case Pose::Crouch:
-            return "Crouch";
-        case Pose::Aim:
-            return "Aim";
-        case Pose::AimLeftShoulder:
-            return "AimLeftShoulder";
-        case Pose::CrouchAim:
-            return "CrouchAim";
-        case Pose::WalkAim:
-            return "WalkAim";
-    }
-    return "Unknown";
+    static const char* const names[] = {
+        "Idle",      "Walk",    "Crouch", "Aim",    "AimLeftShoulder",
+        "CrouchAim", "WalkAim", "AimUp",  "AimDown"};
+    return names[static_cast<int>(p)];
 }
 
 bool Aiming(Pose p) {
     return p == Pose::Aim || p == Pose::AimLeftShoulder || p == Pose::CrouchAim ||
-           p == Pose::WalkAim;
+           p == Pose::WalkAim || p == Pose::AimUp || p == Pose::AimDown;
 }
 
 class HandGripTest : public Testing::PlayerControllerTest,
@@ -84,10 +72,18 @@ TEST_P(HandGripTest, GrippingHandsReachTheirAnchors) {
     if (pose == Pose::Crouch || pose == Pose::CrouchAim) core->SetCrouch();
     if (Aiming(pose)) core->SetAim(true);
     if (pose == Pose::Walk || pose == Pose::WalkAim) Key(KeyCode::W, true);
+    // The view 30 degrees up or down (negative pitches up).
+    if (pose == Pose::AimUp) camera->SetCameraZ(-30.0f - camera->CameraZAxis());
+    if (pose == Pose::AimDown) camera->SetCameraZ(30.0f - camera->CameraZAxis());
     Frames(100);  // the weights and the weapon's pose ease in
     ASSERT_EQ(core->isAiming, Aiming(pose));
     ASSERT_EQ(core->crouch, pose == Pose::Crouch || pose == Pose::CrouchAim);
-    if (pose == Pose::AimLeftShoulder) ASSERT_LT(camera->targetOffset.x, 0.0f);
+    if (pose == Pose::AimLeftShoulder) {
+        ASSERT_LT(camera->targetOffset.x, 0.0f);
+    }
+    if (pose == Pose::AimUp || pose == Pose::AimDown) {
+        ASSERT_NEAR(std::abs(camera->CameraZAxis()), 30.0f, 1e-3f);
+    }
     const bool left = Aiming(pose) || weapon.leftRelaxed;
     ASSERT_EQ(core->currentWeapon->usingLeftHand, left);
 
