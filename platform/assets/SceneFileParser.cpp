@@ -338,7 +338,7 @@ void Parser::ParseComponent(JValue j, int n) {
         Error(j, "a component needs a \"type\" naming its class");
         return;
     }
-    const TypeInfo* info = TypeRegistry::Find(type.Str());
+    const TypeInfo* info = TypeNamed(type.Str());
     if (!info) {
         Error(type, "unknown component type " + Quoted(type.Str()));
         return;
@@ -396,6 +396,15 @@ void Parser::ParseFields(JValue j, const TypeInfo& type, std::vector<Assign>& ou
                                                         : ParseValue(m, f->type, a.value, depth);
         if (!ok) out.pop_back();
     }
+}
+
+const TypeInfo* Parser::TypeNamed(std::string_view name) {
+    // A file names few types, over and over: the last ones found are asked first.
+    for (const auto& [known, type] : types_)
+        if (known == name) return type;
+    const TypeInfo* type = TypeRegistry::Find(name);
+    if (type && types_.size() < 8) types_.emplace_back(name, type);
+    return type;
 }
 
 const FieldInfo* Parser::FieldNamed(const TypeInfo& type, std::string_view name) {

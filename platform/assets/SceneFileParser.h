@@ -94,6 +94,9 @@ private:
     void ParseComponent(JValue j, int n);
     void ParseEnabled(JValue v, Comp& c);
     void ParseFields(JValue j, const TypeInfo& type, std::vector<Assign>& out, int depth);
+    // The component type of that name (TypeRegistry::Find, the types found kept).
+    const TypeInfo* TypeNamed(std::string_view name);
+    std::vector<std::pair<std::string_view, const TypeInfo*>> types_;  // names in the text
     // The field of that name of a type or its bases (a quicker TypeInfo::FindField).
     static const FieldInfo* FieldNamed(const TypeInfo& type, std::string_view name);
     void ParseOverrides(JValue j, int root, size_t end);
