@@ -310,9 +310,10 @@ void StableOrder(uint32_t* begin, uint32_t* end, Less less) {
 }  // namespace
 
 bool JsonTree::TapeSortMembers(uint32_t at) const {
+    // An object of one member is in order; most files (every file the library or the scene
+    // writer wrote) have their keys in order already: one pass tells.
+    if (((tape_[at] >> 32) & 0xffffff) <= 1) return false;
     const uint32_t close = static_cast<uint32_t>(tape_[at]) - 1;
-    // Most files (every file the library or the scene writer wrote) have their keys in order
-    // already: one pass tells.
     bool ordered = true;
     std::string_view last;
     for (uint32_t k = at + 1; k < close && ordered; k = TapeAfter(k + 1)) {

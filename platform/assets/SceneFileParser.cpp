@@ -3,6 +3,7 @@
 // the JSON pointer of the value they are about; it is spelled out only when one is reported.
 #include "platform/assets/SceneFileParser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/assets/JsonText.h"
@@ -128,27 +129,27 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
     Props props;
     for (const JValue m : j.GetMembers()) {
         const std::string_view key = m.Key();
-        if (key == "name")
+        if (KeyIs(key, "name"))
             props.name = m;
-        else if (key == "transform")
+        else if (KeyIs(key, "transform"))
             props.transform = m;
-        else if (key == "components")
+        else if (KeyIs(key, "components"))
             comps = m;
-        else if (key == "children")
+        else if (KeyIs(key, "children"))
             kids = m;
-        else if (key == "id")
+        else if (KeyIs(key, "id"))
             id = m;
-        else if (key == "tag")
+        else if (KeyIs(key, "tag"))
             props.tag = m;
-        else if (key == "layer")
+        else if (KeyIs(key, "layer"))
             props.layer = m;
-        else if (key == "active")
+        else if (KeyIs(key, "active"))
             props.active = m;
-        else if (key == "parent")
+        else if (KeyIs(key, "parent"))
             par = m;
-        else if (key == "template")
+        else if (KeyIs(key, "template"))
             tmpl = m;
-        else if (key == "overrides")
+        else if (KeyIs(key, "overrides"))
             overrides = m;
         else
             Warn(m, "unknown key, ignored");
@@ -289,20 +290,20 @@ void Parser::ParseTransform(JValue t, int n) {
     Value v;
     for (const JValue m : t.GetMembers()) {
         const std::string_view key = m.Key();
-        if (key == "position" || key == "scale") {
+        if (KeyIs(key, "position") || KeyIs(key, "scale")) {
             if (ParseFloats(m, 3, 3, v)) {
                 const Vec3 p(v.f[0], v.f[1], v.f[2]);
                 // Beyond this a world transform overflows to infinity once composed.
-                const float limit = key == "position" ? kMaxPosition : kMaxScale;
+                const float limit = KeyIs(key, "position") ? kMaxPosition : kMaxScale;
                 if (!(std::fabs(p.x) <= limit && std::fabs(p.y) <= limit &&
                       std::fabs(p.z) <= limit)) {
                     Error(m, std::string(key) + " values must lie within +-" +
-                                 (key == "position" ? "1e9" : "1e6"));
+                                 (KeyIs(key, "position") ? "1e9" : "1e6"));
                     continue;
                 }
-                (key == "position" ? nodes_[n].position : nodes_[n].scale) = p;
+                (KeyIs(key, "position") ? nodes_[n].position : nodes_[n].scale) = p;
             }
-        } else if (key == "rotation") {
+        } else if (KeyIs(key, "rotation")) {
             if (ParseRotation(m, v)) nodes_[n].rotation = QuatXYZW(v.f[0], v.f[1], v.f[2], v.f[3]);
         } else {
             Warn(m, "unknown key, ignored");
@@ -329,9 +330,9 @@ void Parser::ParseComponent(JValue j, int n) {
     JValue type, id;
     for (const JValue m : members) {
         const std::string_view key = m.Key();
-        if (key == "type")
+        if (KeyIs(key, "type"))
             type = m;
-        else if (key == "id")
+        else if (KeyIs(key, "id"))
             id = m;
     }
     if (!type || !type.IsString()) {
@@ -354,10 +355,10 @@ void Parser::ParseComponent(JValue j, int n) {
     if (id) DefineId(id, {n, ci});
     for (const JValue m : members) {
         const std::string_view key = m.Key();
-        if (key == "type" || key == "id") continue;
-        if (key == "enabled")
+        if (KeyIs(key, "type") || KeyIs(key, "id")) continue;
+        if (KeyIs(key, "enabled"))
             ParseEnabled(m, c);
-        else if (key == "fields")
+        else if (KeyIs(key, "fields"))
             ParseFields(m, *c.type, c.fields, 0);
         else
             Warn(m, "unknown key, ignored");
@@ -411,7 +412,9 @@ const FieldInfo* Parser::FieldNamed(const TypeInfo& type, std::string_view name)
     if (name.empty()) return type.FindField(name);
     for (const TypeInfo* t = &type; t; t = t->base)
         for (const FieldInfo& f : t->fields)
-            if (f.name.size() == name.size() && f.name[0] == name[0] && f.name == name) return &f;
+            if (f.name.size() == name.size() && f.name[0] == name[0] &&
+                std::equal(name.begin(), name.end(), f.name.begin()))
+                return &f;
     return nullptr;
 }
 

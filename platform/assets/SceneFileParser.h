@@ -18,6 +18,16 @@ namespace Engine::SceneFileDetail {
 
 using JValue = JsonTree::Value;
 
+// Whether a member's key is `name`. Keys are short: compared byte by byte here rather than
+// through a library call.
+template <size_t N>
+inline bool KeyIs(std::string_view key, const char (&name)[N]) {
+    if (key.size() != N - 1) return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (key[i] != name[i]) return false;
+    return true;
+}
+
 // An unresolved reference: by id or by path, optionally naming the component type.
 struct PendingRef {
     bool byPath = false;

@@ -191,11 +191,11 @@ bool Parser::ParseRef(JValue v, const ValueType& t, Value& out) {
     bool unknown = false;
     for (const JValue m : members) {
         const std::string_view key = m.Key();
-        if (key == "ref")
+        if (KeyIs(key, "ref"))
             ref = m;
-        else if (key == "path")
+        else if (KeyIs(key, "path"))
             path = m;
-        else if (key == "component")
+        else if (KeyIs(key, "component"))
             component = m;
         else
             unknown = true;
@@ -240,11 +240,12 @@ bool Parser::ParseAsset(JValue v, const ValueType& t, Value& out) {
         return false;
     }
     std::string error;
-    out.asset = AssetRegistry::LoadUntyped(t.assetType, v.Str(), error);
-    if (!out.asset) {
+    std::shared_ptr<void> asset = AssetRegistry::LoadUntyped(t.assetType, v.Str(), error);
+    if (!asset) {
         Error(v, error.empty() ? "cannot load asset " + Quoted(v.Str()) : error);
         return false;
     }
+    out.asset = std::move(asset);
     return true;
 }
 
@@ -256,10 +257,10 @@ bool Parser::ParseList(JValue v, const FieldInfo& f, Value& out, int depth) {
         return false;
     }
     bool ok = true;
-    out.items.resize(v.Size());
+    std::vector<Value>& items = out.items;
+    items.resize(v.Size());
     size_t k = 0;
-    for (const JValue e : v.GetElements())
-        ok = ParseValue(e, f.element, out.items[k++], depth) && ok;
+    for (const JValue e : v.GetElements()) ok = ParseValue(e, f.element, items[k++], depth) && ok;
     return ok;
 }
 
