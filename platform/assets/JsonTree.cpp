@@ -195,8 +195,11 @@ std::unique_ptr<simdjson::dom::parser>& SpareParser() {
 JsonTree::JsonTree() = default;
 
 JsonTree::~JsonTree() {
-    if (parser_ && parser_->capacity() <= kReusedParserLimit && !SpareParser())
-        SpareParser() = std::move(parser_);
+    // The larger buffers are the ones kept (a template read inside a level leaves its small
+    // parser behind first).
+    if (!parser_ || parser_->capacity() > kReusedParserLimit) return;
+    std::unique_ptr<simdjson::dom::parser>& spare = SpareParser();
+    if (!spare || spare->capacity() < parser_->capacity()) spare = std::move(parser_);
 }
 
 void JsonTree::Clear() {
@@ -444,7 +447,7 @@ bool JsonTree::Value::GetInt(int& out) const {
     return false;
 }
 
-size_t JsonTree::Value::Size() const {
+size_t JsonTree::Value::SlowSize() const {
     if (OnTape()) {
         const char t = tree_->TapeType(index_);
         return t == '[' || t == '{' ? tree_->TapeCount(index_) : 0;

@@ -165,9 +165,35 @@ public:
     double Number() const;
     /// A whole number that fits in `int`, else false.
     bool GetInt(int& out) const;
+    /// Any number as a double, else false (one look at the value where IsNumber and Number
+    /// would take two).
+    bool GetNumber(double& out) const {
+        if (OnTape()) {
+            const char t = tree_->TapeType(index_);
+            const uint64_t bits = tree_->TapeBits(index_);
+            if (t == 'd')
+                std::memcpy(&out, &bits, sizeof out);
+            else if (t == 'l')
+                out = static_cast<double>(static_cast<int64_t>(bits));
+            else if (t == 'u')
+                out = static_cast<double>(bits);
+            else
+                return false;
+            return true;
+        }
+        if (!IsNumber()) return false;
+        out = Number();
+        return true;
+    }
 
     /// Elements of an array or members of an object (equal keys counted once).
-    size_t Size() const;
+    size_t Size() const {
+        // An array's count is on the tape (up to 2^24 - 1).
+        if (OnTape() && tree_->TapeType(index_) == '[' &&
+            ((tree_->tape_[index_] >> 32) & 0xffffff) < 0xffffff)
+            return static_cast<size_t>((tree_->tape_[index_] >> 32) & 0xffffff);
+        return SlowSize();
+    }
     /// Element `k` of an array, or member `k` of an object in key order. Walks are cheaper
     /// with Members() and Elements().
     Value operator[](size_t k) const;
@@ -202,6 +228,7 @@ private:
     const Node& N() const { return tree_ ? tree_->nodes_[index_] : kNoNode; }
     bool OnTape() const { return tree_ && tree_->tape_; }
     std::string_view NodeKey() const;
+    size_t SlowSize() const;
     static const Node kNoNode;
     const JsonTree* tree_ = nullptr;
     uint32_t index_ = 0;    // in nodes_, or on the tape

@@ -11,11 +11,11 @@
 namespace Engine::SceneFileDetail {
 
 bool Parser::ParseFloat(JValue v, float& out) {
-    if (!v.IsNumber()) {
+    double d = 0.0;
+    if (!v.GetNumber(d)) {
         Error(v, std::string("expected a number, got ") + v.TypeName());
         return false;
     }
-    const double d = v.Number();
     if (!(std::fabs(d) <= JsonText::kMaxFloatValue)) {
         Error(v, JsonText::FloatRangeMessage(d));
         return false;
