@@ -28,8 +28,9 @@ struct Assign;
 
 struct Value {
     // Made by the thousand as a file is read: members set one by one, not the whole value
-    // cleared first.
-    Value() noexcept {}
+    // cleared first. Defined below, once Assign is complete: the constructor's clean-up
+    // path destroys the record list.
+    Value() noexcept;
     FieldKind kind = FieldKind::Int;
     bool b = false;
     int i = 0;
@@ -48,6 +49,8 @@ struct Assign {
     const FieldInfo* field = nullptr;
     Value value;
 };
+
+inline Value::Value() noexcept {}
 
 struct Comp {
     const TypeInfo* type = nullptr;
