@@ -139,32 +139,45 @@ float MatrixGap(const Mat4& a, const Mat4& b) {
 // sequences of float operations), materials equal.
 void CheckAgainstReference(benchmark::State& state, const RenderFrame& f,
                            const ReferenceLists& ref) {
-    bool same = true;
     float gap = 0;
-    size_t drawn = 0, casters = 0;
+    size_t drawn = 0, casters = 0, refDrawn = 0, refCasters = 0, differing = 0;
     for (int s = 0; s < kPrimitiveShapeCount; ++s) {
         const auto& ours = f.meshes[s];
         const auto& theirs = ref.meshes[s];
-        same = same && ours.size() == theirs.size() && f.casters[s].size() == ref.casters[s].size();
-        if (!same) break;
-        for (size_t i = 0; i < ours.size(); ++i) {
-            gap = std::max(gap, MatrixGap(ours[i].model, theirs[i].model));
-            for (int k = 0; k < 3; ++k)
-                gap = std::max(gap, Length(Vec3(ours[i].normal[k] - theirs[i].normal[k])));
-            same = same && ours[i].color == theirs[i].color &&
-                   ours[i].patternColor == theirs[i].patternColor &&
-                   ours[i].params == theirs[i].params;
-        }
-        for (size_t i = 0; i < f.casters[s].size(); ++i)
-            gap = std::max(gap, MatrixGap(f.casters[s][i], ref.casters[s][i]));
         drawn += ours.size();
         casters += f.casters[s].size();
+        refDrawn += theirs.size();
+        refCasters += ref.casters[s].size();
+        for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+            float g = MatrixGap(ours[i].model, theirs[i].model);
+            for (int k = 0; k < 3; ++k)
+                g = std::max(g, Length(Vec3(ours[i].normal[k] - theirs[i].normal[k])));
+            const bool same = g <= 1e-4f && ours[i].color == theirs[i].color &&
+                              ours[i].patternColor == theirs[i].patternColor &&
+                              ours[i].params == theirs[i].params;
+            differing += same ? 0 : 1;
+            gap = std::max(gap, g);
+        }
+        for (size_t i = 0; i < std::min(f.casters[s].size(), ref.casters[s].size()); ++i) {
+            const float g = MatrixGap(f.casters[s][i], ref.casters[s][i]);
+            differing += g <= 1e-4f ? 0 : 1;
+            gap = std::max(gap, g);
+        }
+        differing += std::max(ours.size(), theirs.size()) - std::min(ours.size(), theirs.size());
+        differing += std::max(f.casters[s].size(), ref.casters[s].size()) -
+                     std::min(f.casters[s].size(), ref.casters[s].size());
     }
-    same = same && gap <= 1e-4f;
-    ReportCheck(state, same,
-                Said("same %zu drawn and %zu casters in the same order as the reference, "
-                     "largest difference %.1g",
-                     drawn, casters, static_cast<double>(gap)));
+    if (differing == 0) {
+        ReportCheck(state, true,
+                    Said("same %zu drawn and %zu casters in the same order as the reference, "
+                         "largest difference %.1g",
+                         drawn, casters, static_cast<double>(gap)));
+    } else {
+        ReportCheck(state, false,
+                    Said("%zu drawn and %zu casters against the reference's %zu and %zu, %zu "
+                         "entries differ",
+                         drawn, casters, refDrawn, refCasters, differing));
+    }
 }
 
 double ReferenceMicroseconds(const Scene& scene, const RenderFrame& f, ReferenceLists& out) {
