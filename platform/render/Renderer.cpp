@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/core/Log.h"
@@ -222,9 +223,12 @@ void Renderer::Gather() {
 
     Camera* camera = CurrentCamera();
     lastCamera_ = camera;
-    const size_t overlayQuads = stats_.overlayQuads;  // counted at the last present
+    const size_t overlayQuads = stats_.overlayQuads;    // counted at the last present
+    std::string cameraName = std::move(stats_.camera);  // its storage is kept
+    cameraName.clear();
     stats_ = {};
     stats_.overlayQuads = overlayQuads;
+    stats_.camera = std::move(cameraName);
     if (camera) {
         const Transform& t = camera->GetTransform();
         f.hasCamera = true;
@@ -236,7 +240,7 @@ void Renderer::Gather() {
         f.cameraRight = drawnTurn * Axis::Right;
         f.cameraUp = drawnTurn * Axis::Up;
         f.farPlane = camera->farPlane;
-        stats_.camera = camera->GetObject().Name();
+        stats_.camera.assign(camera->GetObject().Name());
     }
 
     // The first enabled light; without one a default sun from the upper left.
@@ -340,11 +344,21 @@ void Renderer::Gather() {
     // Alpha-blended billboards are drawn far to near so that nearer smoke covers farther.
     if (f.hasCamera && f.particles.size() > 1) {
         const Vec3 eye = f.cameraPosition;
-        std::sort(f.particles.begin(), f.particles.end(),
-                  [&](const ParticleInstance& a, const ParticleInstance& b) {
-                      return SqrLength(Vec3(a.positionSize) - eye) >
-                             SqrLength(Vec3(b.positionSize) - eye);
-                  });
+        // Sorted by integer keys computed once each: the square distance's bits (which order
+        // like the distance, as it is never negative) inverted so the farthest comes first,
+        // then the particle's place, so that equal distances keep a fixed order.
+        particleOrder_.clear();
+        for (size_t i = 0; i < f.particles.size(); ++i) {
+            const float d = SqrLength(Vec3(f.particles[i].positionSize) - eye);
+            uint32_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            particleOrder_.push_back((static_cast<uint64_t>(~bits) << 32) | i);
+        }
+        std::sort(particleOrder_.begin(), particleOrder_.end());
+        sortedParticles_.clear();
+        for (uint64_t key : particleOrder_)
+            sortedParticles_.push_back(f.particles[static_cast<uint32_t>(key)]);
+        f.particles.swap(sortedParticles_);
     }
 
     if (debugOverlay_) {

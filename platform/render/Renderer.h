@@ -31,6 +31,7 @@ class WaterSurface;
 class Window;
 class OverlayQueue;
 class GlBackend;
+struct ParticleInstance;
 struct RenderFrame;
 struct SurfaceLook;
 struct SurfaceMesh;
@@ -144,6 +145,8 @@ private:
     bool frameStale_ = false;  // headless: a frame went by without being gathered
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
+    std::vector<uint64_t> particleOrder_;            // sort keys of the blended particles
+    std::vector<ParticleInstance> sortedParticles_;  // swapped with the frame's list
     std::vector<Ref<WaterSurface>> waters_;
     struct Surface {
         int id = 0;

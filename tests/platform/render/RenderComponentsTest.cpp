@@ -594,11 +594,22 @@ TEST_F(ParticleTest, ConeEmitsAroundTheForwardAxisWithinItsAngle) {
 TEST_F(ParticleTest, LiveParticlesReachTheFrameAsBillboards) {
     MakeCamera("Cam", 0);
     ParticleSystem* p = MakeSystem("P");
+    // Ahead of the camera and blowing towards it: the oldest particles are the nearest.
+    p->GetTransform().SetPosition({0, 0, 20});
+    p->GetTransform().LookAt({0, 0, 0});
     ParticleSystem* flash = MakeSystem("Flash");
     flash->additive = true;
     Frames(30);
     EXPECT_EQ(renderer->LastFrame().particles.size(), p->Particles().size());
     EXPECT_EQ(renderer->LastFrame().additiveParticles.size(), flash->Particles().size());
+    // Blended billboards come far to near, so that nearer smoke covers farther.
+    const std::vector<ParticleInstance>& blended = renderer->LastFrame().particles;
+    const Vec3 eye = renderer->LastFrame().cameraPosition;
+    ASSERT_GT(blended.size(), 2u);
+    for (size_t i = 1; i < blended.size(); ++i)
+        EXPECT_GE(SqrLength(Vec3(blended[i - 1].positionSize) - eye),
+                  SqrLength(Vec3(blended[i].positionSize) - eye))
+            << i;
     p->GetObject().SetActive(false);
     Frames(1);
     EXPECT_TRUE(renderer->LastFrame().particles.empty());
