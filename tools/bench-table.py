@@ -285,7 +285,8 @@ PAIRS = [("layer_us", "raw_us", "µs", "raw Bullet"), ("layer_ms", "raw_ms", "ms
          ("us_per_agent", "raw_us_per_agent", "µs", "raw DetourCrowd"),
          ("ours_ms", "simdjson_ms", "ms", "simdjson"),
          ("layer_us_per_vehicle_step", "raw_us_per_vehicle_step", "µs", "raw Bullet"),
-         ("vector_us", "buffer_us", "µs", "buffer form")]
+         ("vector_us", "buffer_us", "µs", "buffer form"),
+         ("gather_us", "reference_us", "µs", "straightforward gather")]
 
 
 def other_rows(results, used):
