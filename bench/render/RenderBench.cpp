@@ -194,6 +194,13 @@ void WriteOtherMemory(std::vector<char>& other) {
     benchmark::ClobberMemory();
 }
 
+// Turns the camera a little about the scene's centre: the view's edges sweep over the boxes.
+void TurnCamera(const Scene& scene, int frame) {
+    const float turn = 0.3f * std::sin(static_cast<float>(frame) * 0.05f);
+    scene.camera->GetTransform().SetPosition({60 * std::sin(turn), 30, -60 * std::cos(turn)});
+    scene.camera->GetTransform().LookAt({0, 0, 0});
+}
+
 // ---- benchmarks ----------------------------------------------------------------------------
 
 void BM_HeadlessGather(benchmark::State& state) {
@@ -244,10 +251,7 @@ void BM_GatherMoving(benchmark::State& state) {
     double gather = 0, reference = 0;
     int frame = 0;
     for (auto _ : state) {
-        ++frame;
-        const float turn = 0.3f * std::sin(static_cast<float>(frame) * 0.05f);
-        scene.camera->GetTransform().SetPosition({60 * std::sin(turn), 30, -60 * std::cos(turn)});
-        scene.camera->GetTransform().LookAt({0, 0, 0});
+        TurnCamera(scene, ++frame);
         for (size_t i = 1 + frame % 10; i < scene.meshes.size(); i += 10) {
             Transform& t = scene.meshes[i]->GetTransform();
             Vec3 p = t.Position();
@@ -297,8 +301,9 @@ void BM_GatherCold(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherCold)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Whole frames in a window; the reference gathers each drawn frame right after it.
-void BM_GlFrame(benchmark::State& state) {
+// Whole frames in a window, the camera still or turning; the reference gathers each drawn
+// frame right after it.
+void GlFrames(benchmark::State& state, bool turning) {
     Log::SetStderr(false);
     WindowSettings settings;
     settings.vsync = false;
@@ -315,7 +320,9 @@ void BM_GlFrame(benchmark::State& state) {
     world.Step(1.0f / 60);
     ReferenceLists ref;
     double gather = 0, reference = 0;
+    int frame = 0;
     for (auto _ : state) {
+        if (turning) TurnCamera(scene, ++frame);
         world.Step(1.0f / 60);
         gather += r->Stats().gatherMicroseconds;
         state.PauseTiming();
@@ -329,7 +336,17 @@ void BM_GlFrame(benchmark::State& state) {
     state.counters["reference_us"] = reference / n;
     CheckAgainstReference(state, r->LastFrame(), ref);
 }
+
+void BM_GlFrame(benchmark::State& state) {
+    GlFrames(state, false);
+}
 BENCHMARK(BM_GlFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// With the camera turning the lists are filled again every frame.
+void BM_GlFrameTurning(benchmark::State& state) {
+    GlFrames(state, true);
+}
+BENCHMARK(BM_GlFrameTurning)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

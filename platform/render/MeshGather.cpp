@@ -62,7 +62,10 @@ void MeshGather::Attach(MeshRenderer& mesh) {
     Slot s;
     s.renderer = &mesh;
     slots_.push_back(s);
-    built_.emplace_back();
+    instances_.emplace_back();
+    shapes_.push_back(0);
+    viewIndex_.push_back(0);
+    shadowIndex_.push_back(0);
     Resize(slot + 1);
     x_[slot] = y_[slot] = z_[slot] = radius_[slot] = 0.0f;
     flags_[slot] = drawn_[slot] = 0;
@@ -73,7 +76,10 @@ void MeshGather::Attach(MeshRenderer& mesh) {
 
 void MeshGather::Move(size_t from, size_t to) {
     slots_[to] = slots_[from];
-    built_[to] = built_[from];
+    instances_[to] = instances_[from];
+    shapes_[to] = shapes_[from];
+    viewIndex_[to] = viewIndex_[from];
+    shadowIndex_[to] = shadowIndex_[from];
     x_[to] = x_[from];
     y_[to] = y_[from];
     z_[to] = z_[from];
@@ -94,7 +100,10 @@ void MeshGather::Detach(MeshRenderer& mesh) {
     const size_t last = slots_.size() - 1;
     if (static_cast<size_t>(slot) != last) Move(last, static_cast<size_t>(slot));
     slots_.pop_back();
-    built_.pop_back();
+    instances_.pop_back();
+    shapes_.pop_back();
+    viewIndex_.pop_back();
+    shadowIndex_.pop_back();
     Resize(last);
     mesh.drawSlot_ = -1;
     mesh.queued_ = false;
@@ -114,11 +123,10 @@ void MeshGather::Queue(MeshRenderer& mesh) {
 }
 
 void MeshGather::Rebuild(size_t slot) {
-    Built& e = built_[slot];
     Slot& s = slots_[slot];
     MeshRenderer& m = *s.renderer;
     m.queued_ = false;
-    std::memcpy(e.look, m.LookBytes(), MeshRenderer::kLookBytes);
+    std::memcpy(s.look, m.LookBytes(), MeshRenderer::kLookBytes);
     // Bodies between physics steps are drawn at their interpolated pose: a mesh below a
     // transform with a draw correction is built again every frame, as its correction moves
     // without its transform. (Reading the placement re-arms the transform's report of the
@@ -128,7 +136,7 @@ void MeshGather::Rebuild(size_t slot) {
     for (const Transform* up = &t; up && !s.corrected; up = up->Parent())
         s.corrected = up->GetDrawCorrection() != nullptr;
     const Mat4 objectToWorld = t.DrawnLocalToWorld();
-    MeshInstance& inst = e.instance;
+    MeshInstance& inst = instances_[slot];
     if (IsIdentity(m.offset, 0.0f) && IsIdentity(m.rotation, 0.0f)) {
         inst.model = glm::scale(objectToWorld, m.size);
     } else {
@@ -138,7 +146,7 @@ void MeshGather::Rebuild(size_t slot) {
     inst.scale = Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
     const int shape = static_cast<int>(m.shape);
     const bool known = shape >= 0 && shape < kPrimitiveShapeCount;
-    s.shape = static_cast<uint8_t>(known ? shape : 0);
+    shapes_[slot] = static_cast<uint8_t>(known ? shape : 0);
     // A bounding sphere of the unit shape, grown by the largest axis scale.
     x_[slot] = inst.model[3].x;
     y_[slot] = inst.model[3].y;
@@ -159,12 +167,12 @@ void MeshGather::Rebuild(size_t slot) {
 void MeshGather::CheckUnrefreshedWrites(bool& sameLists) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         MeshRenderer& m = *slots_[i].renderer;
-        if (SameLook(built_[i].look, m.LookBytes())) continue;
+        if (SameLook(slots_[i].look, m.LookBytes())) continue;
         Log::Error("[Renderer] the drawn fields of the mesh renderer on \"", m.GetObject().Name(),
                    "\" were written without Refresh(): without checks they would not show");
-        const uint8_t shape = slots_[i].shape;
+        const uint8_t shape = shapes_[i];
         Rebuild(i);
-        if (slots_[i].shape != shape) sameLists = false;
+        if (shapes_[i] != shape) sameLists = false;
         rebuilt_.push_back(static_cast<uint32_t>(i));
     }
 }
@@ -176,9 +184,9 @@ void MeshGather::Gather(RenderFrame& f, const Frustum* view, const Frustum* ligh
     for (uint32_t i : queue_) {
         // Entries of slots that were detached or built since are skipped.
         if (i >= count || !slots_[i].renderer->queued_) continue;
-        const uint8_t shape = slots_[i].shape;
+        const uint8_t shape = shapes_[i];
         Rebuild(i);
-        if (slots_[i].shape != shape) sameLists = false;
+        if (shapes_[i] != shape) sameLists = false;
         rebuilt_.push_back(i);
     }
     queue_.clear();
@@ -216,10 +224,9 @@ void MeshGather::Gather(RenderFrame& f, const Frustum* view, const Frustum* ligh
     // same order): then only the entries of rebuilt meshes are written again, in place.
     if (sameLists) {
         for (uint32_t i : rebuilt_) {
-            const Built& e = built_[i];
-            const uint8_t shape = slots_[i].shape;
-            if (drawn_[i] & kInView) f.meshes[shape][e.viewIndex] = e.instance;
-            if (drawn_[i] & kInShadow) f.casters[shape][e.shadowIndex] = e.instance.model;
+            const uint8_t shape = shapes_[i];
+            if (drawn_[i] & kInView) f.meshes[shape][viewIndex_[i]] = instances_[i];
+            if (drawn_[i] & kInShadow) f.casters[shape][shadowIndex_[i]] = instances_[i].model;
         }
     } else {
         for (auto& list : f.meshes) list.clear();
@@ -227,15 +234,14 @@ void MeshGather::Gather(RenderFrame& f, const Frustum* view, const Frustum* ligh
         for (size_t i = 0; i < count; ++i) {
             const uint8_t drawn = drawn_[i];
             if (!drawn) continue;
-            Built& e = built_[i];
-            const uint8_t shape = slots_[i].shape;
+            const uint8_t shape = shapes_[i];
             if (drawn & kInView) {
-                e.viewIndex = static_cast<uint32_t>(f.meshes[shape].size());
-                f.meshes[shape].push_back(e.instance);
+                viewIndex_[i] = static_cast<uint32_t>(f.meshes[shape].size());
+                f.meshes[shape].push_back(instances_[i]);
             }
             if (drawn & kInShadow) {
-                e.shadowIndex = static_cast<uint32_t>(f.casters[shape].size());
-                f.casters[shape].push_back(e.instance.model);
+                shadowIndex_[i] = static_cast<uint32_t>(f.casters[shape].size());
+                f.casters[shape].push_back(instances_[i].model);
             }
         }
     }

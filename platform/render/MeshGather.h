@@ -31,24 +31,24 @@ public:
     void Gather(RenderFrame& frame, const Frustum* view, const Frustum* lightBox);
 
 private:
+    // What is read of a slot only when it is built or checked.
     struct Slot {
         MeshRenderer* renderer = nullptr;  // attached renderers detach before they go
-        uint8_t shape = 0;
-        bool corrected = false;  // drawn with a correction from a transform above
-    };
-    struct Built {
+        bool corrected = false;            // drawn with a correction from a transform above
         unsigned char look[MeshRenderer::kLookBytes];  // the drawn fields it was built from
-        MeshInstance instance;                         // mesh space to world, normals and material
-        uint32_t viewIndex = 0, shadowIndex = 0;       // its entries in the frame's lists
     };
     void Rebuild(size_t slot);
     void Resize(size_t count);
     void Move(size_t from, size_t to);
     void CheckUnrefreshedWrites(bool& sameLists);
 
-    // Per slot, in slot order; the cull arrays hold Count() rounded up to four entries.
+    // Per slot, in slot order; the cull arrays hold Count() rounded up to four entries. What
+    // filling the lists reads lies in arrays of its own, so that it streams.
     std::vector<Slot> slots_;
-    std::vector<Built> built_;
+    std::vector<MeshInstance> instances_;  // mesh space to world, normals and material
+    std::vector<uint8_t> shapes_;          // the list each is drawn in
+    std::vector<uint32_t> viewIndex_;      // entries in the frame's lists
+    std::vector<uint32_t> shadowIndex_;
     std::vector<float> x_, y_, z_, radius_;  // bounding sphere in world space
     std::vector<uint8_t> flags_;             // kValid, kCasts
     std::vector<uint8_t> drawn_;             // kInView, kInShadow in the last frame gathered
