@@ -203,11 +203,12 @@ def goal_rows(results, app):
                     "layer_ms", "raw_ms", "ms", "raw Bullet", "≤ 1.2× raw Bullet",
                     ratio_limit=1.2),
         counter_row(results, "gather of 10,000 meshes in a window", "bench_render",
-                    "BM_GlFrame/10000", "gather_us", unit="µs", goal="≤ 150 µs (was 310)",
-                    limit=150),
+                    "BM_GlFrame/10000", "gather_us", "reference_us", "µs",
+                    "straightforward gather", goal="≤ 150 µs (was 310)", limit=150,
+                    need_check=True),
         counter_row(results, "gather of 10,000 meshes, cold (64 MiB written between frames)",
-                    "bench_render", "BM_GatherCold/10000", "gather_us", unit="µs",
-                    goal="≤ 150 µs", limit=150),
+                    "bench_render", "BM_GatherCold/10000", "gather_us", "reference_us", "µs",
+                    "straightforward gather", goal="≤ 150 µs", limit=150, need_check=True),
         counter_row(results, "scene-file parse of 5,000 objects (1.1 MB of script components)",
                     "bench_assets", "BM_ParseScene5000", "ours_ms", "simdjson_ms", "ms",
                     "simdjson's bare parse", "≤ 3× simdjson", ratio_limit=3.0, need_check=True),
@@ -288,7 +289,8 @@ PAIRS = [("layer_us", "raw_us", "µs", "raw Bullet"), ("layer_ms", "raw_ms", "ms
          ("us_per_agent", "raw_us_per_agent", "µs", "raw DetourCrowd"),
          ("ours_ms", "simdjson_ms", "ms", "simdjson"),
          ("layer_us_per_vehicle_step", "raw_us_per_vehicle_step", "µs", "raw Bullet"),
-         ("vector_us", "buffer_us", "µs", "buffer form")]
+         ("vector_us", "buffer_us", "µs", "buffer form"),
+         ("gather_us", "reference_us", "µs", "straightforward gather")]
 
 
 def other_rows(results, used):

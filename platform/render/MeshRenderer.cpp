@@ -24,11 +24,17 @@ Mat4 MeshRenderer::LocalToWorld() const {
     return GetTransform().DrawnLocalToWorld() * TRS(offset, Euler(rotation), size);
 }
 
+void MeshRenderer::Refresh() {
+    // Queued once until the renderer builds the slot; a renderer not attached is read in
+    // full when it is.
+    if (queued_ || drawSlot_ < 0) return;
+    if (Renderer* r = GetWorld().GetSubsystem<Renderer>()) r->Changed(*this);
+}
+
 void MeshRenderer::OnEnable() {
     Renderer* r = GetWorld().GetSubsystem<Renderer>();
     if (!r) return;
     // Told of every move, so that the renderer keeps the placement of a still mesh.
-    moved_ = true;
     if (!watching_) GetTransform().AddWatcher(*this);
     watching_ = true;
     r->Attach(*this);

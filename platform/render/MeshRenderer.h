@@ -1,6 +1,10 @@
 // Shows a procedural mesh on its object with a simple material: a colour and an optional
 // procedural pattern mixed with a second colour. Drawn while the renderer is enabled and its
 // object is active in the hierarchy.
+//
+// The renderer reads the drawn fields (`shape` to `unlit`) when the mesh is enabled and
+// keeps what it built: fields written later show after Refresh(). Moves of the object or of
+// any transform above it are seen without a call.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -28,15 +32,14 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     bool unlit = false;  // colour shown as is, without light, shadow or fog (markers)
-    // (The fields from `shape` to `unlit` lie together: the renderer keeps a copy of their
-    // bytes to notice direct writes with one comparison. The moved flag follows them, so that
-    // the renderer's check of a still mesh reads these two cache lines and no others.)
-private:
-    bool moved_ = true;  // the placement may have changed since the renderer read it
+    // (The fields from `shape` to `unlit` lie together: in builds with checks the renderer
+    // keeps a copy of their bytes to report writes that were not followed by Refresh().)
 
-public:
     /// Mesh space to world space: the object's placement, then offset, rotation and size.
     Mat4 LocalToWorld() const;
+
+    /// Has the renderer read the drawn fields again in the next frame, after they were written.
+    void Refresh();
 
     /// The bytes of the drawn fields, `shape` to `unlit`.
     const unsigned char* LookBytes() const {
@@ -51,10 +54,11 @@ public:
     void OnDestroy() override;
 
 private:
-    friend class Renderer;
-    void TransformMoved(Transform&) override { moved_ = true; }
+    friend class MeshGather;
+    void TransformMoved(Transform&) override { Refresh(); }
     void Unwatch();
-    int drawSlot_ = -1;  // index in the renderer's draw list while enabled
+    int drawSlot_ = -1;    // the renderer's slot while attached
+    bool queued_ = false;  // the slot is to be built again in the next gather
     bool watching_ = false;
 };
 

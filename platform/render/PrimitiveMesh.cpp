@@ -4,6 +4,20 @@
 #include <cmath>
 
 namespace Engine {
+
+float PrimitiveBoundingRadius(PrimitiveShape shape) {
+    constexpr float kRadius[kPrimitiveShapeCount] = {
+        0.8661f,  // box: half the diagonal of the unit cube
+        0.5f,     // sphere
+        1.0f,     // capsule: height 2
+        1.1181f,  // cylinder: radius 0.5, half height 1
+        0.7072f,  // cone: base rim and tip from the centre
+        0.7072f,  // plane
+        0.8661f,  // wedge
+    };
+    const int i = static_cast<int>(shape);
+    return i >= 0 && i < kPrimitiveShapeCount ? kRadius[i] : 0.0f;
+}
 namespace {
 
 // Adds triangles facing away from an interior point, so that every convex shape gets

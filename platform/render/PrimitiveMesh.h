@@ -17,6 +17,10 @@ SW_ENUM(PrimitiveShape, Box, Sphere, Capsule, Cylinder, Cone, Plane, Wedge)
 
 inline constexpr int kPrimitiveShapeCount = 7;
 
+/// Radius of the smallest sphere about the origin around the unit shape (0 for an unknown
+/// value), for culling.
+float PrimitiveBoundingRadius(PrimitiveShape shape);
+
 /// One vertex: position and normal in mesh space, texture coordinates 0..1 per face.
 struct MeshVertex {
     Vec3 position;

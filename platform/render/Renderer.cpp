@@ -9,14 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshGather.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OverlayQueue.h"
 #include "platform/render/ParticleSystem.h"
@@ -51,114 +52,13 @@ void AddOnce(std::vector<Ref<T>>& list, T* item) {
     list.emplace_back(item);
 }
 
-bool IsIdentity(const Vec3& v, float value) {
-    return v.x == value && v.y == value && v.z == value;
-}
-
-// Radius of the sphere around each unit shape (see PrimitiveShape), for culling.
-constexpr float kShapeRadius[kPrimitiveShapeCount] = {
-    0.8661f,  // box: half the diagonal of the unit cube
-    0.5f,     // sphere
-    1.0f,     // capsule: height 2
-    1.1181f,  // cylinder: radius 0.5, half height 1
-    0.7072f,  // cone: base rim and tip from the centre
-    0.7072f,  // plane
-    0.8661f,  // wedge
-};
-
-// The six planes of a view volume from its view-projection matrix (OpenGL clip space),
-// each normalised so that distances are in metres.
-// Four floats side by side, one plane per lane (the compiler's portable vector type).
-typedef float Lanes __attribute__((vector_size(16)));
-
-struct Frustum {
-    Vec4 planes[6];
-    // The planes by component, four to a group; the two lanes past the sixth plane hold a
-    // plane that every point is far inside.
-    Lanes x[2], y[2], z[2], w[2];
-    void Set(const Mat4& m) {
-        const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
-        const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
-        const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
-        const Vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-        const Vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1,
-                             row3 - row1, row3 + row2, row3 - row2};
-        for (int i = 0; i < 6; ++i) {
-            const float len = glm::length(Vec3(raw[i]));
-            planes[i] = len > 0 ? raw[i] / len : Vec4(0, 0, 0, 1);
-        }
-        for (int i = 0; i < 8; ++i) {
-            const Vec4 p = i < 6 ? planes[i] : Vec4(0, 0, 0, std::numeric_limits<float>::max());
-            x[i / 4][i % 4] = p.x;
-            y[i / 4][i % 4] = p.y;
-            z[i / 4][i % 4] = p.z;
-            w[i / 4][i % 4] = p.w;
-        }
-    }
-    /// True unless the sphere lies wholly outside one plane: the six signed distances
-    /// (x c.x + y c.y + z c.z + w, in that order) are found four at a time.
-    bool Touches(const Vec3& c, float r) const {
-        const Lanes cx = {c.x, c.x, c.x, c.x}, cy = {c.y, c.y, c.y, c.y};
-        const Lanes cz = {c.z, c.z, c.z, c.z}, nr = {-r, -r, -r, -r};
-        const Lanes d0 = x[0] * cx + y[0] * cy + z[0] * cz + w[0];
-        const Lanes d1 = x[1] * cx + y[1] * cy + z[1] * cz + w[1];
-        const auto out = (d0 < nr) | (d1 < nr);
-        return (out[0] | out[1] | out[2] | out[3]) == 0;
-    }
-};
-
 }  // namespace
-
-// Asks for the cache lines of a renderer's drawn fields and its moved flag.
-static inline void PrefetchLook(const MeshRenderer& m) {
-    const unsigned char* p = m.LookBytes();
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + MeshRenderer::kLookBytes);
-}
-
-// True when the drawn bytes equal the copy kept: eight bytes at a time, the last word
-// overlapping, without a call (the gather asks this of every mesh every frame).
-static inline bool SameLook(const unsigned char* kept, const unsigned char* now) {
-    constexpr size_t n = MeshRenderer::kLookBytes;
-    static_assert(n >= 8);
-    uint64_t diff = 0;
-    for (size_t k = 0; k + 8 <= n; k += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, kept + k, 8);
-        std::memcpy(&b, now + k, 8);
-        diff |= a ^ b;
-    }
-    uint64_t a, b;
-    std::memcpy(&a, kept + n - 8, 8);
-    std::memcpy(&b, now + n - 8, 8);
-    return (diff | (a ^ b)) == 0;
-}
-
-struct Renderer::CachedMesh {
-    unsigned char look[MeshRenderer::kLookBytes];  // the drawn fields it was built from
-    MeshInstance instance;                         // mesh space to world, normals and material
-    uint32_t viewIndex = 0, shadowIndex = 0;       // its entries in the frame's lists
-};
-
-// Flags of MeshCull::drawn.
-inline constexpr uint8_t kInView = 1, kInShadow = 2;
-
-// What the gather reads of every mesh, drawn or not: 32 bytes, two to a cache line.
-struct Renderer::MeshCull {
-    Vec3 centre{0.0f};  // bounding sphere in world space
-    float radius = 0.0f;
-    MeshRenderer* renderer = nullptr;  // attached renderers detach before they go
-    uint8_t shape = 0;
-    bool valid = false;
-    bool castShadows = true;
-    bool corrected = false;  // drawn with a correction from a transform above
-    uint8_t drawn = 0;       // kInView / kInShadow in the last frame gathered
-};
 
 Renderer::Renderer(Window* window, std::string screenshotDir)
     : window_(window),
       screenshotDir_(std::move(screenshotDir)),
-      frame_(std::make_unique<RenderFrame>()) {
+      frame_(std::make_unique<RenderFrame>()),
+      meshes_(std::make_unique<MeshGather>()) {
     if (window_) {
         std::string error;
         gl_ = GlBackend::Create(error);
@@ -257,69 +157,13 @@ void Renderer::RemoveSurface(int id) {
 }
 
 void Renderer::Attach(MeshRenderer& mesh) {
-    if (mesh.drawSlot_ >= 0) return;
-    mesh.drawSlot_ = static_cast<int>(meshes_.size());
-    meshes_.emplace_back();
-    MeshCull cull;
-    cull.renderer = &mesh;
-    meshCull_.push_back(cull);
-    meshListsKept_ = false;
+    meshes_->Attach(mesh);
 }
-
 void Renderer::Detach(MeshRenderer& mesh) {
-    const int slot = mesh.drawSlot_;
-    if (slot < 0 || slot >= static_cast<int>(meshes_.size()) || meshCull_[slot].renderer != &mesh)
-        return;
-    // Swap-remove keeps detaching cheap with thousands of renderers.
-    meshes_[slot] = meshes_.back();
-    meshes_.pop_back();
-    meshCull_[slot] = meshCull_.back();
-    meshCull_.pop_back();
-    meshListsKept_ = false;
-    if (slot < static_cast<int>(meshes_.size())) meshCull_[slot].renderer->drawSlot_ = slot;
-    mesh.drawSlot_ = -1;
+    meshes_->Detach(mesh);
 }
-
-void Renderer::Rebuild(size_t slot) {
-    CachedMesh& e = meshes_[slot];
-    MeshCull& c = meshCull_[slot];
-    MeshRenderer& m = *c.renderer;
-    std::memcpy(e.look, m.LookBytes(), MeshRenderer::kLookBytes);
-    c.castShadows = m.castShadows;
-    // Reading the placement re-arms the transform's report of the next move.
-    m.moved_ = false;
-    // Bodies between physics steps are drawn at their interpolated pose: a mesh below a
-    // transform with a draw correction is built again every frame, as its correction moves
-    // without its transform.
-    const Transform& t = m.GetTransform();
-    c.corrected = false;
-    for (const Transform* up = &t; up && !c.corrected; up = up->Parent())
-        c.corrected = up->GetDrawCorrection() != nullptr;
-    const Mat4 objectToWorld = t.DrawnLocalToWorld();
-    MeshInstance& inst = e.instance;
-    if (IsIdentity(m.offset, 0.0f) && IsIdentity(m.rotation, 0.0f)) {
-        inst.model = glm::scale(objectToWorld, m.size);
-    } else {
-        inst.model = objectToWorld * TRS(m.offset, Euler(m.rotation), m.size);
-    }
-    const glm::mat3 linear(inst.model);
-    inst.scale = Vec4(glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2]), 0);
-    const int s = static_cast<int>(m.shape);
-    const bool known = s >= 0 && s < kPrimitiveShapeCount;
-    // A bounding sphere of the unit shape, grown by the largest axis scale.
-    c.shape = static_cast<uint8_t>(known ? s : 0);
-    c.centre = Vec3(inst.model[3]);
-    c.radius = (known ? kShapeRadius[s] : 0.0f) *
-               std::max(inst.scale.x, std::max(inst.scale.y, inst.scale.z));
-    const glm::mat3 normal = glm::inverseTranspose(linear);
-    inst.normal[0] = Vec4(normal[0], 0.0f);
-    inst.normal[1] = Vec4(normal[1], 0.0f);
-    inst.normal[2] = Vec4(normal[2], 0.0f);
-    inst.color = m.color;
-    inst.patternColor = m.patternColor;
-    inst.params = Vec4(static_cast<float>(m.pattern), m.patternScale,
-                       m.receiveShadows ? 1.0f : 0.0f, m.unlit ? 1.0f : 0.0f);
-    c.valid = known;
+void Renderer::Changed(MeshRenderer& mesh) {
+    meshes_->Queue(mesh);
 }
 
 Camera* Renderer::CurrentCamera() const {
@@ -379,9 +223,12 @@ void Renderer::Gather() {
 
     Camera* camera = CurrentCamera();
     lastCamera_ = camera;
-    const size_t overlayQuads = stats_.overlayQuads;  // counted at the last present
+    const size_t overlayQuads = stats_.overlayQuads;    // counted at the last present
+    std::string cameraName = std::move(stats_.camera);  // its storage is kept
+    cameraName.clear();
     stats_ = {};
     stats_.overlayQuads = overlayQuads;
+    stats_.camera = std::move(cameraName);
     if (camera) {
         const Transform& t = camera->GetTransform();
         f.hasCamera = true;
@@ -393,7 +240,7 @@ void Renderer::Gather() {
         f.cameraRight = drawnTurn * Axis::Right;
         f.cameraUp = drawnTurn * Axis::Up;
         f.farPlane = camera->farPlane;
-        stats_.camera = camera->GetObject().Name();
+        stats_.camera.assign(camera->GetObject().Name());
     }
 
     // The first enabled light; without one a default sun from the upper left.
@@ -442,68 +289,10 @@ void Renderer::Gather() {
     }
 
     // Meshes: those in view for the main pass, casters in the light's box for the shadow map.
-    const Mat4 viewProjection = f.projection * f.view;
-    Frustum view, lightBox;
-    view.Set(viewProjection);
+    const Frustum view(f.projection * f.view);
     const bool castShadows = f.hasCamera && f.shadows;
-    if (castShadows) lightBox.Set(f.lightViewProjection);
-    const size_t meshCount = meshes_.size();
-    // The renderers lie scattered on the heap: their drawn bytes are asked for a few slots
-    // ahead, so that the reads of many renderers overlap instead of waiting one by one.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < std::min(kAhead, meshCount); ++i) PrefetchLook(*meshCull_[i].renderer);
-    // First pass: change detection, culling and the drawn flags of every mesh. The lists of
-    // the last frame are kept when every mesh is drawn where it was (same lists, same order):
-    // then only the entries of rebuilt meshes are written again, in place.
-    bool sameLists = meshListsKept_;
-    rebuilt_.clear();
-    for (size_t i = 0; i < meshCount; ++i) {
-        if (i + kAhead < meshCount) PrefetchLook(*meshCull_[i + kAhead].renderer);
-        MeshCull& c = meshCull_[i];
-        const MeshRenderer& m = *c.renderer;
-        // Only a moved mesh, or one whose fields were written, is built again.
-        if (!c.valid || m.moved_ || c.corrected || !SameLook(meshes_[i].look, m.LookBytes())) {
-            const uint8_t shape = c.shape;
-            Rebuild(i);
-            if (c.shape != shape) sameLists = false;
-            rebuilt_.push_back(static_cast<uint32_t>(i));
-        }
-        uint8_t drawn = 0;
-        if (c.valid) {
-            const bool inView = !f.hasCamera || view.Touches(c.centre, c.radius);
-            const bool inShadow =
-                castShadows && c.castShadows && lightBox.Touches(c.centre, c.radius);
-            if (!inView) ++f.culled;
-            drawn = static_cast<uint8_t>((inView ? kInView : 0) | (inShadow ? kInShadow : 0));
-        }
-        if (drawn != c.drawn) sameLists = false;
-        c.drawn = drawn;
-    }
-    if (sameLists) {
-        for (uint32_t i : rebuilt_) {
-            const MeshCull& c = meshCull_[i];
-            const CachedMesh& e = meshes_[i];
-            if (c.drawn & kInView) f.meshes[c.shape][e.viewIndex] = e.instance;
-            if (c.drawn & kInShadow) f.casters[c.shape][e.shadowIndex] = e.instance.model;
-        }
-    } else {
-        for (auto& list : f.meshes) list.clear();
-        for (auto& list : f.casters) list.clear();
-        for (size_t i = 0; i < meshCount; ++i) {
-            const MeshCull& c = meshCull_[i];
-            if (!c.drawn) continue;
-            CachedMesh& e = meshes_[i];
-            if (c.drawn & kInView) {
-                e.viewIndex = static_cast<uint32_t>(f.meshes[c.shape].size());
-                f.meshes[c.shape].push_back(e.instance);
-            }
-            if (c.drawn & kInShadow) {
-                e.shadowIndex = static_cast<uint32_t>(f.casters[c.shape].size());
-                f.casters[c.shape].push_back(e.instance.model);
-            }
-        }
-    }
-    meshListsKept_ = true;
+    const Frustum lightBox = castShadows ? Frustum(f.lightViewProjection) : Frustum();
+    meshes_->Gather(f, f.hasCamera ? &view : nullptr, castShadows ? &lightBox : nullptr);
     // Surface meshes: culled by the sphere around their bounds, like the primitive shapes.
     for (const Surface& surface : surfaces_) {
         const Component* owner = surface.owner.Get();
@@ -555,11 +344,21 @@ void Renderer::Gather() {
     // Alpha-blended billboards are drawn far to near so that nearer smoke covers farther.
     if (f.hasCamera && f.particles.size() > 1) {
         const Vec3 eye = f.cameraPosition;
-        std::sort(f.particles.begin(), f.particles.end(),
-                  [&](const ParticleInstance& a, const ParticleInstance& b) {
-                      return SqrLength(Vec3(a.positionSize) - eye) >
-                             SqrLength(Vec3(b.positionSize) - eye);
-                  });
+        // Sorted by integer keys computed once each: the square distance's bits (which order
+        // like the distance, as it is never negative) inverted so the farthest comes first,
+        // then the particle's place, so that equal distances keep a fixed order.
+        particleOrder_.clear();
+        for (size_t i = 0; i < f.particles.size(); ++i) {
+            const float d = SqrLength(Vec3(f.particles[i].positionSize) - eye);
+            uint32_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            particleOrder_.push_back((static_cast<uint64_t>(~bits) << 32) | i);
+        }
+        std::sort(particleOrder_.begin(), particleOrder_.end());
+        sortedParticles_.clear();
+        for (uint64_t key : particleOrder_)
+            sortedParticles_.push_back(f.particles[static_cast<uint32_t>(key)]);
+        f.particles.swap(sortedParticles_);
     }
 
     if (debugOverlay_) {

@@ -24,12 +24,14 @@ namespace Engine {
 class Camera;
 class Component;
 class Light;
+class MeshGather;
 class MeshRenderer;
 class ParticleSystem;
 class WaterSurface;
 class Window;
 class OverlayQueue;
 class GlBackend;
+struct ParticleInstance;
 struct RenderFrame;
 struct SurfaceLook;
 struct SurfaceMesh;
@@ -105,6 +107,8 @@ public:
     void Detach(Camera& camera);
     void Attach(MeshRenderer& mesh);
     void Detach(MeshRenderer& mesh);
+    /// The mesh moved or its drawn fields were written: built again in the next gather.
+    void Changed(MeshRenderer& mesh);
     void Attach(Light& light);
     void Detach(Light& light);
     void Attach(ParticleSystem& particles);
@@ -118,11 +122,8 @@ public:
     void RemoveSurface(int id);
 
 private:
-    struct CachedMesh;
-    struct MeshCull;
     void Gather();
     void GatherIfStale() const;
-    void Rebuild(size_t slot);
     void QueueDebugText(World& world);
     void SaveF12Screenshot();
 
@@ -140,19 +141,12 @@ private:
     bool f3_ = false, f12_ = false;
 
     std::vector<Ref<Camera>> cameras_;  // in the order they were enabled
-    // Slot i holds the renderer with drawSlot_ i and its instance as last built: a still
-    // mesh whose look did not change is culled from the cache, not rebuilt. What culling
-    // reads (bounding sphere, renderer, flags) is packed apart from the instance data, which
-    // is read only for meshes that are drawn.
-    std::vector<MeshCull> meshCull_;
-    std::vector<CachedMesh> meshes_;
-    // The frame's mesh lists were filled from these slots in this order (no attach or detach
-    // since): a frame in which every mesh is drawn where it was keeps them.
-    bool meshListsKept_ = false;
-    std::vector<uint32_t> rebuilt_;  // slots rebuilt in the current gather
-    bool frameStale_ = false;        // headless: a frame went by without being gathered
+    std::unique_ptr<MeshGather> meshes_;
+    bool frameStale_ = false;  // headless: a frame went by without being gathered
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleSystem>> particles_;
+    std::vector<uint64_t> particleOrder_;            // sort keys of the blended particles
+    std::vector<ParticleInstance> sortedParticles_;  // swapped with the frame's list
     std::vector<Ref<WaterSurface>> waters_;
     struct Surface {
         int id = 0;

@@ -218,7 +218,8 @@ TEST_F(HeadlessRenderTest, MeshPlacementCombinesObjectAndShapeOffsets) {
 }
 
 // Placements and looks are kept from frame to frame; every way of changing one shows in the
-// next frame: the object moved, an ancestor moved or re-parented, a field written directly.
+// next frame: the object moved, an ancestor moved or re-parented, a field written and
+// refreshed.
 TEST_F(HeadlessRenderTest, KeptPlacementsFollowEveryChange) {
     MakeCamera("Cam", 0)->GetTransform().SetPosition({0, 0, -20});
     Object* base = Make("Base");
@@ -248,6 +249,7 @@ TEST_F(HeadlessRenderTest, KeptPlacementsFollowEveryChange) {
         {"offset written",
          [&] {
              m->offset = {0, 1, 0};
+             m->Refresh();
          }},
     };
     Vec3 before = centre();
@@ -265,16 +267,47 @@ TEST_F(HeadlessRenderTest, KeptPlacementsFollowEveryChange) {
     const auto* first = reinterpret_cast<const unsigned char*>(&m->shape);
     const auto* last = reinterpret_cast<const unsigned char*>(&m->unlit);
     EXPECT_EQ(static_cast<size_t>(last + 1 - first), MeshRenderer::kLookBytes);
-    // Look fields written directly: colour, shape, shadow switch.
+    // Look fields written: colour, shape, shadow switch.
     m->color = {1, 0, 0, 1};
     m->shape = PrimitiveShape::Sphere;
     m->castShadows = false;
+    m->Refresh();
     Frames(1);
     const RenderFrame& f = renderer->LastFrame();
     ASSERT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Sphere)].size(), 1u);
     EXPECT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Sphere)][0].color.r, 1.0f);
     EXPECT_EQ(f.meshes[static_cast<int>(PrimitiveShape::Box)].size(), 0u);
     EXPECT_EQ(f.CasterCount(), 0u);
+}
+
+// Culling reads the bounds the fields give: a mesh out of view whose shape is moved into the
+// view by its fields shows once refreshed. Writes without Refresh are reported in builds with
+// checks (and drawn there, so the picture does not depend on the build).
+TEST_F(HeadlessRenderTest, RefreshedFieldsMoveTheBoundsAndUnrefreshedWritesAreReported) {
+    MakeCamera("Cam", 0);  // at the origin, looking along +Z
+    Object* o = Make("Behind");
+    o->GetTransform().SetPosition({0, 0, -5});
+    auto* m = o->AddComponent<MeshRenderer>();
+    m->castShadows = false;
+    Frames(1);
+    EXPECT_EQ(renderer->Stats().meshes, 0u);
+    EXPECT_EQ(renderer->Stats().culled, 1u);
+    m->offset = {0, 0, 10};
+    m->Refresh();
+    Frames(1);
+    ASSERT_EQ(renderer->Stats().meshes, 1u);
+    EXPECT_NEAR(renderer->LastFrame().meshes[0][0].model[3].z, 5.0f, 1e-5f);
+#ifdef NDEBUG
+    GTEST_SKIP() << "writes without Refresh are checked only in builds with checks";
+#else
+    m->color = {0, 0, 1, 1};
+    Frames(1);
+    EXPECT_EQ(renderer->LastFrame().meshes[0][0].color, Color(0, 0, 1, 1));
+    EXPECT_TRUE(log.ContainsError("\"Behind\" were written without Refresh()"));
+    Frames(1);
+    renderer->Stats();
+    EXPECT_EQ(log.Count("without Refresh()"), 1u);  // reported once per write
+#endif
 }
 
 // Frames keep their mesh lists while every mesh stays drawn where it was, and rewrite only
@@ -320,7 +353,12 @@ TEST_F(HeadlessRenderTest, KeptMeshListsFollowEveryChange) {
          [&] {
              boxes[0]->GetTransform().SetPosition({-3, 0, 1});
          }},
-        {"colour written", [&] { boxes[1]->color.r = 0.25f; }},
+        {"colour written",
+         [&] {
+             boxes[1]->color.r = 0.25f;
+             boxes[1]->Refresh();
+         }},
+
         {"moved out of view", [&] { boxes[2]->GetTransform().SetPosition(away); }},
         {"back in view",
          [&] {
@@ -556,11 +594,22 @@ TEST_F(ParticleTest, ConeEmitsAroundTheForwardAxisWithinItsAngle) {
 TEST_F(ParticleTest, LiveParticlesReachTheFrameAsBillboards) {
     MakeCamera("Cam", 0);
     ParticleSystem* p = MakeSystem("P");
+    // Ahead of the camera and blowing towards it: the oldest particles are the nearest.
+    p->GetTransform().SetPosition({0, 0, 20});
+    p->GetTransform().LookAt({0, 0, 0});
     ParticleSystem* flash = MakeSystem("Flash");
     flash->additive = true;
     Frames(30);
     EXPECT_EQ(renderer->LastFrame().particles.size(), p->Particles().size());
     EXPECT_EQ(renderer->LastFrame().additiveParticles.size(), flash->Particles().size());
+    // Blended billboards come far to near, so that nearer smoke covers farther.
+    const std::vector<ParticleInstance>& blended = renderer->LastFrame().particles;
+    const Vec3 eye = renderer->LastFrame().cameraPosition;
+    ASSERT_GT(blended.size(), 2u);
+    for (size_t i = 1; i < blended.size(); ++i)
+        EXPECT_GE(SqrLength(Vec3(blended[i - 1].positionSize) - eye),
+                  SqrLength(Vec3(blended[i].positionSize) - eye))
+            << i;
     p->GetObject().SetActive(false);
     Frames(1);
     EXPECT_TRUE(renderer->LastFrame().particles.empty());

@@ -14,6 +14,7 @@
 #include "platform/render/GlBackend.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderFrame.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WaterSurface.h"
 #include "platform/window/Window.h"
@@ -372,3 +373,38 @@ TEST_F(GlRenderTest, WaterIsTintedByDepthAndItsWavesMove) {
 }
 
 }  // namespace
+
+// A window draws only what its camera sees: meshes behind the camera or off to the side stay
+// out of the lists (and far from the light's box out of the shadow map), and as the camera
+// turns the lists follow it.
+TEST_F(GlRenderTest, DrawnFramesLeaveOutWhatTheCameraDoesNotSee) {
+    MeshRenderer* ahead =
+        MakeShape("Ahead", PrimitiveShape::Box, {0, 0, 10}, {2, 2, 2}, {1, 0, 0, 1});
+    MeshRenderer* behind =
+        MakeShape("Behind", PrimitiveShape::Box, {0, 0, -300}, {2, 2, 2}, {0, 1, 0, 1});
+    MakeShape("Aside", PrimitiveShape::Sphere, {300, 0, 10}, {2, 2, 2}, {0, 0, 1, 1});
+    ahead->unlit = behind->unlit = true;
+    Camera* cam = MakeCamera("Cam", {0, 0, 0}, {0, 0, 10});
+    cam->farPlane = 400;
+    const Vec2 centre(160, 120);
+    auto drawnBoxes = [&] {
+        std::vector<float> z;
+        for (const MeshInstance& m : renderer->LastFrame().meshes[0]) z.push_back(m.model[3].z);
+        return z;
+    };
+
+    Rgb c = At(Draw(), centre);
+    EXPECT_GT(c.r, 200);
+    EXPECT_EQ(renderer->Stats().meshes, 1u);
+    EXPECT_EQ(renderer->Stats().culled, 2u);
+    EXPECT_EQ(drawnBoxes(), std::vector<float>{10});
+    EXPECT_EQ(renderer->LastFrame().CasterCount(), 1u);
+
+    cam->GetTransform().LookAt({0, 0, -300});
+    c = At(Draw(), centre);
+    EXPECT_GT(c.g, 200);
+    EXPECT_LT(c.r, 60);
+    EXPECT_EQ(renderer->Stats().meshes, 1u);
+    EXPECT_EQ(renderer->Stats().culled, 2u);
+    EXPECT_EQ(drawnBoxes(), std::vector<float>{-300});
+}
