@@ -111,6 +111,7 @@ void RunInBrowser(World& world, bool windowed, const AppOptions& options,
     TellScene(loop.scene.c_str());
     Log::Info("[App] running \"", world.SceneName(), "\" in the browser",
               windowed ? "" : " headless");
-    // 0: the browser's frame rate; true: main does not return past this call.
-    emscripten_set_main_loop_arg(Frame, &loop, 0, true);
+    // 0: the browser's frame rate; false: this returns, and main returns to the page. (Keeping
+    // main's frame in place would throw through it, and its destructors would run on the way.)
+    emscripten_set_main_loop_arg(Frame, &loop, 0, false);
 }

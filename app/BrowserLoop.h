@@ -14,9 +14,9 @@ namespace Engine {
 class Window;
 }
 
-/// Starts the loop and returns to the browser; `finish` turns the world's exit code into the
-/// run's once the world asks to quit. `world`, `options` and what `finish` refers to must live
-/// on (main's frame stays in place under the browser's callbacks).
+/// Starts the loop and returns; main then returns to the browser, which calls the frames.
+/// `finish` turns the world's exit code into the run's once the world asks to quit. `world`
+/// and what `finish` refers to must outlive main.
 /// The world the loop runs, or null before it starts.
 Engine::World* BrowserWorld();
 

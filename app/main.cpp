@@ -151,8 +151,16 @@ private:
 
 }  // namespace
 
+// In a browser main returns to the page, whose frame callbacks then run the game: what they
+// reach lives on past main (the page never ends the program, so nothing is destroyed).
+#ifdef __EMSCRIPTEN__
+#define SW_OUTLIVES_MAIN static
+#else
+#define SW_OUTLIVES_MAIN
+#endif
+
 int main(int argc, char** argv) {
-    AppOptions options;
+    SW_OUTLIVES_MAIN AppOptions options;
     std::string error;
     if (!AppOptions::Parse(argc, argv, options, error)) {
         std::fprintf(stderr, "sitework: %s\n%s", error.c_str(), AppOptions::Usage());
@@ -162,7 +170,7 @@ int main(int argc, char** argv) {
         std::fputs(AppOptions::Usage(), stdout);
         return 0;
     }
-    const std::string dataDir = ResolveDataDir(options.dataDir);
+    SW_OUTLIVES_MAIN const std::string dataDir = ResolveDataDir(options.dataDir);
     if (!Log::SetFile(dataDir + "/sitework.log"))
         Log::Error("[App] cannot write the log file in ", dataDir);
 
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    ReplaySession replay;
+    SW_OUTLIVES_MAIN ReplaySession replay;
     if (!replay.Prepare(options, error)) {
         std::fprintf(stderr, "sitework: %s\n", error.c_str());
         return 2;
@@ -208,10 +216,10 @@ int main(int argc, char** argv) {
     }
     // A bot run fails on any error line in its log, even one that reached its goal: a content
     // fault (a reference that names nothing) or an engine error is a failed run.
-    ErrorLines errors(bot != nullptr);
+    SW_OUTLIVES_MAIN ErrorLines errors(bot != nullptr);
     if (!options.bakeNavigation.empty()) options.headless = true;
-    World world(options.seed);
-    Facilities facilities;
+    SW_OUTLIVES_MAIN World world(options.seed);
+    SW_OUTLIVES_MAIN Facilities facilities;
     if (!InstallFacilities(world, options, dataDir, facilities, error)) {
         Log::Error("[App] ", error);
         return 2;
@@ -246,7 +254,7 @@ int main(int argc, char** argv) {
 
     // ---- scenes ----
     RegisterSandboxScene(world);
-    const std::string scene = options.scene.empty() ? "MainMenu" : options.scene;
+    SW_OUTLIVES_MAIN const std::string scene = options.scene.empty() ? "MainMenu" : options.scene;
     replay.Attach(*facilities.input, scene);
     // An unknown or invalid first scene is bad input, like a bad flag (the log says why).
     if (!world.LoadSceneNow(scene)) return 2;
@@ -254,9 +262,10 @@ int main(int argc, char** argv) {
     Window* window = facilities.window;
     Renderer* renderer = facilities.renderer;
 #ifdef __EMSCRIPTEN__
-    // In a browser the page's frame callback runs the frames; main's frame stays in place.
+    // In a browser the page's frame callback runs the frames once main has returned.
     RunInBrowser(world, window && renderer->Drawing(), options,
                  [&](int code) { return errors.Judge(replay.Finish(world, code)); });
+    return 0;
 #endif
     if (window && renderer->Drawing())
         return errors.Judge(

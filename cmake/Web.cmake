@@ -19,19 +19,15 @@ include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/web-include")
 # Its coroutines are the library's experimental ones (cmake/web-include/coroutine).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
-# C++ exceptions: the JSON readers report bad files through them, caught in the asset, animation
-# and physics-layer loaders. Catching costs every function with a landing pad a call through
-# JavaScript, so only the code that catches is compiled for it (at the end of the configure
-# step, when its targets exist); elsewhere a throw still unwinds to the nearest catch, as the
-# runtime is linked with catching on.
-add_link_options(-fexceptions)
-function(sw_web_catching)
-    target_compile_options(sw_assets PRIVATE -fexceptions)
-    target_compile_options(sw_animation PRIVATE -fexceptions)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/physics/PhysicsLayers.cpp
-        DIRECTORY ${PROJECT_SOURCE_DIR}/platform/physics PROPERTIES COMPILE_OPTIONS -fexceptions)
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL sw_web_catching)
+# C++ exceptions: the JSON readers report bad files through them, caught in the loaders. They
+# are WebAssembly's own exceptions, which cost nothing until a throw and run the destructors on
+# the way to the catch; emscripten's default kind catches through JavaScript, a call out of
+# the wasm around every call that might throw.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# 128-bit SIMD, which the phones' browsers run: the compiler vectorises loops with it.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
 
 # The modules' find_package calls, answered from the prefix and emscripten's own libraries.
 set(SDL2_DIR "${SW_WEB_DEPS}/lib/cmake/SDL2")

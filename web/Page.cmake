@@ -12,7 +12,6 @@ target_link_options(sitework PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
     -sEXIT_RUNTIME=0 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-    -sDISABLE_EXCEPTION_CATCHING=0
     -lidbfs.js -lopenal -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"

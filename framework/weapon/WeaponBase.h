@@ -26,7 +26,7 @@ class BoxCollider;
 class Object;
 class ParticleSystem;
 class Rigidbody;
-class Sprite;
+struct Sprite;
 }  // namespace Engine
 
 namespace Gaitwork::Player {

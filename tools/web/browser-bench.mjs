@@ -4,7 +4,15 @@
 //   - level frame time, the simulation only: level 1 played by the touch bot headless in the
 //     page (?headless&bot=level1&input=touch) beside `sitework --headless` (the native release
 //     build) playing the same in the same run, both reaching the level's end (exit code 0,
-//     the check against the reference) (goal: the page at most 2x native);
+//     the check against the reference) with the same frame count (goal: the page at most 2x
+//     native). The browser compiles the wasm while it runs: first with a quick compiler, then
+//     the functions that turn out hot with its optimising one, in the background, and it keeps
+//     that code for the next visit. The level's 95 game seconds take about half a wall second
+//     here, so much of a first visit runs before the optimised code is there; the page is
+//     therefore measured on a first visit (a fresh context), on the visits after it in the
+//     same context (what a returning player runs), and, for the speed of the code itself,
+//     in a browser told to compile every function with the optimising compiler before the
+//     run starts (V8's --no-liftoff --no-wasm-lazy-compilation);
 //   - download size: the .wasm, .data, .js and page compressed as the server sends them (gzip;
 //     goal: at most 15 MB).
 //   node browser-bench.mjs SITE_DIR NATIVE_EXECUTABLE
@@ -14,8 +22,8 @@ import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import { kPhone, phonePage, startBrowser, startServer, waitFor } from "./browser.mjs";
 
-const [site, native] = process.argv.slice(2);
-if (!site || !native) {
+const [site, nativeExe] = process.argv.slice(2);
+if (!site || !nativeExe) {
   console.error("usage: node browser-bench.mjs SITE_DIR NATIVE_EXECUTABLE");
   process.exit(2);
 }
@@ -38,33 +46,61 @@ try {
   results.push(["start to main menu, page (best of 3)", `${Math.min(...menus)} ms`]);
 
   // ---- the simulation of level 1 headless, page and native in turn, the best of 3 each ----
-  let playFrame = Infinity, pageFrame = Infinity, nativeFrame = Infinity, steps = 0, nativeFrames = 0;
-  for (let i = 0; i < 3; i++) {
-    const context = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+  const kRounds = 3, kVisits = 3;
+  const aot = await startBrowser(["--js-flags=--no-liftoff --no-wasm-lazy-compilation"]);
+  const best = { first: Infinity, returning: Infinity, compiled: Infinity, native: Infinity };
+  let playFirst = Infinity, nativeFrames = 0;
+  const frames = new Set();
+  const visit = async (context) => {
     const page = await phonePage(context);
     await page.goto(url + "?headless&bot=level1&input=touch");
     await waitFor(page, "the end of level 1", () => window.sitework.exitCode === 0, null, 1500);
-    const inPage = await page.evaluate(() => ({ ms: window.sitework.stepMs, steps: window.sitework.steps,
-                                                playMs: window.sitework.playMs, playSteps: window.sitework.playSteps }));
-    await context.close();
-    pageFrame = Math.min(pageFrame, inPage.ms / inPage.steps);
-    playFrame = Math.min(playFrame, inPage.playMs / inPage.playSteps);
-    steps = inPage.steps;
+    const run = await page.evaluate(() => ({ ms: window.sitework.stepMs, steps: window.sitework.steps,
+                                             playMs: window.sitework.playMs, playSteps: window.sitework.playSteps }));
+    await page.close();
+    frames.add(run.steps);
+    return run;
+  };
+  try {
+    for (let i = 0; i < kRounds; i++) {
+      const context = await browser.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+      for (let v = 0; v < kVisits; v++) {
+        const run = await visit(context);
+        const frame = run.ms / run.steps;
+        if (v === 0) {
+          best.first = Math.min(best.first, frame);
+          playFirst = Math.min(playFirst, run.playMs / run.playSteps);
+        } else {
+          best.returning = Math.min(best.returning, frame);
+        }
+      }
+      await context.close();
+      const compiledContext = await aot.newContext({ viewport: kPhone, hasTouch: true, isMobile: true });
+      const compiled = await visit(compiledContext);
+      await compiledContext.close();
+      best.compiled = Math.min(best.compiled, compiled.ms / compiled.steps);
 
-    const run = spawnSync(native, ["--headless", "--bot", "level1", "--input", "touch",
-                                   "--data-dir", join(site, "..", "web-bench-data")],
-                          { encoding: "utf8" });
-    if (run.status !== 0) throw new Error(`the native run ended with ${run.status}`);
-    const ran = (run.stdout + run.stderr).match(/ran ([\d.]+) game seconds in ([\d.e-]+) wall seconds/);
-    if (!ran) throw new Error("the native run printed no timing line");
-    nativeFrames = Math.round(Number(ran[1]) * 60);
-    nativeFrame = Math.min(nativeFrame, (Number(ran[2]) * 1000) / nativeFrames);
+      const native = spawnSync(nativeExe, ["--headless", "--bot", "level1", "--input", "touch",
+                                           "--data-dir", join(site, "..", "web-bench-data")],
+                               { encoding: "utf8" });
+      if (native.status !== 0) throw new Error(`the native run ended with ${native.status}`);
+      const ran = (native.stdout + native.stderr).match(/ran ([\d.]+) game seconds in ([\d.e-]+) wall seconds/);
+      if (!ran) throw new Error("the native run printed no timing line");
+      nativeFrames = Math.round(Number(ran[1]) * 60);
+      best.native = Math.min(best.native, (Number(ran[2]) * 1000) / nativeFrames);
+    }
+  } finally {
+    await aot.close();
   }
-  if (steps !== nativeFrames) throw new Error(`the page ran ${steps} frames, the native build ${nativeFrames}`);
-  results.push(["level 1 frame, simulation, page", `${pageFrame.toFixed(3)} ms (${steps} frames)`]);
-  results.push(["  the same without the frames that load scenes", `${playFrame.toFixed(3)} ms`]);
-  results.push(["level 1 frame, simulation, native", `${nativeFrame.toFixed(3)} ms (${nativeFrames} frames)`]);
-  results.push(["page / native", `${(pageFrame / nativeFrame).toFixed(2)}x (goal at most 2x)`]);
+  if (frames.size !== 1 || !frames.has(nativeFrames))
+    throw new Error(`the page ran ${[...frames].join(", ")} frames, the native build ${nativeFrames}`);
+  const ratio = (ms) => `${(ms / best.native).toFixed(2)}x`;
+  results.push(["level 1 frame, simulation, native", `${best.native.toFixed(3)} ms (${nativeFrames} frames)`]);
+  results.push(["level 1 frame, page, first visit", `${best.first.toFixed(3)} ms = ${ratio(best.first)}`]);
+  results.push(["  the same without the frames that load scenes", `${playFirst.toFixed(3)} ms`]);
+  results.push(["level 1 frame, page, returning visit", `${best.returning.toFixed(3)} ms = ${ratio(best.returning)}`]);
+  results.push(["level 1 frame, page, all compiled first", `${best.compiled.toFixed(3)} ms = ${ratio(best.compiled)}`]);
+  results.push(["(goal: the page at most 2x native)", ""]);
 } finally {
   await browser.close();
   server.close();
@@ -80,4 +116,4 @@ for (const f of ["sitework.wasm", "sitework.data", "sitework.js", "index.html"])
 }
 results.push(["download in all, compressed", `${(total / 1e6).toFixed(2)} MB (goal at most 15 MB)`]);
 
-for (const [what, value] of results) console.log(`${what.padEnd(42)} ${value}`);
+for (const [what, value] of results) console.log(`${what.padEnd(48)} ${value}`);

@@ -6,11 +6,11 @@ import { serve } from "./serve.mjs";
 
 export const kPhone = { width: 915, height: 412 };  // a phone held in landscape, CSS pixels
 
-export async function startBrowser() {
+export async function startBrowser(extraArgs = []) {
   return chromium.launch({
     executablePath: process.env.SW_CHROMIUM || "/usr/bin/chromium",
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-           "--autoplay-policy=no-user-gesture-required"],
+           "--autoplay-policy=no-user-gesture-required", ...extraArgs],
   });
 }
 
