@@ -58,7 +58,8 @@ private:
     };
     static constexpr size_t kBlock = 256;
     void Grow() {
-        blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
+        // Default-initialised: the slots are threaded onto the free list below, nothing else.
+        blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[kBlock]));
         Slot* block = blocks_.back().get();
         for (size_t i = kBlock; i-- > 0;) {
             block[i].next = free_;
