@@ -117,9 +117,12 @@ uint64_t gChangeClock = 0;
 }  // namespace
 
 uint64_t Transform::ChangeCount() const {
-    uint64_t newest = stamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->stamp_);
-    return newest;
+    // The dirty part of the chain holds the newest stamps; the clean transform above it (clean
+    // means its whole chain is) keeps the newest of everything above.
+    uint64_t newest = 0;
+    const Transform* t = this;
+    for (; t && t->dirty_; t = t->parent_) newest = std::max(newest, t->stamp_);
+    return t ? std::max(newest, t->chainStamp_) : newest;
 }
 
 namespace {
@@ -193,22 +196,26 @@ void Transform::MarkSubtreeDirty() {
     dirty_ = true;
     TellWatchers();
     if (children_.empty()) return;
-    // With a stack of its own: a chain built in code may be deeper than the call stack.
+    // With a stack of its own: a chain built in code may be deeper than the call stack. A
+    // child already dirty has its whole subtree dirty, so it is not visited.
     std::vector<Transform*>& stack = WalkStack();
     const size_t base = stack.size();
-    for (Transform* c : children_) stack.push_back(c);
+    for (Transform* c : children_)
+        if (!c->dirty_) stack.push_back(c);
     while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
-        if (t->dirty_) continue;
+        if (t->dirty_) continue;  // a watcher's own moves may have marked it meanwhile
         t->dirty_ = true;
         t->TellWatchers();
-        for (Transform* c : t->children_) stack.push_back(c);
+        for (Transform* c : t->children_)
+            if (!c->dirty_) stack.push_back(c);
     }
 }
 
 void Transform::TellWatchers() {
-    if (watcher_) watcher_->TransformMoved(*this);
+    if (!watcher_) return;
+    watcher_->TransformMoved(*this);
     for (Watcher* w : moreWatchers_) w->TransformMoved(*this);
 }
 
@@ -240,6 +247,12 @@ bool Transform::HasWatcher(const Watcher& watcher) const {
            std::find(moreWatchers_.begin(), moreWatchers_.end(), &watcher) != moreWatchers_.end();
 }
 
+namespace {
+bool Uniform(const Vec3& s) {
+    return s.x == s.y && s.y == s.z;
+}
+}  // namespace
+
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
     // The dirty part of the chain above, cleaned from its top down.
@@ -252,17 +265,50 @@ void Transform::UpdateWorld() const {
         if (const Transform* p = t.parent_) {
             t.worldRotation_ = p->worldRotation_ * t.localRotation_;
             t.worldScale_ = p->worldScale_ * t.localScale_;
-            t.worldPosition_ = Vec3(p->localToWorld_ * Vec4(t.localPosition_, 1.0f));
-            t.localToWorld_ =
-                p->localToWorld_ * TRS(t.localPosition_, t.localRotation_, t.localScale_);
+            // Under a uniform scale the parent's turn and scale place the child exactly as
+            // its matrix would; a sheared parent places it through the matrix.
+            if (p->similar_)
+                t.worldPosition_ =
+                    p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * t.localPosition_);
+            else
+                t.worldPosition_ = Vec3(p->Matrix() * Vec4(t.localPosition_, 1.0f));
+            t.similar_ = p->similar_ && Uniform(t.localScale_);
+            t.flatMatrix_ = p->similar_;
+            t.chainStamp_ = std::max(t.stamp_, p->chainStamp_);
         } else {
             t.worldRotation_ = t.localRotation_;
             t.worldScale_ = t.localScale_;
             t.worldPosition_ = t.localPosition_;
-            t.localToWorld_ = TRS(t.localPosition_, t.localRotation_, t.localScale_);
+            t.similar_ = Uniform(t.localScale_);
+            t.flatMatrix_ = true;
+            t.chainStamp_ = t.stamp_;
         }
+        t.matrixStale_ = true;
         t.dirty_ = false;
     }
+}
+
+const Mat4& Transform::Matrix() const {
+    if (!matrixStale_) return localToWorld_;
+    // Called on a clean transform, whose chain is clean. Below a uniformly scaled parent the
+    // matrix is the world values'; below a sheared one it is the parent's times the local
+    // one, made for the stale part of the chain from its top down.
+    std::vector<const Transform*>& chain = ChainStack();
+    const size_t base = chain.size();
+    const Transform* t = this;
+    for (; t->matrixStale_ && !t->flatMatrix_; t = t->parent_) chain.push_back(t);
+    if (t->matrixStale_) {
+        t->localToWorld_ = TRS(t->worldPosition_, t->worldRotation_, t->worldScale_);
+        t->matrixStale_ = false;
+    }
+    while (chain.size() > base) {
+        const Transform& c = *chain.back();
+        chain.pop_back();
+        c.localToWorld_ =
+            c.parent_->localToWorld_ * TRS(c.localPosition_, c.localRotation_, c.localScale_);
+        c.matrixStale_ = false;
+    }
+    return localToWorld_;
 }
 
 Vec3 Transform::Position() const {
@@ -282,7 +328,7 @@ Vec3 Transform::LossyScale() const {
 
 const Mat4& Transform::LocalToWorld() const {
     UpdateWorld();
-    return localToWorld_;
+    return Matrix();
 }
 
 Mat4 Transform::WorldToLocal() const {

@@ -83,7 +83,8 @@ public:
 
     /// Grows whenever the world placement of this transform may have changed (its own local
     /// values, its parent, or any ancestor's), so that systems mirroring it (physics,
-    /// rendering) can tell a move from none. Costs a walk up to the root.
+    /// rendering) can tell a move from none. A read of a clean transform; a dirty one walks
+    /// up its dirty part of the chain.
     uint64_t ChangeCount() const;
     /// The same, counting only this transform and its ancestors below `ancestor`: it grows
     /// when the placement relative to `ancestor` may have changed, not when `ancestor` or
@@ -136,24 +137,39 @@ private:
     void MarkDirty();
     void MarkSubtreeDirty();
     void UpdateWorld() const;
+    const Mat4& Matrix() const;
 
-    Object& owner_;
+    // The fields a dirty mark and a change count walk come first, so that a walk over a
+    // hierarchy touches one cache line per transform.
     Transform* parent_ = nullptr;
-    // The first watcher in place (most watched transforms have one), any more beside it.
+    std::vector<Transform*> children_;
+    // The first watcher in place (most watched transforms have one), any more beside it; a
+    // transform with no first watcher has no more either.
     Watcher* watcher_ = nullptr;
+    mutable bool dirty_ = true;
+    uint64_t stamp_ = 0;  // value of the shared change clock at this transform's last change
+    // The newest stamp along the chain of parents, itself included, as of the last clean:
+    // exact while the transform is clean, since any change along the chain marks it dirty.
+    mutable uint64_t chainStamp_ = 0;
+    Object& owner_;
     std::vector<Watcher*> moreWatchers_;
     const DrawCorrection* drawCorrection_ = nullptr;
-    std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_ = Identity();
     Vec3 localScale_{1.0f};
 
-    mutable bool dirty_ = true;
+    // Whether the world placement has a uniform scale (every scale along the chain is), so
+    // that it is a turn, a uniform scale and a shift, and children are placed without a
+    // matrix; and whether the parent's placement is (or there is no parent), so that this
+    // transform's matrix is made from its world values alone.
+    mutable bool similar_ = true;
+    mutable bool flatMatrix_ = true;
+    // The matrix is made when read, not at every clean: most transforms are never asked.
+    mutable bool matrixStale_ = true;
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_ = Identity();
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 localToWorld_{1.0f};
-    uint64_t stamp_ = 0;  // value of the shared change clock at this transform's last change
 };
 
 }  // namespace Engine
