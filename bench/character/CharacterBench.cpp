@@ -82,7 +82,7 @@ void BM_CrowdWithoutCore(benchmark::State& state) {
     RunCrowd(state, false);
 }
 
-BENCHMARK(BM_CharacterFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdWithoutCore)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

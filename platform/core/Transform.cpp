@@ -116,7 +116,7 @@ namespace {
 uint64_t gChangeClock = 0;
 }  // namespace
 
-uint64_t Transform::ChangeCount() const {
+uint64_t Transform::DirtyChangeCount() const {
     // The dirty part of the chain holds the newest stamps; the clean transform above it (clean
     // means its whole chain is) keeps the newest of everything above.
     uint64_t newest = 0;
@@ -247,14 +247,7 @@ bool Transform::HasWatcher(const Watcher& watcher) const {
            std::find(moreWatchers_.begin(), moreWatchers_.end(), &watcher) != moreWatchers_.end();
 }
 
-namespace {
-bool Uniform(const Vec3& s) {
-    return s.x == s.y && s.y == s.z;
-}
-}  // namespace
-
-void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+void Transform::CleanWorld() const {
     // The dirty part of the chain above, cleaned from its top down.
     std::vector<const Transform*>& chain = ChainStack();
     const size_t base = chain.size();
@@ -265,22 +258,12 @@ void Transform::UpdateWorld() const {
         if (const Transform* p = t.parent_) {
             t.worldRotation_ = p->worldRotation_ * t.localRotation_;
             t.worldScale_ = p->worldScale_ * t.localScale_;
-            // Under a uniform scale the parent's turn and scale place the child exactly as
-            // its matrix would; a sheared parent places it through the matrix.
-            if (p->similar_)
-                t.worldPosition_ =
-                    p->worldPosition_ + p->worldRotation_ * (p->worldScale_ * t.localPosition_);
-            else
-                t.worldPosition_ = Vec3(p->Matrix() * Vec4(t.localPosition_, 1.0f));
-            t.similar_ = p->similar_ && Uniform(t.localScale_);
-            t.flatMatrix_ = p->similar_;
+            t.worldPosition_ = Vec3(p->Matrix() * Vec4(t.localPosition_, 1.0f));
             t.chainStamp_ = std::max(t.stamp_, p->chainStamp_);
         } else {
             t.worldRotation_ = t.localRotation_;
             t.worldScale_ = t.localScale_;
             t.worldPosition_ = t.localPosition_;
-            t.similar_ = Uniform(t.localScale_);
-            t.flatMatrix_ = true;
             t.chainStamp_ = t.stamp_;
         }
         t.matrixStale_ = true;
@@ -290,40 +273,20 @@ void Transform::UpdateWorld() const {
 
 const Mat4& Transform::Matrix() const {
     if (!matrixStale_) return localToWorld_;
-    // Called on a clean transform, whose chain is clean. Below a uniformly scaled parent the
-    // matrix is the world values'; below a sheared one it is the parent's times the local
-    // one, made for the stale part of the chain from its top down.
+    // Called on a clean transform, whose chain is clean: the parent's matrix times the local
+    // one, made for the stale part of the chain from its top down. A transform whose
+    // children are placed has its matrix made then; a leaf's waits for a reader.
     std::vector<const Transform*>& chain = ChainStack();
     const size_t base = chain.size();
-    const Transform* t = this;
-    for (; t->matrixStale_ && !t->flatMatrix_; t = t->parent_) chain.push_back(t);
-    if (t->matrixStale_) {
-        t->localToWorld_ = TRS(t->worldPosition_, t->worldRotation_, t->worldScale_);
-        t->matrixStale_ = false;
-    }
+    for (const Transform* t = this; t && t->matrixStale_; t = t->parent_) chain.push_back(t);
     while (chain.size() > base) {
         const Transform& c = *chain.back();
         chain.pop_back();
-        c.localToWorld_ =
-            c.parent_->localToWorld_ * TRS(c.localPosition_, c.localRotation_, c.localScale_);
+        const Mat4 local = TRS(c.localPosition_, c.localRotation_, c.localScale_);
+        c.localToWorld_ = c.parent_ ? c.parent_->localToWorld_ * local : local;
         c.matrixStale_ = false;
     }
     return localToWorld_;
-}
-
-Vec3 Transform::Position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-
-Quat Transform::Rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
-
-Vec3 Transform::LossyScale() const {
-    UpdateWorld();
-    return worldScale_;
 }
 
 const Mat4& Transform::LocalToWorld() const {

@@ -48,10 +48,19 @@ public:
     void SetLocalPositionAndRotation(const Vec3& p, const Quat& r);
 
     // ---- world placement ----
-    Vec3 Position() const;
-    Quat Rotation() const;
+    Vec3 Position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
+    Quat Rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     /// World scale, ignoring any shear from rotated parents.
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& r);
     void SetPositionAndRotation(const Vec3& p, const Quat& r);
@@ -85,7 +94,7 @@ public:
     /// values, its parent, or any ancestor's), so that systems mirroring it (physics,
     /// rendering) can tell a move from none. A read of a clean transform; a dirty one walks
     /// up its dirty part of the chain.
-    uint64_t ChangeCount() const;
+    uint64_t ChangeCount() const { return dirty_ ? DirtyChangeCount() : chainStamp_; }
     /// The same, counting only this transform and its ancestors below `ancestor`: it grows
     /// when the placement relative to `ancestor` may have changed, not when `ancestor` or
     /// anything above it moves. Zero for the ancestor itself; the whole chain when
@@ -136,7 +145,12 @@ private:
     void TellWatchers();
     void MarkDirty();
     void MarkSubtreeDirty();
-    void UpdateWorld() const;
+    // The clean case of a read stays inline; the walks are out of line.
+    void UpdateWorld() const {
+        if (dirty_) CleanWorld();
+    }
+    void CleanWorld() const;
+    uint64_t DirtyChangeCount() const;
     const Mat4& Matrix() const;
 
     // The fields a dirty mark and a change count walk come first, so that a walk over a
@@ -158,12 +172,6 @@ private:
     Quat localRotation_ = Identity();
     Vec3 localScale_{1.0f};
 
-    // Whether the world placement has a uniform scale (every scale along the chain is), so
-    // that it is a turn, a uniform scale and a shift, and children are placed without a
-    // matrix; and whether the parent's placement is (or there is no parent), so that this
-    // transform's matrix is made from its world values alone.
-    mutable bool similar_ = true;
-    mutable bool flatMatrix_ = true;
     // The matrix is made when read, not at every clean: most transforms are never asked.
     mutable bool matrixStale_ = true;
     mutable Vec3 worldPosition_{0.0f};
