@@ -129,6 +129,18 @@ TEST_F(Objects, WorldPlacementFollowsEveryAncestorMove) {
     leaf.SetParent(nullptr);
     EXPECT_GT(leaf.ChangeCount(), later);
     ExpectNear(leaf.Position(), {6, 0, 0});
+
+    // A move above a clean leaf, read through a clean middle: the count still grows, and
+    // holds once the leaf is read again.
+    leaf.SetParent(&mid);
+    ExpectNear(leaf.Position(), {6, 0, 0});
+    const uint64_t clean = leaf.ChangeCount();
+    root.SetPosition({9, 0, 0});
+    ExpectNear(mid.Position(), {9, 0, 0});
+    EXPECT_GT(leaf.ChangeCount(), clean);
+    const uint64_t moved = leaf.ChangeCount();
+    ExpectNear(leaf.Position(), {8, 0, 0});
+    EXPECT_EQ(leaf.ChangeCount(), moved);
 }
 
 // Chains of three with uniform, mirrored and uneven scales at each level, some under turned
