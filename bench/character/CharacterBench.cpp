@@ -30,6 +30,12 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
+// One measured frame, kept out of line so that a profile can tell it from the warm-up frames
+// (valgrind --toggle-collect, perf report --parent).
+[[gnu::noinline]] void MeasuredFrame(World& world) {
+    world.RunFrames(1, kStep);
+}
+
 void RunCrowd(benchmark::State& state, bool withCore) {
     BenchGame game;
     if (!game.Start(state, "ProvingGround")) return;
@@ -63,7 +69,7 @@ void RunCrowd(benchmark::State& state, bool withCore) {
             driver->SetEnabled(false);
             if (auto* core = driver->GetComponent<HumanoidCore>()) core->SetEnabled(false);
         }
-    for (auto _ : state) world.RunFrames(1, kStep);
+    for (auto _ : state) MeasuredFrame(world);
     state.counters["us_per_character"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n) / 1e6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -76,7 +82,7 @@ void BM_CrowdWithoutCore(benchmark::State& state) {
     RunCrowd(state, false);
 }
 
-BENCHMARK(BM_CharacterFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharacterFrame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdWithoutCore)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

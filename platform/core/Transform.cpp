@@ -116,10 +116,13 @@ namespace {
 uint64_t gChangeClock = 0;
 }  // namespace
 
-uint64_t Transform::ChangeCount() const {
-    uint64_t newest = stamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->stamp_);
-    return newest;
+uint64_t Transform::DirtyChangeCount() const {
+    // The dirty part of the chain holds the newest stamps; the clean transform above it (clean
+    // means its whole chain is) keeps the newest of everything above.
+    uint64_t newest = 0;
+    const Transform* t = this;
+    for (; t && t->dirty_; t = t->parent_) newest = std::max(newest, t->stamp_);
+    return t ? std::max(newest, t->chainStamp_) : newest;
 }
 
 namespace {
@@ -193,22 +196,26 @@ void Transform::MarkSubtreeDirty() {
     dirty_ = true;
     TellWatchers();
     if (children_.empty()) return;
-    // With a stack of its own: a chain built in code may be deeper than the call stack.
+    // With a stack of its own: a chain built in code may be deeper than the call stack. A
+    // child already dirty has its whole subtree dirty, so it is not visited.
     std::vector<Transform*>& stack = WalkStack();
     const size_t base = stack.size();
-    for (Transform* c : children_) stack.push_back(c);
+    for (Transform* c : children_)
+        if (!c->dirty_) stack.push_back(c);
     while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
-        if (t->dirty_) continue;
+        if (t->dirty_) continue;  // a watcher's own moves may have marked it meanwhile
         t->dirty_ = true;
         t->TellWatchers();
-        for (Transform* c : t->children_) stack.push_back(c);
+        for (Transform* c : t->children_)
+            if (!c->dirty_) stack.push_back(c);
     }
 }
 
 void Transform::TellWatchers() {
-    if (watcher_) watcher_->TransformMoved(*this);
+    if (!watcher_) return;
+    watcher_->TransformMoved(*this);
     for (Watcher* w : moreWatchers_) w->TransformMoved(*this);
 }
 
@@ -240,8 +247,7 @@ bool Transform::HasWatcher(const Watcher& watcher) const {
            std::find(moreWatchers_.begin(), moreWatchers_.end(), &watcher) != moreWatchers_.end();
 }
 
-void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+void Transform::CleanWorld() const {
     // The dirty part of the chain above, cleaned from its top down.
     std::vector<const Transform*>& chain = ChainStack();
     const size_t base = chain.size();
@@ -252,37 +258,40 @@ void Transform::UpdateWorld() const {
         if (const Transform* p = t.parent_) {
             t.worldRotation_ = p->worldRotation_ * t.localRotation_;
             t.worldScale_ = p->worldScale_ * t.localScale_;
-            t.worldPosition_ = Vec3(p->localToWorld_ * Vec4(t.localPosition_, 1.0f));
-            t.localToWorld_ =
-                p->localToWorld_ * TRS(t.localPosition_, t.localRotation_, t.localScale_);
+            t.worldPosition_ = Vec3(p->Matrix() * Vec4(t.localPosition_, 1.0f));
+            t.chainStamp_ = std::max(t.stamp_, p->chainStamp_);
         } else {
             t.worldRotation_ = t.localRotation_;
             t.worldScale_ = t.localScale_;
             t.worldPosition_ = t.localPosition_;
-            t.localToWorld_ = TRS(t.localPosition_, t.localRotation_, t.localScale_);
+            t.chainStamp_ = t.stamp_;
         }
+        t.matrixStale_ = true;
         t.dirty_ = false;
     }
 }
 
-Vec3 Transform::Position() const {
-    UpdateWorld();
-    return worldPosition_;
-}
-
-Quat Transform::Rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
-
-Vec3 Transform::LossyScale() const {
-    UpdateWorld();
-    return worldScale_;
+const Mat4& Transform::Matrix() const {
+    if (!matrixStale_) return localToWorld_;
+    // Called on a clean transform, whose chain is clean: the parent's matrix times the local
+    // one, made for the stale part of the chain from its top down. A transform whose
+    // children are placed has its matrix made then; a leaf's waits for a reader.
+    std::vector<const Transform*>& chain = ChainStack();
+    const size_t base = chain.size();
+    for (const Transform* t = this; t && t->matrixStale_; t = t->parent_) chain.push_back(t);
+    while (chain.size() > base) {
+        const Transform& c = *chain.back();
+        chain.pop_back();
+        const Mat4 local = TRS(c.localPosition_, c.localRotation_, c.localScale_);
+        c.localToWorld_ = c.parent_ ? c.parent_->localToWorld_ * local : local;
+        c.matrixStale_ = false;
+    }
+    return localToWorld_;
 }
 
 const Mat4& Transform::LocalToWorld() const {
     UpdateWorld();
-    return localToWorld_;
+    return Matrix();
 }
 
 Mat4 Transform::WorldToLocal() const {

@@ -48,10 +48,19 @@ public:
     void SetLocalPositionAndRotation(const Vec3& p, const Quat& r);
 
     // ---- world placement ----
-    Vec3 Position() const;
-    Quat Rotation() const;
+    Vec3 Position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
+    Quat Rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     /// World scale, ignoring any shear from rotated parents.
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& r);
     void SetPositionAndRotation(const Vec3& p, const Quat& r);
@@ -83,8 +92,9 @@ public:
 
     /// Grows whenever the world placement of this transform may have changed (its own local
     /// values, its parent, or any ancestor's), so that systems mirroring it (physics,
-    /// rendering) can tell a move from none. Costs a walk up to the root.
-    uint64_t ChangeCount() const;
+    /// rendering) can tell a move from none. A read of a clean transform; a dirty one walks
+    /// up its dirty part of the chain.
+    uint64_t ChangeCount() const { return dirty_ ? DirtyChangeCount() : chainStamp_; }
     /// The same, counting only this transform and its ancestors below `ancestor`: it grows
     /// when the placement relative to `ancestor` may have changed, not when `ancestor` or
     /// anything above it moves. Zero for the ancestor itself; the whole chain when
@@ -135,25 +145,39 @@ private:
     void TellWatchers();
     void MarkDirty();
     void MarkSubtreeDirty();
-    void UpdateWorld() const;
+    // The clean case of a read stays inline; the walks are out of line.
+    void UpdateWorld() const {
+        if (dirty_) CleanWorld();
+    }
+    void CleanWorld() const;
+    uint64_t DirtyChangeCount() const;
+    const Mat4& Matrix() const;
 
-    Object& owner_;
+    // The fields a dirty mark and a change count walk come first, so that a walk over a
+    // hierarchy touches one cache line per transform.
     Transform* parent_ = nullptr;
-    // The first watcher in place (most watched transforms have one), any more beside it.
+    std::vector<Transform*> children_;
+    // The first watcher in place (most watched transforms have one), any more beside it; a
+    // transform with no first watcher has no more either.
     Watcher* watcher_ = nullptr;
+    mutable bool dirty_ = true;
+    uint64_t stamp_ = 0;  // value of the shared change clock at this transform's last change
+    // The newest stamp along the chain of parents, itself included, as of the last clean:
+    // exact while the transform is clean, since any change along the chain marks it dirty.
+    mutable uint64_t chainStamp_ = 0;
+    Object& owner_;
     std::vector<Watcher*> moreWatchers_;
     const DrawCorrection* drawCorrection_ = nullptr;
-    std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_ = Identity();
     Vec3 localScale_{1.0f};
 
-    mutable bool dirty_ = true;
+    // The matrix is made when read, not at every clean: most transforms are never asked.
+    mutable bool matrixStale_ = true;
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_ = Identity();
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 localToWorld_{1.0f};
-    uint64_t stamp_ = 0;  // value of the shared change clock at this transform's last change
 };
 
 }  // namespace Engine

@@ -129,6 +129,57 @@ TEST_F(Objects, WorldPlacementFollowsEveryAncestorMove) {
     leaf.SetParent(nullptr);
     EXPECT_GT(leaf.ChangeCount(), later);
     ExpectNear(leaf.Position(), {6, 0, 0});
+
+    // A move above a clean leaf, read through a clean middle: the count still grows, and
+    // holds once the leaf is read again.
+    leaf.SetParent(&mid);
+    ExpectNear(leaf.Position(), {6, 0, 0});
+    const uint64_t clean = leaf.ChangeCount();
+    root.SetPosition({9, 0, 0});
+    ExpectNear(mid.Position(), {9, 0, 0});
+    EXPECT_GT(leaf.ChangeCount(), clean);
+    const uint64_t moved = leaf.ChangeCount();
+    ExpectNear(leaf.Position(), {8, 0, 0});
+    EXPECT_EQ(leaf.ChangeCount(), moved);
+}
+
+// Chains of three with uniform, mirrored and uneven scales at each level, some under turned
+// parents (a sheared placement): the world values and the matrix agree with the product of
+// the local matrices, before and after a move in the middle of the chain.
+TEST_F(Objects, PlacementAgreesWithTheMatrixProductUnderAnyScale) {
+    const struct {
+        const char* name;
+        Vec3 scales[3];
+    } cases[] = {
+        {"uniform", {Vec3(1), Vec3(2), Vec3(0.5f)}},
+        {"mirrored", {Vec3(-1), Vec3(1), Vec3(3)}},
+        {"uneven root", {Vec3(1, 2, 3), Vec3(1), Vec3(1)}},
+        {"uneven middle", {Vec3(1), Vec3(2, 1, 1), Vec3(1)}},
+        {"uneven leaf", {Vec3(2), Vec3(1), Vec3(1, 1, 4)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform* chain[3];
+        Object* parent = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            parent = Make("link", parent);
+            chain[i] = &parent->GetTransform();
+            chain[i]->SetLocalPositionAndRotation(Vec3(1.0f + i, 0.5f, -2.0f),
+                                                  Euler(10.0f * i, 30.0f + 20.0f * i, 15.0f));
+            chain[i]->SetLocalScale(c.scales[i]);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            Mat4 expected(1.0f);
+            for (Transform* t : chain)
+                expected = expected * TRS(t->LocalPosition(), t->LocalRotation(), t->LocalScale());
+            const Transform& leaf = *chain[2];
+            ExpectNear(leaf.Position(), Vec3(expected[3]));
+            const Mat4& m = leaf.LocalToWorld();
+            for (int col = 0; col < 4; ++col) ExpectNear(Vec3(m[col]), Vec3(expected[col]));
+            ExpectNear(leaf.TransformPoint(Vec3(1, 2, 3)), Vec3(expected * Vec4(1, 2, 3, 1)));
+            chain[1]->SetLocalRotation(Euler(0, 0, 40));  // a move above a clean leaf
+        }
+    }
 }
 
 // Counts the moves it is told of.
