@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bots/TourArmsLegs.h"
 #include "bots/TourBot.h"
 #include "framework/core/FloorType.h"
 #include "framework/core/HumanoidCore.h"
@@ -420,6 +421,12 @@ const std::vector<TourLeg>& TourLegs() {
         {"to the water area", 60.0, ToTheWaterArea},
         {"walk every floor", 40.0, WalkEveryFloor},
         {"swim the pond", 120.0, SwimThePond},
+        {"pick up every item and weapon", 60.0, TourArmsLegs::PickUpEverything},
+        {"draw, switch and aim on each shoulder", 30.0, TourArmsLegs::DrawSwitchAndAim},
+        {"fire and reload every gun", 60.0, TourArmsLegs::FireAndReload},
+        {"fire a rocket at the barrels", 60.0, TourArmsLegs::RocketAtTheBarrels},
+        {"fight a melee combo", 20.0, TourArmsLegs::MeleeCombo},
+        {"watch the NPC patrols", 120.0, TourArmsLegs::WatchThePatrols},
     };
     return legs;
 }
