@@ -35,8 +35,11 @@ const Vec3 kRunEnd(2.5f, 0.0f, 9.0f);
 const Vec3 kStepsFoot(0.0f, 0.0f, 7.0f), kRampFoot(0.0f, 0.0f, -5.0f);
 const Vec3 kRoofSouth(6.0f, 0.0f, -3.5f), kRoofNorth(6.0f, 0.0f, 5.5f);
 const Vec3 kTrenchNorth(9.5f, 0.0f, 4.0f), kTrenchSouth(9.5f, 0.0f, -4.0f);
-// z where the jump starts going south, and the trench's north edge (the trench is z 0..0.8).
-constexpr float kTrenchTakeOff = 1.7f, kTrenchEdge = 0.8f;
+// z from where the man jumps going south, and the trench's north edge (the trench is z 0..0.8).
+// A running jump flies about 2.7 m, so any take-off between them clears the trench; the window
+// leaves room for a few presses at any frame time (a press the man does not take, while he is
+// still on the ground, gets another).
+constexpr float kTrenchTakeOff = 2.0f, kTrenchEdge = 0.8f, kOffTheGround = 0.05f;
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
 // From the station north first: the hazards' ground meets the main ground only west of x 0.
 const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kClimbingWay(-3.0f, 0.0f, 16.0f);
@@ -224,10 +227,13 @@ LegResult JumpTheTrench(TourBot& tour) {
             if (tour.Face(kTrenchSouth - at) && tour.PhaseTime() > 0.5) tour.Next();
             return LegResult::Going;
         case 2:
-            // Jump at the take-off mark, pressed again while the man is still on the ground.
+            // Jump past the take-off mark, pressed again while the man is still on the ground:
+            // timed by where he is and whether he stands, never by frames or seconds.
             tour.GoTo(kTrenchSouth, true);
             if (at.z >= kTrenchTakeOff) return LegResult::Going;
-            if (!tour.Core().grounded) {
+            // Off the ground by where he is: the ground check may still report ground while he
+            // rises, and a press then would start the jump over.
+            if (!tour.Core().grounded || at.y > kOffTheGround) {
                 tour.Next();
             } else if (at.z < kTrenchEdge) {
                 tour.Note("did not take off before the edge");
