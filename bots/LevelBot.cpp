@@ -38,10 +38,11 @@ using namespace Engine;
 
 namespace {
 
-constexpr double kPressEvery = 1.0;  // game seconds between two menu presses
-constexpr int kPad = 90;             // the bot's game controller, numbered clear of real ones
-constexpr double kArmHold = 0.25;    // seconds each arm control is held before the next choice
-constexpr double kLookEvery = 0.25;  // game seconds between two searches for missing controls
+constexpr double kPressEvery = 1.0;   // game seconds between two menu presses
+constexpr int kPad = 90;              // the bot's game controller, numbered clear of real ones
+constexpr double kArmHold = 0.25;     // seconds each arm control is held before the next choice
+constexpr double kArmRelearn = 20.0;  // seconds without the bucket nearing its target
+constexpr double kLookEvery = 0.25;   // game seconds between two searches for missing controls
 
 // The pedal and arrow keys of the vehicles' on-screen buttons, in the order of keyButtons_.
 constexpr KeyCode kDriveKeys[4] = {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
@@ -356,6 +357,8 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     reverseUntil_ = -1.0;
     jams_ = 0;
     armHeld_ = -1;
+    ForgetArm();
+    armBestSince_ = stepSince_;
     bucket_ = nullptr;
     Object* goal = goals.goals[static_cast<size_t>(index)].Get();
     Object* place = LevelGoals::PlaceOf(*goal);
@@ -537,6 +540,18 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     }
 }
 
+void LevelBot::ForgetArm() {
+    for (ArmControl& k : arm_) {
+        k.effect = Vec2(0.0f);
+        k.lastTried = -1.0;
+    }
+    swingRate_ = 0.0f;
+    swingProbeSince_ = -1.0;
+    swingWay_ = 0;
+    swingPressed_ = 0;
+    armBest_ = 1e9f;
+}
+
 void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     VehicleController* vehicle = VehicleController::ActivePlayer(world);
     if (!vehicle) return ReleaseAll();
@@ -550,10 +565,27 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     if (const BoxCollider* box = bucket->GetComponentInChildren<BoxCollider>())
         tip = box->GetTransform().TransformPoint(box->center);
     // For a pick, once in the volume, lift the bucket well out of it.
-    if (!inside_ && glm::length(tip - volumeCentre) < 0.6f) inside_ = true;
+    if (!inside_ && glm::length(tip - volumeCentre) < 0.6f) {
+        inside_ = true;
+        armBest_ = 1e9f;  // a new target: out of the volume
+        armBestSince_ = now;
+    }
     const Vec3 target =
         inside_ && leaveAfter ? volumeCentre + Vec3(0.0f, 3.5f, 0.0f) : volumeCentre;
     if (inside_ && !leaveAfter) return ReleaseAll();  // wait in the volume for the drop
+    // The bucket coming no nearer its target for a while: what was learnt of the arm no
+    // longer holds (random input upset it); the arm is re-read from scratch.
+    const float off = glm::length(tip - target);
+    if (off < armBest_ - 0.1f) {
+        armBest_ = off;
+        armBestSince_ = now;
+    } else if (now - armBestSince_ > kArmRelearn) {
+        ReleaseAll();
+        armHeld_ = -1;
+        ForgetArm();
+        armBestSince_ = now;
+        return;
+    }
 
     // Swing: turn the upper body until the bucket lies in the target's direction. Which key
     // turns which way is learnt first, by holding one of them for a moment.

@@ -69,6 +69,8 @@ const Vec3 kCornerWay(-1.0f, 0.0f, 18.0f), kEastWay(16.0f, 0.0f, 12.0f),
 // The tower of climbable steps east of the ground: nine steps 1.5 m deep and 1.5 m higher each,
 // from x 24 eastward; its top is 13.5 m up, high enough for a fall off it to go limp.
 const Vec3 kTowerFoot(22.5f, 0.0f, 2.0f), kTowerTop(37.0f, 0.0f, 2.0f), kOverTop(41.0f, 0.0f, 2.0f);
+// Past the tower's north side (z 4) and south of the armoury's row (z 7).
+const Vec3 kTowerNorthEast(41.0f, 0.0f, 5.3f), kTowerNorthWest(22.0f, 0.0f, 5.3f);
 constexpr float kTowerHeight = 13.5f;
 
 std::string Figure(const char* format, double a, double b = 0.0) {
@@ -86,10 +88,13 @@ bool Limp(TourBot& tour) {
     return ragdoll && ragdoll->ragdolled();
 }
 
-// From the yard back to the water area's west end, by the east ground.
+// From the yard back to the water area's west end, by the east ground: first round the tower's
+// north side, between it and the armoury's row (a straight way walks into the tower's side).
 LegResult ToTheWaterArea(TourBot& tour) {
-    if (tour.Phase() == 0) {
-        if (tour.GoTo(kWaterWay, true)) tour.Next();
+    const Vec3 way[] = {kTowerNorthEast, kTowerNorthWest, kWaterWay};
+    const int ways = static_cast<int>(std::size(way));
+    if (tour.Phase() < ways) {
+        if (tour.GoTo(way[tour.Phase()], true, 0.6f)) tour.Next();
         return LegResult::Going;
     }
     return tour.GoTo(kFloorsStart) ? LegResult::Passed : LegResult::Going;
