@@ -12,8 +12,10 @@
 #include "framework/core/HumanoidFootsteps.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/items/HumanoidHealth.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/World.h"
 
 using namespace Engine;
 using Action = TourInput::Action;
@@ -40,6 +42,10 @@ const Vec3 kTrenchNorth(9.5f, 0.0f, 4.0f), kTrenchSouth(9.5f, 0.0f, -4.0f);
 // leaves room for a few presses at any frame time (a press the man does not take, while he is
 // still on the ground, gets another).
 constexpr float kTrenchTakeOff = 2.0f, kTrenchEdge = 0.8f, kOffTheGround = 0.05f;
+constexpr float kTrenchTries = 3.0f;
+// The trench's lane, the run-up and the landing (x 7.5..11.5, z -3..4.5), which the ground's
+// own jumper crosses too.
+constexpr float kLaneWest = 7.5f, kLaneEast = 11.5f, kLaneSouth = -3.0f, kLaneNorth = 4.5f;
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
 // From the station north first: the hazards' ground meets the main ground only west of x 0.
 const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kClimbingWay(-3.0f, 0.0f, 16.0f);
@@ -81,6 +87,17 @@ std::string Figure(const char* format, double a, double b = 0.0) {
 
 Gaitwork::Player::HumanoidHealth* HealthOf(TourBot& tour) {
     return tour.Core().GetComponent<Gaitwork::Player::HumanoidHealth>();
+}
+
+// No other character in the trench's lane.
+bool LaneClear(TourBot& tour) {
+    for (const auto* other : tour.GetWorld().FindObjectsOfType<Gaitwork::Player::HumanoidCore>()) {
+        if (other == &tour.Core() || !other->playerAnimator) continue;
+        const Vec3 p = other->playerAnimator->GetTransform().Position();
+        if (p.x > kLaneWest && p.x < kLaneEast && p.z > kLaneSouth && p.z < kLaneNorth)
+            return false;
+    }
+    return true;
 }
 
 bool Limp(TourBot& tour) {
@@ -229,7 +246,10 @@ LegResult JumpTheTrench(TourBot& tour) {
             if (tour.GoTo(kTrenchNorth)) tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.Face(kTrenchSouth - at) && tour.PhaseTime() > 0.5) tour.Next();
+            // Faces the trench and waits for its lane to be clear: someone in front turns the
+            // man's jump into a standing one.
+            if (!tour.Face(kTrenchSouth - at) || !LaneClear(tour)) tour.GoPhase(1);
+            if (tour.PhaseTime() > 0.5) tour.Next();
             return LegResult::Going;
         case 2:
             // Jump past the take-off mark, pressed again while the man is still on the ground:
@@ -249,6 +269,17 @@ LegResult JumpTheTrench(TourBot& tour) {
             return LegResult::Going;
         default:
             tour.Kept(0) = std::max(tour.Kept(0), at.y);
+            // Down again short of the edge (a jump that did not carry him on): back to the
+            // run-up for another try.
+            if (tour.PhaseTime() > 0.2 && tour.Core().grounded && at.y < kOffTheGround &&
+                at.z > kTrenchEdge + 0.1f) {
+                if (++tour.Kept(1) > kTrenchTries) {
+                    tour.Note("every jump came down short of the trench");
+                    return LegResult::Failed;
+                }
+                tour.GoPhase(0);
+                return LegResult::Going;
+            }
             if (!tour.GoTo(kTrenchSouth, true)) return LegResult::Going;
             tour.Note(Figure("over the trench, %.2f m up at the highest", tour.Kept(0)));
             return tour.Kept(0) > 0.15f ? LegResult::Passed : LegResult::Failed;
