@@ -42,7 +42,9 @@ constexpr double kPressEvery = 1.0;   // game seconds between two menu presses
 constexpr int kPad = 90;              // the bot's game controller, numbered clear of real ones
 constexpr double kArmHold = 0.25;     // seconds each arm control is held before the next choice
 constexpr double kArmRelearn = 20.0;  // seconds without the bucket nearing its target
-constexpr double kLookEvery = 0.25;   // game seconds between two searches for missing controls
+// Metres the digging machine may be pushed off its spot, and within which it is back on it.
+constexpr float kParkDrift = 1.0f, kParkReturned = 0.4f;
+constexpr double kLookEvery = 0.25;  // game seconds between two searches for missing controls
 
 // The pedal and arrow keys of the vehicles' on-screen buttons, in the order of keyButtons_.
 constexpr KeyCode kDriveKeys[4] = {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
@@ -376,6 +378,9 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
         task_ = Task::Finish;
     else
         task_ = Task::Drive;
+    // A dig after a drive is dug from where the machine stops; later digs from the same place.
+    if (task_ != Task::Pick && task_ != Task::Drop) parked_ = false;
+    returning_ = false;
     Log::Info("[LevelBot] heading for \"", stepName_, "\"");
     detours_.clear();
     detourSince_ = -1.0;
@@ -561,6 +566,26 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     if (!bucket) return Stuck(world, "an excavator without a bucket");
     const double now = world.GetTime().time;
     const Vec3 axis = vehicle->GetTransform().Position();
+    // Moved off its spot (a stray stick or pedal drove it), the machine is driven back before
+    // the arm goes on: from elsewhere the target may be out of the arm's reach.
+    if (!parked_) {
+        parked_ = true;
+        parkedAt_ = axis;
+    }
+    const float drift = glm::length(Vec2(axis.x - parkedAt_.x, axis.z - parkedAt_.z));
+    if (!returning_ && drift > kParkDrift) {
+        Log::Info("[LevelBot] \"", vehicle->GetObject().Name(), "\" moved ", drift,
+                  " m off its digging spot at ", now, " s; driving back");
+        ReleaseAll();
+        returning_ = true;
+    }
+    if (returning_) {
+        if (drift > kParkReturned) return Drive(world, parkedAt_);
+        ReleaseAll();
+        returning_ = false;
+        ForgetArm();
+        armBestSince_ = now;
+    }
     Vec3 tip = bucket->GetTransform().Position();
     if (const BoxCollider* box = bucket->GetComponentInChildren<BoxCollider>())
         tip = box->GetTransform().TransformPoint(box->center);

@@ -207,6 +207,11 @@ private:
     std::array<ArmControl, 6> arm_{};
     int armHeld_ = -1;
     double armSince_ = 0.0;
+    // Where the machine stood when its digging began (the level puts every pick and drop within
+    // reach of it), and whether it is being driven back there after something moved it.
+    bool parked_ = false;
+    Engine::Vec3 parkedAt_{0.0f};
+    bool returning_ = false;
     // The bucket's nearest approach to its target in this step, and when it last came nearer.
     float armBest_ = 1e9f;
     double armBestSince_ = 0.0;
