@@ -44,6 +44,9 @@ constexpr double kArmHold = 0.25;     // seconds each arm control is held before
 constexpr double kArmRelearn = 20.0;  // seconds without the bucket nearing its target
 // Metres the digging machine may be pushed off its spot, and within which it is back on it.
 constexpr float kParkDrift = 1.0f, kParkReturned = 0.4f;
+// Metres the bucket may stop short of a target before the machine moves nearer, and the margin
+// it moves in by beyond that.
+constexpr float kOutOfReach = 1.0f, kReachMargin = 0.5f;
 constexpr double kLookEvery = 0.25;  // game seconds between two searches for missing controls
 
 // The pedal and arrow keys of the vehicles' on-screen buttons, in the order of keyButtons_.
@@ -609,6 +612,17 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
         armHeld_ = -1;
         ForgetArm();
         armBestSince_ = now;
+        // The target farther out than the bucket gets (the machine stopped far in its bay, or
+        // was pushed back): the machine moves that much nearer, and digs from there.
+        const Vec2 out(target.x - axis.x, target.z - axis.z);
+        const float shortBy = glm::length(out) - glm::length(Vec2(tip.x - axis.x, tip.z - axis.z));
+        if (shortBy > kOutOfReach && glm::length(out) > 1e-3f) {
+            const Vec2 way = glm::normalize(out) * (shortBy + kReachMargin);
+            parkedAt_ = axis + Vec3(way.x, 0.0f, way.y);
+            returning_ = true;
+            Log::Info("[LevelBot] \"", vehicle->GetObject().Name(), "\" is ", shortBy,
+                      " m short of the target at ", now, " s; driving nearer");
+        }
         return;
     }
 
