@@ -17,6 +17,12 @@ itself over to the man who walks through it. East of the yard "Tour Strip" (x 50
 runs on to "Tour Barrels" standing against "Tour Backstop", a wall at its far end that a rocket
 fired down the strip from the yard's east end hits. The strip keeps the blast clear of the
 ground's crowd of colliders (a blast handles a limited number) and the man out of its reach.
+
+"Proving/TowerSteps" is part of the scene itself (its entry follows the climbing corner's):
+"Tower Steps", six "Climbable" blocks 1.5 m deep and 4/3 m higher each, from the climbing
+corner's 8 m drop tower eastward (x 7.5..16.5, z 18.5..21.5; the first, 1.33 m high, at the
+east end). The walk bot climbs them from the water area's west ground to the tower's top and
+walks off its north side, a fall fast enough to go limp.
 """
 from tools.content import items, scene, shell_scenes
 from tools.content.scene import box_collider, component, mesh, obj
@@ -38,6 +44,9 @@ BACKSTOP_SIZE = [0.6, 4.0, 8.0]
 # The barrels just west of the backstop, around its middle (x, z).
 BARRELS = [(87.6, 6.4), (87.6, 7.6), (87.0, 7.0), (87.7, 7.0)]
 BARREL_HEIGHT = 0.9
+# The steps up the drop tower (x 4.5..7.5, z 18.5..21.5, 8 m high), from its east face eastward.
+DROP_TOWER_EAST, DROP_TOWER_Z, DROP_TOWER_WIDTH, DROP_TOWER_HEIGHT = 7.5, 20.0, 3.0, 8.0
+DROP_STEPS, DROP_STEP_DEPTH = 6, 1.5
 
 
 def block(name, position, size, color, tag=None):
@@ -84,7 +93,20 @@ def barrel(name, x, z):
             mesh("Cylinder", [0.6, 0.02, 0.6], "#3A3A3A")])])
 
 
+def tower_steps_template():
+    steps = []
+    for k in range(1, DROP_STEPS + 1):
+        height = DROP_TOWER_HEIGHT * k / DROP_STEPS
+        x = DROP_TOWER_EAST + DROP_STEP_DEPTH * (DROP_STEPS - k + 0.5)
+        steps.append(block("Tower Step %d" % k, (x, height / 2, DROP_TOWER_Z),
+                           [DROP_STEP_DEPTH, height, DROP_TOWER_WIDTH],
+                           "#A39A86" if k % 2 else "#8E8673", tag="Climbable"))
+    return obj("Tower Steps", children=steps)
+
+
 def generate(out):
     out.json("assets/resources/Proving/Tour.json", scene.scene([tour_template()]), GENERATOR)
+    out.json("assets/resources/Proving/TowerSteps.json", scene.scene([tower_steps_template()]),
+             GENERATOR)
     out.json("assets/resources/Proving/TourPanel.json",
              scene.scene([shell_scenes.touch_panel()]), GENERATOR)
