@@ -128,6 +128,17 @@ void SoakBot::Report(World& world) {
                   " MB, at most ", Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
                   growth <= kFlatShare ? ", flat" : ", GROWING", ")");
     }
+    if (checks_.HeapCycleBytes() > 0) {
+        const double growth = static_cast<double>(checks_.HeapPeakAfterCycle()) /
+                                  static_cast<double>(checks_.HeapCycleBytes()) -
+                              1.0;
+        char share[32];
+        std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
+        Log::Info("[Soak] heap in use: peak of the first cycle ",
+                  Megabytes(checks_.HeapCycleBytes()), " MB, at most ",
+                  Megabytes(checks_.HeapPeakAfterCycle()), " MB later (", share,
+                  growth <= kFlatShare ? ", flat" : ", GROWING", ")");
+    }
     Log::Info("[Soak] worst frame ", checks_.WorstFrameSeconds() * 1000.0, " ms (frame ",
               checks_.WorstFrame(), ", \"", checks_.WorstScene(), "\")");
     Log::Info("[Soak] extra input: ", given.taps, " taps, ", given.sticks, " stick pushes, ",
