@@ -196,6 +196,16 @@ struct PairState {
     uint64_t seen = 0;
 };
 
+/// Bullet's pools of contact manifolds and pair algorithms, smaller than its default of 4,096
+/// each (about 4 MiB, all touched as the world is made, before the first menu frame): a world
+/// that needs more takes them from the heap.
+inline btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct Impl {
     Impl();
     ~Impl();
@@ -274,7 +284,7 @@ struct Impl {
     void CollectContacts();
     void Deliver();
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/HeightFieldContactAlgorithm.h"
 #include "platform/physics/PhysicsDetail.h"
 
 namespace Engine {
@@ -16,6 +17,7 @@ Impl::Impl() {
     filter.impl = this;
     dyn.getPairCache()->setOverlapFilterCallback(&filter);
     dyn.setGravity(ToBt(gravity));
+    UseHeightFieldContacts(dispatcher);
     // Static colliders never move by themselves: their bounds are refreshed when their
     // transform changes, not every step.
     dyn.setForceUpdateAllAabbs(false);
