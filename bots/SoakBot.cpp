@@ -70,7 +70,7 @@ void SoakBot::FrameBegin(World& world) {
         ++cycles_;
         Log::Info("[Soak] cycle ", cycles_, " done at ", world.GetTime().time, " s, memory ",
                   Megabytes(SoakChecks::ResidentBytes()), " MB");
-        if (cycles_ == 1) checks_.CycleEnded();
+        checks_.CycleEnded();
         chaos_.Release();
         leg_ = Leg::Back;
         player_.reset();
@@ -127,6 +127,18 @@ void SoakBot::Report(World& world) {
         Log::Info("[Soak] memory: peak of the first cycle ", Megabytes(checks_.CycleBytes()),
                   " MB, at most ", Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
                   growth <= kFlatShare ? ", flat" : ", GROWING", ")");
+    }
+    if (checks_.CyclePeaks().size() > 1) {
+        // Each cycle's own peak: the first may sit below the rest when something the later
+        // ones keep (a cache the tour fills) came after its peak.
+        std::string peaks;
+        for (const uint64_t bytes : checks_.CyclePeaks()) {
+            char figure[32];
+            std::snprintf(figure, sizeof(figure), "%s%.1f", peaks.empty() ? "" : ", ",
+                          Megabytes(bytes));
+            peaks += figure;
+        }
+        Log::Info("[Soak] memory: peak of each cycle ", peaks, " MB");
     }
     if (checks_.HeapCycleBytes() > 0) {
         const double growth = static_cast<double>(checks_.HeapPeakAfterCycle()) /

@@ -86,8 +86,10 @@ void SoakChecks::Frame(const World& world) {
 }
 
 void SoakChecks::CycleEnded() {
-    if (cycle_ != 0) return;
     Sample();
+    cyclePeaks_.push_back(sinceCycle_);
+    sinceCycle_ = 0;
+    if (cycle_ != 0) return;
     cycle_ = peak_;
     heapCycle_ = heapPeak_;
 }
@@ -95,6 +97,7 @@ void SoakChecks::CycleEnded() {
 void SoakChecks::Sample() {
     last_ = ResidentBytes();
     if (last_ > peak_) peak_ = last_;
+    if (last_ > sinceCycle_) sinceCycle_ = last_;
     if (cycle_ != 0 && last_ > peakAfterCycle_) peakAfterCycle_ = last_;
     const uint64_t heap = HeapBytes();
     if (heap > heapPeak_) heapPeak_ = heap;
