@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,8 +13,10 @@
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/InPlace.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RecordPool.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/StaticTree.h"
 
@@ -67,6 +70,11 @@ struct BodyValues {
     bool operator==(const BodyValues&) const = default;
 };
 
+/// Room for the primitive shapes (box, sphere, capsules) inside their collider's record.
+constexpr size_t kShapeBytes =
+    std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape),
+              sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ)});
+
 /// One collider in the simulation: its Bullet shape and where it sits in its body.
 struct ColliderRec {
     Impl* impl = nullptr;
@@ -75,7 +83,7 @@ struct ColliderRec {
     BodyRec* body = nullptr;         // null while it cannot be simulated (concave on a body)
     BodyRec* rejectedBy = nullptr;   // the rigid body that could not take it
     int child = 0;                   // index in the body's compound shape
-    std::unique_ptr<btCollisionShape> shape;
+    InPlace<btCollisionShape, kShapeBytes, 16> shape;  // primitives in place, others made
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     std::vector<float> heights;                      // the height field keeps a pointer into this
     btTransform local = btTransform::getIdentity();  // pose in the body (static: identity)
@@ -108,7 +116,7 @@ struct BodyRec final : Transform::Watcher {
     int32_t treeSlot = -1;         // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
-    std::unique_ptr<btRigidBody> bt;
+    InPlace<btRigidBody> bt;
     std::unique_ptr<btCompoundShape> compound;
     Rigidbody* rb = nullptr;   // Rigid: the component (unregisters itself before it goes)
     BodyRec* owner = nullptr;  // Attachment: the rigid body it rides on
@@ -252,6 +260,7 @@ struct Impl {
     /// As a scene has loaded: a static dropped with the last scene that is still here returns.
     void ReturnStrayStatics();
     std::vector<BodyRec*> dropScratch;
+    std::vector<btDbvtNode*> nodeScratch;
     void PlaceStatic(BodyRec& body);
     void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);
@@ -291,12 +300,15 @@ struct Impl {
     btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
-    std::vector<std::unique_ptr<BodyRec>> owned;  // every body, any order
+    // Every body and every collider record, any order; made in and freed to the pools.
+    RecordPool<BodyRec> bodyPool;
+    RecordPool<ColliderRec> colliderPool;
+    std::vector<BodyRec*> owned;
     std::vector<BodyRec*> statics, movers, attachments;
     // Statics whose transform moved since the last step (told by their transform's watcher),
     // so that a step reads only the moved ones; entries of destroyed bodies are null.
     std::vector<BodyRec*> movedStatics, movedScratch;
-    std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
+    std::vector<ColliderRec*> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
     std::vector<std::unique_ptr<TweenRec>> tweens;  // kept apart: transforms point into them
     int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt
