@@ -38,9 +38,15 @@ using namespace Engine;
 
 namespace {
 
-constexpr double kPressEvery = 1.0;  // game seconds between two menu presses
-constexpr int kPad = 90;             // the bot's game controller, numbered clear of real ones
-constexpr double kArmHold = 0.25;    // seconds each arm control is held before the next choice
+constexpr double kPressEvery = 1.0;   // game seconds between two menu presses
+constexpr int kPad = 90;              // the bot's game controller, numbered clear of real ones
+constexpr double kArmHold = 0.25;     // seconds each arm control is held before the next choice
+constexpr double kArmRelearn = 20.0;  // seconds without the bucket nearing its target
+// Metres the digging machine may be pushed off its spot, and within which it is back on it.
+constexpr float kParkDrift = 1.0f, kParkReturned = 0.4f;
+// Metres the bucket may stop short of a target before the machine moves nearer, and the margin
+// it moves in by beyond that.
+constexpr float kOutOfReach = 1.0f, kReachMargin = 0.5f;
 constexpr double kLookEvery = 0.25;  // game seconds between two searches for missing controls
 
 // The pedal and arrow keys of the vehicles' on-screen buttons, in the order of keyButtons_.
@@ -356,6 +362,8 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
     reverseUntil_ = -1.0;
     jams_ = 0;
     armHeld_ = -1;
+    ForgetArm();
+    armBestSince_ = stepSince_;
     bucket_ = nullptr;
     Object* goal = goals.goals[static_cast<size_t>(index)].Get();
     Object* place = LevelGoals::PlaceOf(*goal);
@@ -373,6 +381,9 @@ void LevelBot::BeginStep(World& world, LevelGoals& goals, int index) {
         task_ = Task::Finish;
     else
         task_ = Task::Drive;
+    // A dig after a drive is dug from where the machine stops; later digs from the same place.
+    if (task_ != Task::Pick && task_ != Task::Drop) parked_ = false;
+    returning_ = false;
     Log::Info("[LevelBot] heading for \"", stepName_, "\"");
     detours_.clear();
     detourSince_ = -1.0;
@@ -537,6 +548,18 @@ void LevelBot::Drive(World& world, const Vec3& goalPoint) {
     }
 }
 
+void LevelBot::ForgetArm() {
+    for (ArmControl& k : arm_) {
+        k.effect = Vec2(0.0f);
+        k.lastTried = -1.0;
+    }
+    swingRate_ = 0.0f;
+    swingProbeSince_ = -1.0;
+    swingWay_ = 0;
+    swingPressed_ = 0;
+    armBest_ = 1e9f;
+}
+
 void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     VehicleController* vehicle = VehicleController::ActivePlayer(world);
     if (!vehicle) return ReleaseAll();
@@ -546,14 +569,62 @@ void LevelBot::Dig(World& world, const Vec3& volumeCentre, bool leaveAfter) {
     if (!bucket) return Stuck(world, "an excavator without a bucket");
     const double now = world.GetTime().time;
     const Vec3 axis = vehicle->GetTransform().Position();
+    // Moved off its spot (a stray stick or pedal drove it), the machine is driven back before
+    // the arm goes on: from elsewhere the target may be out of the arm's reach.
+    if (!parked_) {
+        parked_ = true;
+        parkedAt_ = axis;
+    }
+    const float drift = glm::length(Vec2(axis.x - parkedAt_.x, axis.z - parkedAt_.z));
+    if (!returning_ && drift > kParkDrift) {
+        Log::Info("[LevelBot] \"", vehicle->GetObject().Name(), "\" moved ", drift,
+                  " m off its digging spot at ", now, " s; driving back");
+        ReleaseAll();
+        returning_ = true;
+    }
+    if (returning_) {
+        if (drift > kParkReturned) return Drive(world, parkedAt_);
+        ReleaseAll();
+        returning_ = false;
+        ForgetArm();
+        armBestSince_ = now;
+    }
     Vec3 tip = bucket->GetTransform().Position();
     if (const BoxCollider* box = bucket->GetComponentInChildren<BoxCollider>())
         tip = box->GetTransform().TransformPoint(box->center);
     // For a pick, once in the volume, lift the bucket well out of it.
-    if (!inside_ && glm::length(tip - volumeCentre) < 0.6f) inside_ = true;
+    if (!inside_ && glm::length(tip - volumeCentre) < 0.6f) {
+        inside_ = true;
+        armBest_ = 1e9f;  // a new target: out of the volume
+        armBestSince_ = now;
+    }
     const Vec3 target =
         inside_ && leaveAfter ? volumeCentre + Vec3(0.0f, 3.5f, 0.0f) : volumeCentre;
     if (inside_ && !leaveAfter) return ReleaseAll();  // wait in the volume for the drop
+    // The bucket coming no nearer its target for a while: what was learnt of the arm no
+    // longer holds (random input upset it); the arm is re-read from scratch.
+    const float off = glm::length(tip - target);
+    if (off < armBest_ - 0.1f) {
+        armBest_ = off;
+        armBestSince_ = now;
+    } else if (now - armBestSince_ > kArmRelearn) {
+        ReleaseAll();
+        armHeld_ = -1;
+        ForgetArm();
+        armBestSince_ = now;
+        // The target farther out than the bucket gets (the machine stopped far in its bay, or
+        // was pushed back): the machine moves that much nearer, and digs from there.
+        const Vec2 out(target.x - axis.x, target.z - axis.z);
+        const float shortBy = glm::length(out) - glm::length(Vec2(tip.x - axis.x, tip.z - axis.z));
+        if (shortBy > kOutOfReach && glm::length(out) > 1e-3f) {
+            const Vec2 way = glm::normalize(out) * (shortBy + kReachMargin);
+            parkedAt_ = axis + Vec3(way.x, 0.0f, way.y);
+            returning_ = true;
+            Log::Info("[LevelBot] \"", vehicle->GetObject().Name(), "\" is ", shortBy,
+                      " m short of the target at ", now, " s; driving nearer");
+        }
+        return;
+    }
 
     // Swing: turn the upper body until the bucket lies in the target's direction. Which key
     // turns which way is learnt first, by holding one of them for a moment.

@@ -102,6 +102,9 @@ private:
     bool TiltSteers(Engine::World& world) const;
     void Right(Engine::World& world, const Engine::VehicleController& vehicle);
     void ArmButton(Engine::World& world, int button, bool down);  // a ButtonType value
+    /// Forgets what was learnt of the arm and the swing, to learn it afresh from what the
+    /// buttons do now (a stray tap or a pause while one was held teaches the wrong effect).
+    void ForgetArm();
     void ReleaseAll();
 
     // Keys and the game controller.
@@ -204,6 +207,14 @@ private:
     std::array<ArmControl, 6> arm_{};
     int armHeld_ = -1;
     double armSince_ = 0.0;
+    // Where the machine stood when its digging began (the level puts every pick and drop within
+    // reach of it), and whether it is being driven back there after something moved it.
+    bool parked_ = false;
+    Engine::Vec3 parkedAt_{0.0f};
+    bool returning_ = false;
+    // The bucket's nearest approach to its target in this step, and when it last came nearer.
+    float armBest_ = 1e9f;
+    double armBestSince_ = 0.0;
     Engine::Vec2 armStart_{0.0f};
     // Swing: the bearing change per second that the right swing gives (0: not learnt yet).
     float swingRate_ = 0.0f;

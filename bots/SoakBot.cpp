@@ -70,7 +70,7 @@ void SoakBot::FrameBegin(World& world) {
         ++cycles_;
         Log::Info("[Soak] cycle ", cycles_, " done at ", world.GetTime().time, " s, memory ",
                   Megabytes(SoakChecks::ResidentBytes()), " MB");
-        if (cycles_ == 1) checks_.CycleEnded();
+        checks_.CycleEnded();
         chaos_.Release();
         leg_ = Leg::Back;
         player_.reset();
@@ -126,6 +126,29 @@ void SoakBot::Report(World& world) {
         std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
         Log::Info("[Soak] memory: peak of the first cycle ", Megabytes(checks_.CycleBytes()),
                   " MB, at most ", Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
+                  growth <= kFlatShare ? ", flat" : ", GROWING", ")");
+    }
+    if (checks_.CyclePeaks().size() > 1) {
+        // Each cycle's own peak: the first may sit below the rest when something the later
+        // ones keep (a cache the tour fills) came after its peak.
+        std::string peaks;
+        for (const uint64_t bytes : checks_.CyclePeaks()) {
+            char figure[32];
+            std::snprintf(figure, sizeof(figure), "%s%.1f", peaks.empty() ? "" : ", ",
+                          Megabytes(bytes));
+            peaks += figure;
+        }
+        Log::Info("[Soak] memory: peak of each cycle ", peaks, " MB");
+    }
+    if (checks_.HeapCycleBytes() > 0) {
+        const double growth = static_cast<double>(checks_.HeapPeakAfterCycle()) /
+                                  static_cast<double>(checks_.HeapCycleBytes()) -
+                              1.0;
+        char share[32];
+        std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
+        Log::Info("[Soak] heap in use: peak of the first cycle ",
+                  Megabytes(checks_.HeapCycleBytes()), " MB, at most ",
+                  Megabytes(checks_.HeapPeakAfterCycle()), " MB later (", share,
                   growth <= kFlatShare ? ", flat" : ", GROWING", ")");
     }
     Log::Info("[Soak] worst frame ", checks_.WorstFrameSeconds() * 1000.0, " ms (frame ",

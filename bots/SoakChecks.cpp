@@ -1,5 +1,6 @@
 #include "bots/SoakChecks.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -85,15 +86,33 @@ void SoakChecks::Frame(const World& world) {
 }
 
 void SoakChecks::CycleEnded() {
-    if (cycle_ != 0) return;
     Sample();
+    cyclePeaks_.push_back(sinceCycle_);
+    sinceCycle_ = 0;
+    if (cycle_ != 0) return;
     cycle_ = peak_;
+    heapCycle_ = heapPeak_;
 }
 
 void SoakChecks::Sample() {
     last_ = ResidentBytes();
     if (last_ > peak_) peak_ = last_;
+    if (last_ > sinceCycle_) sinceCycle_ = last_;
     if (cycle_ != 0 && last_ > peakAfterCycle_) peakAfterCycle_ = last_;
+    const uint64_t heap = HeapBytes();
+    if (heap > heapPeak_) heapPeak_ = heap;
+    if (cycle_ != 0 && heap > heapPeakAfterCycle_) heapPeakAfterCycle_ = heap;
+}
+
+uint64_t SoakChecks::HeapBytes() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)) && \
+    !defined(__SANITIZE_ADDRESS__)
+    // Small blocks from the arenas plus the large ones mapped on their own.
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<uint64_t>(info.uordblks) + static_cast<uint64_t>(info.hblkhd);
+#else
+    return 0;
+#endif
 }
 
 double SoakChecks::WallSeconds() const {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine {
 class World;
@@ -26,17 +27,26 @@ public:
     std::string Check(const Engine::World& world);
     /// Times the frame that has just begun and samples the memory now and then.
     void Frame(const Engine::World& world);
-    /// The first level cycle has ended: every scene has been loaded once, and later samples
-    /// are measured against the highest memory up to now.
+    /// A level cycle has ended. After the first every scene has been loaded once, and later
+    /// samples are measured against the highest memory up to then; each cycle's own peak is
+    /// kept too.
     void CycleEnded();
 
     /// The process's resident memory now, bytes (0 where it cannot be read).
     static uint64_t ResidentBytes();
+    /// The heap's bytes in use now (0 where the allocator does not tell). Unlike the resident
+    /// memory it leaves out freed memory the allocator keeps for reuse, so it shows a leak
+    /// apart from the allocator's high-water mark.
+    static uint64_t HeapBytes();
 
     uint64_t PeakBytes() const { return peak_; }
     uint64_t FinalBytes() const { return last_; }
     uint64_t CycleBytes() const { return cycle_; }  // peak of the first cycle; 0 until it ended
     uint64_t PeakAfterCycle() const { return peakAfterCycle_; }
+    /// The highest resident memory of each ended cycle, in order.
+    const std::vector<uint64_t>& CyclePeaks() const { return cyclePeaks_; }
+    uint64_t HeapCycleBytes() const { return heapCycle_; }  // as CycleBytes, of the heap in use
+    uint64_t HeapPeakAfterCycle() const { return heapPeakAfterCycle_; }
     double WorstFrameSeconds() const { return worst_; }
     uint64_t WorstFrame() const { return worstFrame_; }
     const std::string& WorstScene() const { return worstScene_; }
@@ -48,6 +58,9 @@ private:
     int sink_ = -1;
     std::string firstError_;  // the first error line of the log
     uint64_t peak_ = 0, last_ = 0, cycle_ = 0, peakAfterCycle_ = 0;
+    uint64_t heapPeak_ = 0, heapCycle_ = 0, heapPeakAfterCycle_ = 0;
+    uint64_t sinceCycle_ = 0;  // the highest sample since the last cycle ended
+    std::vector<uint64_t> cyclePeaks_;
     std::chrono::steady_clock::time_point start_, lastFrame_;
     bool timing_ = false;
     double worst_ = 0.0;

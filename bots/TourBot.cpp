@@ -7,6 +7,7 @@
 #include "framework/camera/CameraCore.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/player/PlayerController.h"
+#include "framework/weapon/WeaponTouchButtons.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
@@ -19,6 +20,7 @@ using namespace Engine;
 using Gaitwork::Camera::CameraCore;
 using Gaitwork::Player::HumanoidCore;
 using Gaitwork::Player::PlayerController;
+using Gaitwork::Weapon::WeaponTouchButtons;
 
 namespace {
 
@@ -53,8 +55,8 @@ void TourBot::Start(World& world) {
     // The places and the touch panel only the tour needs.
     Object* original = Resources::LoadTemplate(world, kTemplate);
     Object* panel = Resources::LoadTemplate(world, kPanelTemplate);
-    if (original) world.Instantiate(*original);
-    if (panel) world.Instantiate(*panel);
+    if (original) area_ = world.Instantiate(*original);
+    Object* panelCopy = panel ? world.Instantiate(*panel) : nullptr;
     // The man of the test ground, seen through his own camera as his player sees him.
     PlayerController* controller = world.FindObjectOfType<PlayerController>();
     HumanoidCore* core = controller ? controller->humanoidCore.Get() : nullptr;
@@ -70,9 +72,15 @@ void TourBot::Start(World& world) {
         return;
     }
     camera->depth = 10.0f;
+    // The panel's weapon buttons serve this man (left empty they would serve the ground's
+    // first character of the player's kind, maybe another).
+    if (auto* buttons = panelCopy->GetComponentInChildren<WeaponTouchButtons>())
+        buttons->humanoidCore = core;
     core_ = core;
     model_ = &core->playerAnimator->GetObject();
     yaw_ = yaw;
+    rig_ = rig;
+    camera_ = camera;
     Log::Info("[Tour] the tour starts in \"", kScene, "\" by ",
               input_.Touch() ? "the touch panel" : "keys and the mouse");
 }
@@ -101,13 +109,15 @@ void TourBot::FrameBegin(World& world) {
         legSince_ = phaseSince_ = now;
         phase_ = 0;
         std::fill(std::begin(kept_), std::end(kept_), 0.0f);
+        marks_.clear();
         note_.clear();
     }
     const TourLeg& leg = legs[leg_];
     const LegResult result = leg.step(*this);
     if (result == LegResult::Going && now - legSince_ > leg.timeout)
         return EndLeg(world, false,
-                      "not done within " + std::to_string(static_cast<int>(leg.timeout)) + " s");
+                      "not done within " + std::to_string(static_cast<int>(leg.timeout)) +
+                          " s (in its step " + std::to_string(phase_) + ")");
     if (result != LegResult::Going) EndLeg(world, result == LegResult::Passed, note_);
 }
 
@@ -148,6 +158,23 @@ float TourBot::Speed() const {
 
 void TourBot::Next() {
     ++phase_;
+    phaseSince_ = world_->GetTime().time;
+}
+
+Object* TourBot::Area() const {
+    return area_.Get();
+}
+
+CameraCore* TourBot::Rig() const {
+    return rig_.Get();
+}
+
+Camera* TourBot::View() const {
+    return camera_.Get();
+}
+
+void TourBot::GoPhase(int phase) {
+    phase_ = phase;
     phaseSince_ = world_->GetTime().time;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bots/TourInput.h"
 #include "framework/core/HumanoidCore.h"
@@ -19,7 +20,12 @@
 #include "platform/math/Math.h"
 
 namespace Engine {
+class Camera;
 class Object;
+}  // namespace Engine
+
+namespace Gaitwork::Camera {
+class CameraCore;
 }
 
 class TourBot final : public Engine::Subsystem {
@@ -57,12 +63,23 @@ public:
     /// The leg's phase: 0 when it starts; Next moves on and restarts PhaseTime.
     int Phase() const { return phase_; }
     void Next();
+    /// Goes to this phase (back to an earlier one for a repeat); restarts PhaseTime.
+    void GoPhase(int phase);
     double PhaseTime() const;
     double LegTime() const;
     /// A value the leg keeps across its frames (a peak, a start), 0 when it starts.
     float& Kept(int index) { return kept_[index]; }
+    /// Points the leg keeps across its frames (where things stood when it began), empty when it
+    /// starts.
+    std::vector<Engine::Vec3>& Marks() { return marks_; }
+    /// The tour's own places in the scene (the root of "Proving/Tour"), the man's camera rig
+    /// and the camera he is seen through.
+    Engine::Object* Area() const;
+    Gaitwork::Camera::CameraCore* Rig() const;
+    Engine::Camera* View() const;
     /// What the leg's line says after "passed" or "failed".
     void Note(std::string note) { note_ = std::move(note); }
+    std::string& NoteText() { return note_; }
 
 private:
     void Start(Engine::World& world);
@@ -73,6 +90,9 @@ private:
     Engine::Ref<Gaitwork::Player::HumanoidCore> core_;
     Engine::Ref<Engine::Object> model_;
     Engine::Ref<Engine::Object> yaw_;  // the camera rig's yaw pivot
+    Engine::Ref<Engine::Object> area_;
+    Engine::Ref<Gaitwork::Camera::CameraCore> rig_;
+    Engine::Ref<Engine::Camera> camera_;
     bool started_ = false;
     bool done_ = false;
     size_t leg_ = 0;
@@ -82,6 +102,7 @@ private:
     double startedAt_ = 0.0;
     double firstFrame_ = -1.0;  // the game time of the bot's first frame
     float kept_[4] = {};
+    std::vector<Engine::Vec3> marks_;
     std::string note_;
     std::function<void(Engine::World&)> finished_;
 };

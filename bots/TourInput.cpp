@@ -27,7 +27,7 @@ Vec2 CentreOf(const Object& widget) {
 
 }  // namespace
 
-KeyCode TourInput::KeyOf(Action action) {
+KeyCode TourInput::KeyOf(Action action) const {
     switch (action) {
         case Action::Run:
             return KeyCode::LeftShift;
@@ -35,20 +35,35 @@ KeyCode TourInput::KeyOf(Action action) {
             return KeyCode::Space;
         case Action::Crouch:
             return KeyCode::C;
+        case Action::Aim:
+            return KeyCode::Mouse1;
+        case Action::Side:
+            return KeyCode::T;
+        case Action::Fire:
+        case Action::Punch:
+            return KeyCode::Mouse0;
+        case Action::Reload:
+            return KeyCode::R;
+        case Action::Draw:
+            return KeyCode::Tab;
+        case Action::Next:
+            return nextKey_;
     }
     return KeyCode::Space;
 }
 
 TourInput::Finger TourInput::FingerOf(Action action) {
-    switch (action) {
-        case Action::Run:
-            return kRun;
-        case Action::Jump:
-            return kJump;
-        case Action::Crouch:
-            return kCrouch;
-    }
-    return kJump;
+    return static_cast<Finger>(kFirstButton + static_cast<int>(action));
+}
+
+void TourInput::PressKey(Action action, bool down) {
+    if (!input_) return;
+    const KeyCode key = KeyOf(action);
+    // The mouse's buttons come as buttons of the mouse, pressed where the pointer is.
+    if (key == KeyCode::Mouse0 || key == KeyCode::Mouse1)
+        input_->InjectMouseButton(key == KeyCode::Mouse0 ? 0 : 1, down, input_->MousePosition());
+    else
+        input_->InjectKey(key, down);
 }
 
 void TourInput::Begin(World& world) {
@@ -61,8 +76,8 @@ void TourInput::Begin(World& world) {
             const auto action = static_cast<Action>(i);
             if (touch_)
                 Lift(FingerOf(action));
-            else if (input_)
-                input_->InjectKey(KeyOf(action), false);
+            else
+                PressKey(action, false);
         }
     }
 }
@@ -81,11 +96,17 @@ Object* TourInput::Control(Finger finger) {
             if (pad->horizontalAxis == "Mouse X") return &pad->GetObject();
         return nullptr;
     }
-    const KeyCode key = finger == kRun    ? KeyCode::LeftShift
-                        : finger == kJump ? KeyCode::Space
-                                          : KeyCode::C;
-    for (TouchButton* button : world_->FindObjectsOfType<TouchButton>())
-        if (button->key == key) return &button->GetObject();
+    // A button shown on the panel that drives the action's key (fire and punch share the
+    // shoot key and are never shown together; the next button drives a slot key).
+    const auto action = static_cast<Action>(finger - kFirstButton);
+    const KeyCode key = KeyOf(action);
+    for (TouchButton* button : world_->FindObjectsOfType<TouchButton>()) {
+        if (!button->GetObject().ActiveInHierarchy()) continue;
+        const auto k = static_cast<int>(button->key);
+        const bool slot =
+            k >= static_cast<int>(KeyCode::Digit1) && k <= static_cast<int>(KeyCode::Digit9);
+        if (action == Action::Next ? slot : button->key == key) return &button->GetObject();
+    }
     return nullptr;
 }
 
@@ -160,7 +181,13 @@ void TourInput::Look(float pixels) {
         return;
     }
     const UiRect* rect = pad->GetComponent<UiRect>();
-    const Vec2 centre = CentreOf(*pad);
+    // The finger's home: the pad's middle, or where something lies over that (a button, a
+    // message), the nearest free point beside it.
+    const Vec2 middle = CentreOf(*pad);
+    Vec2 centre = middle;
+    for (int step = 1; world_ && !ButtonTaps::Reaches(*world_, *pad, centre) && step <= 16; ++step)
+        centre = middle +
+                 Vec2(40.0f * static_cast<float>((step + 1) / 2) * (step % 2 ? -1.0f : 1.0f), 0.0f);
     const float halfWidth = rect ? rect->ScreenRect().w * 0.4f : 100.0f;
     FingerState& f = fingers_[kLook];
     // A finger near the pad's edge is lifted and put down in the middle again, as a thumb
@@ -178,14 +205,14 @@ void TourInput::Hold(Action action, bool down) {
         if (touch_) {
             Object* widget = Control(FingerOf(action));
             if (!widget || !Press(FingerOf(action), widget, CentreOf(*widget))) held_[i] = false;
-        } else if (input_) {
-            input_->InjectKey(KeyOf(action), true);
+        } else {
+            PressKey(action, true);
         }
     } else if (tapping_[i] == 0) {
         if (touch_)
             Lift(FingerOf(action));
-        else if (input_)
-            input_->InjectKey(KeyOf(action), false);
+        else
+            PressKey(action, false);
     }
 }
 

@@ -1,7 +1,8 @@
 // The player's inputs for the tour bot, in one of two forms: keys and the mouse (W A S D,
-// mouse motion to look, Left Shift, Space, C), or fingers on the man's touch panel only (the
-// joystick, the look pad, the run, jump and crouch buttons), found on screen by what they
-// drive. Fingers stay down across frames as a thumb does; a tap holds a button for one frame.
+// mouse motion to look, Left Shift, Space, C, T, R, Tab, the slot digits, the left mouse button
+// to fire or punch and the right one to aim), or fingers on the man's touch panel only (the
+// joystick, the look pad and the buttons), found on screen by what they drive. Fingers stay
+// down across frames as a thumb does; a tap holds a button for one frame.
 #pragma once
 
 #include <array>
@@ -20,7 +21,8 @@ class World;
 class TourInput {
 public:
     /// The man's actions that are keys of the input service (and buttons of the panel).
-    enum class Action { Run, Jump, Crouch };
+    enum class Action { Run, Jump, Crouch, Aim, Side, Fire, Punch, Reload, Draw, Next };
+    static constexpr size_t kActions = 10;
 
     explicit TourInput(bool touch) : touch_(touch) {}
 
@@ -35,19 +37,25 @@ public:
     void Tap(Action action);
     /// Lets go of everything.
     void Release();
+    /// The slot key the Next action presses in the keys form (the touch panel's next button
+    /// retargets itself to the slot after the current one).
+    void NextSlotKey(Engine::KeyCode key) { nextKey_ = key; }
     /// False while a control the touch form needs is not on screen (the last one looked for).
     bool Reached() const { return reached_; }
     bool Touch() const { return touch_; }
 
 private:
-    enum Finger { kStick, kLook, kRun, kJump, kCrouch, kFingers };
+    // The stick, the look pad, then one finger per action in the order of Action.
+    enum Finger { kStick, kLook, kFirstButton, kFingers = kFirstButton + kActions };
     struct FingerState {
         int64_t id = 0;  // down while not 0
         Engine::Ref<Engine::Object> widget;
         Engine::Vec2 at{0.0f};
     };
-    static Engine::KeyCode KeyOf(Action action);
+    Engine::KeyCode KeyOf(Action action) const;
     static Finger FingerOf(Action action);
+    // Holds or lets go of an action's key, or its button of the mouse.
+    void PressKey(Action action, bool down);
     Engine::Object* Control(Finger finger);
     // Keeps `finger` on `widget` at `at` (put down there first); false when it cannot reach it.
     bool Press(Finger finger, Engine::Object* widget, const Engine::Vec2& at);
@@ -57,9 +65,10 @@ private:
     Engine::World* world_ = nullptr;
     Engine::InputService* input_ = nullptr;
     std::array<FingerState, kFingers> fingers_{};
-    std::array<bool, 3> held_{};    // by Action
-    std::array<int, 3> tapping_{};  // frames an action's tap still holds
-    std::array<bool, 4> keys_{};    // W A S D
-    int64_t nextFinger_ = 7000;     // clear of the taps' and the other bots' ids
+    std::array<bool, kActions> held_{};    // by Action
+    std::array<int, kActions> tapping_{};  // frames an action's tap still holds
+    std::array<bool, 4> keys_{};           // W A S D
+    int64_t nextFinger_ = 7000;            // clear of the taps' and the other bots' ids
+    Engine::KeyCode nextKey_ = Engine::KeyCode::Digit2;
     bool reached_ = true;
 };

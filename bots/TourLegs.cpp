@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "bots/TourArmsLegs.h"
 #include "bots/TourBot.h"
 #include "framework/core/FloorType.h"
 #include "framework/core/HumanoidCore.h"
 #include "framework/core/HumanoidFootsteps.h"
 #include "framework/core/RagdollHelper.h"
 #include "framework/items/HumanoidHealth.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/World.h"
 
 using namespace Engine;
 using Action = TourInput::Action;
@@ -34,8 +37,15 @@ const Vec3 kRunEnd(2.5f, 0.0f, 9.0f);
 const Vec3 kStepsFoot(0.0f, 0.0f, 7.0f), kRampFoot(0.0f, 0.0f, -5.0f);
 const Vec3 kRoofSouth(6.0f, 0.0f, -3.5f), kRoofNorth(6.0f, 0.0f, 5.5f);
 const Vec3 kTrenchNorth(9.5f, 0.0f, 4.0f), kTrenchSouth(9.5f, 0.0f, -4.0f);
-// z where the jump starts going south, and the trench's north edge (the trench is z 0..0.8).
-constexpr float kTrenchTakeOff = 1.7f, kTrenchEdge = 0.8f;
+// z from where the man jumps going south, and the trench's north edge (the trench is z 0..0.8).
+// A running jump flies about 2.7 m, so any take-off between them clears the trench; the window
+// leaves room for a few presses at any frame time (a press the man does not take, while he is
+// still on the ground, gets another).
+constexpr float kTrenchTakeOff = 2.0f, kTrenchEdge = 0.8f, kOffTheGround = 0.05f;
+constexpr float kTrenchTries = 3.0f;
+// The trench's lane, the run-up and the landing (x 7.5..11.5, z -3..4.5), which the ground's
+// own jumper crosses too.
+constexpr float kLaneWest = 7.5f, kLaneEast = 11.5f, kLaneSouth = -3.0f, kLaneNorth = 4.5f;
 const Vec3 kBurner(-2.5f, 0.0f, -14.5f), kStation(-2.5f, 0.0f, -20.0f);
 // From the station north first: the hazards' ground meets the main ground only west of x 0.
 const Vec3 kStationNorth(-2.5f, 0.0f, -14.0f), kClimbingWay(-3.0f, 0.0f, 16.0f);
@@ -65,6 +75,8 @@ const Vec3 kCornerWay(-1.0f, 0.0f, 18.0f), kEastWay(16.0f, 0.0f, 12.0f),
 // The tower of climbable steps east of the ground: nine steps 1.5 m deep and 1.5 m higher each,
 // from x 24 eastward; its top is 13.5 m up, high enough for a fall off it to go limp.
 const Vec3 kTowerFoot(22.5f, 0.0f, 2.0f), kTowerTop(37.0f, 0.0f, 2.0f), kOverTop(41.0f, 0.0f, 2.0f);
+// Past the tower's north side (z 4) and south of the armoury's row (z 7).
+const Vec3 kTowerNorthEast(41.0f, 0.0f, 5.3f), kTowerNorthWest(22.0f, 0.0f, 5.3f);
 constexpr float kTowerHeight = 13.5f;
 
 std::string Figure(const char* format, double a, double b = 0.0) {
@@ -77,15 +89,29 @@ Gaitwork::Player::HumanoidHealth* HealthOf(TourBot& tour) {
     return tour.Core().GetComponent<Gaitwork::Player::HumanoidHealth>();
 }
 
+// No other character in the trench's lane.
+bool LaneClear(TourBot& tour) {
+    for (const auto* other : tour.GetWorld().FindObjectsOfType<Gaitwork::Player::HumanoidCore>()) {
+        if (other == &tour.Core() || !other->playerAnimator) continue;
+        const Vec3 p = other->playerAnimator->GetTransform().Position();
+        if (p.x > kLaneWest && p.x < kLaneEast && p.z > kLaneSouth && p.z < kLaneNorth)
+            return false;
+    }
+    return true;
+}
+
 bool Limp(TourBot& tour) {
     const Gaitwork::Player::RagdollHelper* ragdoll = tour.Core().ragdollHelper.Get();
     return ragdoll && ragdoll->ragdolled();
 }
 
-// From the yard back to the water area's west end, by the east ground.
+// From the yard back to the water area's west end, by the east ground: first round the tower's
+// north side, between it and the armoury's row (a straight way walks into the tower's side).
 LegResult ToTheWaterArea(TourBot& tour) {
-    if (tour.Phase() == 0) {
-        if (tour.GoTo(kWaterWay, true)) tour.Next();
+    const Vec3 way[] = {kTowerNorthEast, kTowerNorthWest, kWaterWay};
+    const int ways = static_cast<int>(std::size(way));
+    if (tour.Phase() < ways) {
+        if (tour.GoTo(way[tour.Phase()], true, 0.6f)) tour.Next();
         return LegResult::Going;
     }
     return tour.GoTo(kFloorsStart) ? LegResult::Passed : LegResult::Going;
@@ -220,13 +246,19 @@ LegResult JumpTheTrench(TourBot& tour) {
             if (tour.GoTo(kTrenchNorth)) tour.Next();
             return LegResult::Going;
         case 1:
-            if (tour.Face(kTrenchSouth - at) && tour.PhaseTime() > 0.5) tour.Next();
+            // Faces the trench and waits for its lane to be clear: someone in front turns the
+            // man's jump into a standing one.
+            if (!tour.Face(kTrenchSouth - at) || !LaneClear(tour)) tour.GoPhase(1);
+            if (tour.PhaseTime() > 0.5) tour.Next();
             return LegResult::Going;
         case 2:
-            // Jump at the take-off mark, pressed again while the man is still on the ground.
+            // Jump past the take-off mark, pressed again while the man is still on the ground:
+            // timed by where he is and whether he stands, never by frames or seconds.
             tour.GoTo(kTrenchSouth, true);
             if (at.z >= kTrenchTakeOff) return LegResult::Going;
-            if (!tour.Core().grounded) {
+            // Off the ground by where he is: the ground check may still report ground while he
+            // rises, and a press then would start the jump over.
+            if (!tour.Core().grounded || at.y > kOffTheGround) {
                 tour.Next();
             } else if (at.z < kTrenchEdge) {
                 tour.Note("did not take off before the edge");
@@ -237,6 +269,17 @@ LegResult JumpTheTrench(TourBot& tour) {
             return LegResult::Going;
         default:
             tour.Kept(0) = std::max(tour.Kept(0), at.y);
+            // Down again short of the edge (a jump that did not carry him on): back to the
+            // run-up for another try.
+            if (tour.PhaseTime() > 0.2 && tour.Core().grounded && at.y < kOffTheGround &&
+                at.z > kTrenchEdge + 0.1f) {
+                if (++tour.Kept(1) > kTrenchTries) {
+                    tour.Note("every jump came down short of the trench");
+                    return LegResult::Failed;
+                }
+                tour.GoPhase(0);
+                return LegResult::Going;
+            }
             if (!tour.GoTo(kTrenchSouth, true)) return LegResult::Going;
             tour.Note(Figure("over the trench, %.2f m up at the highest", tour.Kept(0)));
             return tour.Kept(0) > 0.15f ? LegResult::Passed : LegResult::Failed;
@@ -420,6 +463,12 @@ const std::vector<TourLeg>& TourLegs() {
         {"to the water area", 60.0, ToTheWaterArea},
         {"walk every floor", 40.0, WalkEveryFloor},
         {"swim the pond", 120.0, SwimThePond},
+        {"pick up every item and weapon", 60.0, TourArmsLegs::PickUpEverything},
+        {"draw, switch and aim on each shoulder", 30.0, TourArmsLegs::DrawSwitchAndAim},
+        {"fire and reload every gun", 60.0, TourArmsLegs::FireAndReload},
+        {"fire a rocket at the barrels", 60.0, TourArmsLegs::RocketAtTheBarrels},
+        {"fight a melee combo", 20.0, TourArmsLegs::MeleeCombo},
+        {"watch the NPC patrols", 120.0, TourArmsLegs::WatchThePatrols},
     };
     return legs;
 }

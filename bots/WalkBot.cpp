@@ -42,13 +42,24 @@ void WalkBot::FrameBegin(World& world) {
             Log::Info("[WalkBot] the water legs are done: ", water_.Summary());
             waterDone_ = true;
         }
-        const BodyLegs::Result r = body_.Step(world, *input, *core);
-        if (r == BodyLegs::Result::Going) return;
-        if (r == BodyLegs::Result::Done)
+        if (!bodyDone_) {
+            const BodyLegs::Result r = body_.Step(world, *input, *core);
+            if (r == BodyLegs::Result::Going) return;
+            if (r != BodyLegs::Result::Done) {
+                Log::Error("[WalkBot] the climbing legs are stuck: ", body_.Summary());
+                world.Quit(1);
+                return;
+            }
             Log::Info("[WalkBot] the climbing legs are done: ", body_.Summary());
+            bodyDone_ = true;
+        }
+        const DropLegs::Result r = drop_.Step(world, *input, *core);
+        if (r == DropLegs::Result::Going) return;
+        if (r == DropLegs::Result::Done)
+            Log::Info("[WalkBot] the drop tower legs are done: ", drop_.Summary());
         else
-            Log::Error("[WalkBot] the climbing legs are stuck: ", body_.Summary());
-        world.Quit(r == BodyLegs::Result::Done ? 0 : 1);
+            Log::Error("[WalkBot] the drop tower legs are stuck: ", drop_.Summary());
+        world.Quit(r == DropLegs::Result::Done ? 0 : 1);
         return;
     }
     const Vec3 at = core->playerAnimator->GetTransform().Position();

@@ -1,5 +1,6 @@
 // The level bot by touch in the game as the executable builds it, meeting what a player meets
-// on the way: a full-screen ad over the controls it holds, and the truck lying on its side.
+// on the way: a full-screen ad over the controls it holds, the truck lying on its side, and the
+// excavator pushed off the spot it digs from.
 #include <gtest/gtest.h>
 
 #include "ads/Ads.h"
@@ -61,6 +62,22 @@ TEST_F(LevelBotTest, ATruckOnItsSideIsRightedAndTheDriveGoesOn) {
     ASSERT_TRUE(RunUntil(30.0, [&] { return Lines("is upright again") == 1; })) << Text();
     // On to the loading bay: the excavator is driven next.
     ASSERT_TRUE(RunUntil(120.0, [&] { return Driven() && Driven() != truck; })) << Text();
+}
+
+// Moved off its spot while it digs (a stray stick drives it), the excavator is driven back
+// before the arm goes on: from 6 m back the pick lies out of the arm's reach.
+TEST_F(LevelBotTest, AnExcavatorMovedOffItsDiggingSpotIsDrivenBackAndTheDigGoesOn) {
+    StartBot();
+    ASSERT_TRUE(RunUntil(120.0, [&] { return Lines("heading for \"PickTrigger1\"") == 1; }))
+        << Text();
+    Run(2.0);
+    VehicleController* excavator = Driven();
+    ASSERT_NE(excavator, nullptr);
+    Rigidbody* body = excavator->Body();
+    body->SetPosition(body->Position() - excavator->GetTransform().Forward() * 6.0f);
+    body->SetVelocity(Vec3(0.0f));
+    ASSERT_TRUE(RunUntil(10.0, [&] { return Lines("off its digging spot") == 1; })) << Text();
+    ASSERT_TRUE(RunUntil(120.0, [&] { return Lines("\"PickTrigger1\" reached") == 1; })) << Text();
 }
 
 }  // namespace

@@ -13,13 +13,14 @@ namespace {
 // In "PlayerTest" the bot walks, turns and runs the man; in "ProvingGround" it walks him over
 // every floor of the water area, swims across the pond and climbs out, then climbs the 1.4 m
 // ledge, walks up the steps and through the narrow corridor, and aims beside the corridor's wall
-// (the camera goes over the open shoulder). Both end with 0.
+// (the camera goes over the open shoulder), and last climbs the steps up the drop tower, walks
+// off it, goes limp and gets up. Both end with 0.
 TEST(WalkBot, WalksTheManThroughEachArea) {
     struct Case {
         const char* scene;
         double seconds;  // at most
     };
-    for (const Case& c : {Case{"PlayerTest", 10.0}, Case{"ProvingGround", 120.0}}) {
+    for (const Case& c : {Case{"PlayerTest", 10.0}, Case{"ProvingGround", 180.0}}) {
         SCOPED_TRACE(c.scene);
         Testing::CheckedLog log;
         Testing::GameWorld game;
@@ -41,6 +42,8 @@ TEST(WalkBot, WalksTheManThroughEachArea) {
                 log.Contains("[WalkBot] the climbing legs are done: legs 13 of 13, "
                              "climbed the ledge, stood on the landing, walls on both "
                              "shoulders, aimed past the wall"));
+            EXPECT_TRUE(log.Contains("[WalkBot] the drop tower legs are done: legs 7 of 7"));
+            EXPECT_TRUE(log.Contains("went limp, got up"));
         }
     }
 }

@@ -1,5 +1,6 @@
 // The tour of the character test ground and a short soak, end to end: the executable run
 // headless as a player starts it.
+#include <future>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,24 +29,30 @@ std::string PlacementHash(const std::string& log) {
                : std::string();
 }
 
-// Every leg passes in both input forms, each with its own line and game time, in order.
+// Every leg passes in both input forms, each with its own line and game time, in order. The
+// two forms run side by side, each the length of the whole tour.
 TEST(TourRun, EveryLegPassesByKeysAndByTouch) {
-    for (const char* input : {"keys", "touch"}) {
-        SCOPED_TRACE(input);
-        Testing::TempDir dir;
-        EXPECT_EQ(RunExe(std::string("--headless --bot tour --scene ProvingGround --input ") +
-                         input + " --data-dir " + dir.Path()),
-                  0)
-            << ReadLog(dir.Path());
-        const std::string log = ReadLog(dir.Path());
+    const char* inputs[] = {"keys", "touch"};
+    Testing::TempDir dirs[2];
+    std::future<int> runs[2];
+    for (int k = 0; k < 2; ++k)
+        runs[k] = std::async(std::launch::async, RunExe,
+                             std::string("--headless --bot tour --scene ProvingGround --input ") +
+                                 inputs[k] + " --data-dir " + dirs[k].Path());
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(inputs[k]);
+        EXPECT_EQ(runs[k].get(), 0) << ReadLog(dirs[k].Path());
+        const std::string log = ReadLog(dirs[k].Path());
         const std::vector<std::string> legs = LegLines(log);
-        ASSERT_GE(legs.size(), 10u) << log;
+        ASSERT_GE(legs.size(), 20u) << log;
         double last = 0.0;
         for (size_t i = 0; i < legs.size(); ++i) {
             EXPECT_NE(legs[i].find("leg " + std::to_string(i + 1) + " "), std::string::npos)
                 << legs[i];
-            EXPECT_NE(legs[i].find(" passed at "), std::string::npos) << legs[i];
-            const double at = std::stod(legs[i].substr(legs[i].find(" at ") + 4));
+            // The time after "passed at" (a leg's name may hold " at " too).
+            const size_t passed = legs[i].find(" passed at ");
+            ASSERT_NE(passed, std::string::npos) << legs[i];
+            const double at = std::stod(legs[i].substr(passed + 11));
             EXPECT_GT(at, last) << legs[i];
             last = at;
         }
