@@ -124,8 +124,9 @@ void SoakBot::Report(World& world) {
                               1.0;
         char share[32];
         std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
-        Log::Info("[Soak] memory: peak of the first cycle ", Megabytes(checks_.CycleBytes()),
-                  " MB, at most ", Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
+        Log::Info("[Soak] memory: peak of the first ", SoakChecks::kWarmUpCycles, " cycles ",
+                  Megabytes(checks_.CycleBytes()), " MB, at most ",
+                  Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
                   growth <= kFlatShare ? ", flat" : ", GROWING", ")");
     }
     if (checks_.CyclePeaks().size() > 1) {
@@ -146,7 +147,7 @@ void SoakBot::Report(World& world) {
                               1.0;
         char share[32];
         std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
-        Log::Info("[Soak] heap in use: peak of the first cycle ",
+        Log::Info("[Soak] heap in use: peak of the first ", SoakChecks::kWarmUpCycles, " cycles ",
                   Megabytes(checks_.HeapCycleBytes()), " MB, at most ",
                   Megabytes(checks_.HeapPeakAfterCycle()), " MB later (", share,
                   growth <= kFlatShare ? ", flat" : ", GROWING", ")");

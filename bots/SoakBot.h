@@ -4,7 +4,7 @@
 // every frame (SoakChecks) and ends the run with 1 naming the first fault: a non-finite pose
 // or velocity, a character, machine or body below the world, a goal not reached within its
 // time (the playing bot's time-outs), an error line. On the run's last frame it reports the
-// frames, cycles, peak and final memory, the memory against the end of the first cycle, and
+// frames, cycles, peak and final memory, the memory against the end of the warm-up cycles, and
 // the worst frame time, and ends with 0.
 #pragma once
 

@@ -89,7 +89,7 @@ void SoakChecks::CycleEnded() {
     Sample();
     cyclePeaks_.push_back(sinceCycle_);
     sinceCycle_ = 0;
-    if (cycle_ != 0) return;
+    if (cyclePeaks_.size() != kWarmUpCycles) return;
     cycle_ = peak_;
     heapCycle_ = heapPeak_;
 }

@@ -27,10 +27,12 @@ public:
     std::string Check(const Engine::World& world);
     /// Times the frame that has just begun and samples the memory now and then.
     void Frame(const Engine::World& world);
-    /// A level cycle has ended. After the first every scene has been loaded once, and later
-    /// samples are measured against the highest memory up to then; each cycle's own peak is
-    /// kept too.
+    /// A level cycle has ended. The first cycles warm up: by the end of the first every scene
+    /// has been loaded once, but what it loaded last (the tour's templates, kept in the cache)
+    /// first shows in the next cycle's peak. Once the warm-up is over, later samples are
+    /// measured against the highest memory up to then; each cycle's own peak is kept too.
     void CycleEnded();
+    static constexpr size_t kWarmUpCycles = 2;
 
     /// The process's resident memory now, bytes (0 where it cannot be read).
     static uint64_t ResidentBytes();
@@ -41,7 +43,7 @@ public:
 
     uint64_t PeakBytes() const { return peak_; }
     uint64_t FinalBytes() const { return last_; }
-    uint64_t CycleBytes() const { return cycle_; }  // peak of the first cycle; 0 until it ended
+    uint64_t CycleBytes() const { return cycle_; }  // peak of the warm-up; 0 until it ended
     uint64_t PeakAfterCycle() const { return peakAfterCycle_; }
     /// The highest resident memory of each ended cycle, in order.
     const std::vector<uint64_t>& CyclePeaks() const { return cyclePeaks_; }

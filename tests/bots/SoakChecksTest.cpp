@@ -75,7 +75,10 @@ TEST_F(SoakChecksTest, AnErrorLineFailsTheNextCheckAndTheMemoryIsRead) {
     EXPECT_GT(checks.PeakBytes(), 0u);
     EXPECT_EQ(checks.CycleBytes(), 0u);  // no cycle ended yet
     checks.CycleEnded();
+    EXPECT_EQ(checks.CycleBytes(), 0u);  // still warming up: the baseline comes after the second
+    checks.CycleEnded();
     EXPECT_EQ(checks.CycleBytes(), checks.PeakBytes());
+    EXPECT_EQ(checks.CyclePeaks().size(), 2u);
 }
 
 }  // namespace
