@@ -84,6 +84,9 @@ void Impl::RemoveFromWorld(BodyRec& body) {
     }
     body.inWorld = false;
     ++boundsEpoch;
+    // Out of the resting list too (a body joining the world starts in the moving tree).
+    if (body.restingIndex < restingBodies.size() && restingBodies[body.restingIndex] == &body)
+        restingBodies[body.restingIndex] = nullptr;
     structureChanged = true;
 }
 
@@ -128,18 +131,20 @@ const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::MoverBounds() {
     return moverBounds;
 }
 
-const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::RestingBounds() {
-    if (restingBoundsEpoch == boundsEpoch) return restingBounds;
-    restingBounds.clear();
+const std::vector<BodyRec*>& Impl::RestingBodies() {
+    if (restingListStep == stepCount) return restingBodies;
+    restingBodies.clear();
     for (const std::vector<BodyRec*>* list : {&movers, &attachments})
         for (BodyRec* b : *list) {
             if (!b->inWorld) continue;
             const auto* proxy = static_cast<const btDbvtProxy*>(b->bt->getBroadphaseHandle());
-            if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT)
-                restingBounds.emplace_back(StaticTree::BoundsOf(*b), b);
+            if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT) {
+                b->restingIndex = restingBodies.size();
+                restingBodies.push_back(b);
+            }
         }
-    restingBoundsEpoch = boundsEpoch;
-    return restingBounds;
+    restingListStep = stepCount;
+    return restingBodies;
 }
 
 void Impl::PlaceStatic(BodyRec& body) {

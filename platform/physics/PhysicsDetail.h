@@ -105,6 +105,7 @@ struct BodyRec final : Transform::Watcher {
     /// Static: its object's transform moved; the body is queued to follow before the next step.
     void TransformMoved(Transform& t) override;
     size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
+    size_t restingIndex = SIZE_MAX;  // Rigid, attachment: index in Impl::restingBodies
     int32_t treeSlot = -1;         // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
@@ -300,10 +301,13 @@ struct Impl {
     std::vector<std::pair<btDbvtAabbMm, BodyRec*>> moverBounds;
     // Bodies at rest share the broadphase's second tree with every static collider; the
     // queries, which find statics in their own tree, read the resting bodies from this list
-    // (refreshed on the same epoch) instead of walking that tree, while it holds few of them.
-    const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& RestingBounds();
-    uint64_t restingBoundsEpoch = UINT64_MAX;
-    std::vector<std::pair<btDbvtAabbMm, BodyRec*>> restingBounds;
+    // instead of walking that tree, while it holds few of them. Only a step lays bodies to
+    // rest, so the list is made once per step; a body leaving the world leaves a null entry,
+    // and one moved since (a teleport) has left that tree for the first one, which the
+    // queries walk, so they skip it here and read the others' bounds from their proxies.
+    const std::vector<BodyRec*>& RestingBodies();
+    uint64_t restingListStep = UINT64_MAX;
+    std::vector<BodyRec*> restingBodies;
     static constexpr size_t kMaxRestingListed = 64;
     bool jointsPending = false;
 

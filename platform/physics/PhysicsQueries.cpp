@@ -513,14 +513,19 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             leaf(*body, body->colliders.data(), body->colliders.size(), node->volume, nullptr);
     };
     Walk(impl.broadphase.m_sets[0].m_root, c, tmax, prune, impl.stack, moving);
-    const auto& resting = impl.RestingBounds();
+    const std::vector<BodyRec*>& resting = impl.RestingBodies();
     if (resting.size() > Impl::kMaxRestingListed) {
         Walk(impl.broadphase.m_sets[1].m_root, c, tmax, prune, impl.stack, moving);
         return;
     }
-    for (const auto& [box, b] : resting)
+    for (BodyRec* b : resting) {
+        if (!b) continue;  // left the world since the step
+        const auto* proxy = static_cast<const btDbvtProxy*>(b->bt->getBroadphaseHandle());
+        if (!proxy || proxy->stage != btDbvtBroadphase::STAGECOUNT) continue;  // walked above
+        const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
         if (RayAabb(box, c, tmax, tn, tf))
             leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
+    }
 }
 
 // The nearest hit of a cast over every body.
