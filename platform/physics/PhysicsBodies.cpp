@@ -63,9 +63,14 @@ void Impl::AddToWorld(BodyRec& body) {
     if (body.inWorld) return;
     if (body.kind == BodyRec::Kind::Static)
         AddStatic(body);
+    else if (body.kind == BodyRec::Kind::Rigid && body.quiet)
+        QuietJoined(body);
     else
         dyn.addRigidBody(body.bt.get());
     body.inWorld = true;
+    if (body.kind == BodyRec::Kind::Static && body.trigger &&
+        std::find(staticTriggers.begin(), staticTriggers.end(), &body) == staticTriggers.end())
+        staticTriggers.push_back(&body);
     ++boundsEpoch;
     if (body.kind == BodyRec::Kind::Static) staticTree.Add(body);
     if (body.kind == BodyRec::Kind::Rigid && !body.rb->useGravity)
@@ -79,6 +84,8 @@ void Impl::RemoveFromWorld(BodyRec& body) {
     if (body.kind == BodyRec::Kind::Static) {
         staticTree.Remove(body);
         RemoveStatic(body);
+    } else if (body.inQuiet) {
+        QuietLeft(body);
     } else {
         dyn.removeRigidBody(body.bt.get());
     }
@@ -217,7 +224,7 @@ void Impl::FollowChildColliders(BodyRec& body) {
     }
     if (body.inWorld) {
         WakeAround(body);
-        dyn.updateSingleAabb(&bt);
+        UpdateAabb(body);
         ++boundsEpoch;
         WakeAround(body);
     }
@@ -285,6 +292,7 @@ void Impl::DestroyBody(BodyRec* body) {
     switch (body->kind) {
         case BodyRec::Kind::Static:
             SwapRemove(statics, body);
+            if (body->trigger) std::erase(staticTriggers, body);
             body->object->GetTransform().RemoveWatcher(*body);
             // A queued body leaves the queue (or the batch the step is working through).
             for (std::vector<BodyRec*>* q : {&movedStatics, &movedScratch})

@@ -36,6 +36,7 @@ inline Quat FromBt(const btQuaternion& q) {
 
 struct Impl;
 struct BodyRec;
+struct QuietGroup;
 
 /// The authored values a shape was built from, to notice direct field writes.
 struct ShapeValues {
@@ -104,9 +105,18 @@ struct BodyRec final : Transform::Watcher {
     enum class Kind { Static, Rigid, Attachment };
     /// Static: its object's transform moved; the body is queued to follow before the next step.
     void TransformMoved(Transform& t) override;
-    size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
+    size_t movedIndex = SIZE_MAX;    // Static: index in Impl::movedStatics while queued
     size_t restingIndex = SIZE_MAX;  // Rigid, attachment: index in Impl::restingBodies
-    int32_t treeSlot = -1;         // Static: where the query tree holds it (StaticTree)
+    // Rigid and quiet: the group it is queried in (QuietGroups), and whether it is parked out
+    // of Bullet's world. A parked body's Bullet pose is brought up to date only when a query
+    // meets its group; `quietBox` is then its bounds and `quietChange` the transform change
+    // count they were taken at.
+    QuietGroup* group = nullptr;
+    bool inQuiet = false;  // counted among the quiet bodies (joined, not yet left)
+    bool parked = false;
+    uint64_t quietChange = UINT64_MAX;
+    btDbvtAabbMm quietBox;
+    int32_t treeSlot = -1;  // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
     std::unique_ptr<btRigidBody> bt;
@@ -167,6 +177,17 @@ struct JointRec {
     BodyRec* a = nullptr;
     BodyRec* b = nullptr;
     bool solved = false;  // in the dynamics world: at least one of its bodies is dynamic
+};
+
+/// Quiet bodies queried together (see Impl's quiet section): the top one and those below it.
+struct QuietGroup {
+    BodyRec* top = nullptr;
+    std::vector<BodyRec*> members;   // the top one first
+    btDbvtNode* leaf = nullptr;      // in Impl::quietTree
+    float radius = 0.0f;             // around the top object's origin, holding every member
+    bool inBullet = false;           // the members are in Bullet's world (not parked)
+    bool pinned = false;             // a member has a solved joint: it stays in Bullet's world
+    uint64_t nearStep = UINT64_MAX;  // the step in which a trigger was last near
 };
 
 /// Layer matrix, ignored pairs and the static/kinematic rules decide which pairs exist.
@@ -310,6 +331,33 @@ struct Impl {
     std::vector<BodyRec*> restingBodies;
     static constexpr size_t kMaxRestingListed = 64;
     bool jointsPending = false;
+
+    // ---- quiet bodies (kinematic, meeting only triggers; PhysicsQuiet.cpp) ----
+    // Such bodies (a character's animated bones) stay out of Bullet's world and broadphase:
+    // each group of them (a quiet body and the quiet bodies below it) is one leaf of a tree
+    // of its own, bounded by a sphere around the group's top body that holds every member
+    // however the members turn. Queries that meet a group's leaf bring its members' poses up
+    // to date and test them; a group joins Bullet's world only while a trigger is near or one
+    // of its joints is solved, so that trigger contacts and joints work as for any body.
+    void QuietJoined(BodyRec& body);
+    void QuietLeft(BodyRec& body);
+    /// Rebuilds the groups after quiet bodies joined or left, or joints changed.
+    void EnsureQuietGroups();
+    /// Before the Bullet step: the groups' bounds, and which groups are in Bullet's world.
+    void RefreshQuiet();
+    /// Brings the parked members' Bullet poses and bounds up to date.
+    void SyncQuiet(QuietGroup& group);
+    /// The leaves of groups SyncQuiet widened take their new size (never during a walk).
+    void GrowQuietLeaves();
+    std::vector<QuietGroup*> quietGrown;
+    void Unpark(QuietGroup& group);
+    void Park(QuietGroup& group);
+    /// A body's bounds into Bullet's broadphase, if it is there (a parked body is not).
+    void UpdateAabb(BodyRec& body);
+    std::vector<std::unique_ptr<QuietGroup>> quietGroups;
+    btDbvt quietTree;
+    bool quietDirty = false;
+    std::vector<BodyRec*> staticTriggers;  // static trigger colliders, for the groups near them
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     uint32_t matrix[PhysicsLayers::kCount];

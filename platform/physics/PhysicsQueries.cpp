@@ -453,8 +453,31 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
 // the statics from
 // the flat query tree and its loose list, then the bodies that move (by their bounds when
 // they are few, else through Bullet's trees).
+// The quiet groups' members a cast meets, their poses brought up to date first (the groups in
+// Bullet's world are found with the bodies that move).
+template <class Leaf>
+void QuietCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    if (!impl.quietTree.m_root) return;
+    auto group = [&](const btDbvtNode* node) {
+        QuietGroup& g = *static_cast<QuietGroup*>(node->data);
+        // What the cast skips covers the top body's object and so every member below it.
+        if (g.inBullet || !g.top || Skipped(*g.top, c)) return;
+        impl.SyncQuiet(g);
+        float tn, tf;
+        for (BodyRec* m : g.members)
+            if (RayAabb(m->quietBox, c, tmax, tn, tf))
+                leaf(*m, m->colliders.data(), m->colliders.size(), m->quietBox, nullptr);
+    };
+    Walk(impl.quietTree.m_root, c, tmax, prune, impl.stack, group);
+    impl.GrowQuietLeaves();
+}
+
+template <class Leaf>
+void MovingCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf);
+
 template <class Leaf>
 void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    impl.EnsureQuietGroups();
     StaticTree& tree = impl.staticTree;
     tree.Refresh();
     float tn, tf;
@@ -499,6 +522,15 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
         if (RayAabb(box, c, tmax, tn, tf))
             leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
     }
+    MovingCandidates(impl, c, tmax, prune, leaf);
+    QuietCandidates(impl, c, tmax, prune, leaf);
+}
+
+// The bodies that move, in Bullet's world: by their bounds when they are few, else through
+// Bullet's trees.
+template <class Leaf>
+void MovingCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    float tn, tf;
     if (impl.movers.size() + impl.attachments.size() <= 64) {
         for (const auto& [box, b] : impl.MoverBounds())
             if (RayAabb(box, c, tmax, tn, tf))
@@ -754,6 +786,29 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out
                 if (test(*rec)) out[count++] = rec->collider;
             }
         }
+    }
+    impl.EnsureQuietGroups();
+    if (impl.quietTree.m_root && count < capacity) {
+        struct Groups : btDbvt::ICollide {
+            std::vector<QuietGroup*> met;
+            void Process(const btDbvtNode* leaf) override {
+                met.push_back(static_cast<QuietGroup*>(leaf->data));
+            }
+        } groups;
+        impl.quietTree.collideTV(impl.quietTree.m_root, box, groups);
+        for (QuietGroup* g : groups.met) {
+            if (g->inBullet || !g->top) continue;  // found in the broadphase above
+            impl.SyncQuiet(*g);
+            for (BodyRec* m : g->members) {
+                if (!Intersect(m->quietBox, box)) continue;
+                for (ColliderRec* rec : m->colliders) {
+                    if (count >= capacity) break;
+                    if (Filtered(*rec, c)) continue;
+                    if (test(*rec)) out[count++] = rec->collider;
+                }
+            }
+        }
+        impl.GrowQuietLeaves();
     }
     return count;
 }
