@@ -187,6 +187,7 @@ struct QuietGroup {
     float radius = 0.0f;             // around the top object's origin, holding every member
     bool inBullet = false;           // the members are in Bullet's world (not parked)
     bool pinned = false;             // a member has a solved joint: it stays in Bullet's world
+    uint32_t layers = 0;             // the layer bits of the members' colliders
     uint64_t nearStep = UINT64_MAX;  // the step in which a trigger was last near
 };
 
@@ -357,6 +358,7 @@ struct Impl {
     std::vector<std::unique_ptr<QuietGroup>> quietGroups;
     btDbvt quietTree;
     bool quietDirty = false;
+    uint64_t quietLayerChanges = 0;        // the world's layer change count the groups' bits are of
     std::vector<BodyRec*> staticTriggers;  // static trigger colliders, for the groups near them
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};

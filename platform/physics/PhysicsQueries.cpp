@@ -460,8 +460,15 @@ void QuietCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& 
     if (!impl.quietTree.m_root) return;
     auto group = [&](const btDbvtNode* node) {
         QuietGroup& g = *static_cast<QuietGroup*>(node->data);
-        // What the cast skips covers the top body's object and so every member below it.
-        if (g.inBullet || !g.top || Skipped(*g.top, c)) return;
+        // Only solid colliders ride on quiet bodies. What the cast skips covers the top body's
+        // object and so every member below it.
+        if (g.inBullet || !g.top || !(c.mask & g.layers) || c.onlyTriggers || Skipped(*g.top, c))
+            return;
+        // The group's sphere, tighter than its leaf's box, before any member is read.
+        const Vec3 center = g.top->object->GetTransform().Position();
+        const float reach = g.radius + c.radius;
+        if (SqrLength(ClosestOnSegment(center, c.o, c.o + c.d * tmax) - center) > reach * reach)
+            return;
         impl.SyncQuiet(g);
         float tn, tf;
         for (BodyRec* m : g.members)
@@ -797,7 +804,8 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out
         } groups;
         impl.quietTree.collideTV(impl.quietTree.m_root, box, groups);
         for (QuietGroup* g : groups.met) {
-            if (g->inBullet || !g->top) continue;  // found in the broadphase above
+            // Found in the broadphase above, or with no collider the overlap looks for.
+            if (g->inBullet || !g->top || !(c.mask & g->layers) || c.onlyTriggers) continue;
             impl.SyncQuiet(*g);
             for (BodyRec* m : g->members) {
                 if (!Intersect(m->quietBox, box)) continue;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/core/World.h"
 #include "platform/physics/PhysicsDetail.h"
+#include "platform/physics/PhysicsLayers.h"
 
 namespace Engine::PhysicsDetail {
 
@@ -44,6 +46,14 @@ float Reach(const BodyRec& member, const BodyRec& top) {
         shape = far.length();
     }
     return chain + Length(member.rb->centerOfMass) + shape;
+}
+
+uint32_t LayersOf(const QuietGroup& g) {
+    uint32_t bits = 0;
+    for (const BodyRec* m : g.members)
+        for (const ColliderRec* c : m->colliders)
+            bits |= PhysicsLayers::Bit(c->collider->GetObject().Layer());
+    return bits;
 }
 
 btDbvtVolume SphereBox(const Vec3& center, float radius) {
@@ -120,7 +130,17 @@ void Impl::Park(QuietGroup& g) {
 }
 
 void Impl::EnsureQuietGroups() {
-    if (!quietDirty) return;
+    if (!quietDirty) {
+        // An object's layer changed somewhere: the groups read their members' layers again.
+        if (!quietGroups.empty()) {
+            const uint64_t changes = quietGroups[0]->top->object->GetWorld().LayerChanges();
+            if (changes != quietLayerChanges) {
+                for (auto& g : quietGroups) g->layers = LayersOf(*g);
+                quietLayerChanges = changes;
+            }
+        }
+        return;
+    }
     quietDirty = false;
     quietTree.clear();
     quietGroups.clear();
@@ -153,6 +173,8 @@ void Impl::EnsureQuietGroups() {
             anyIn |= !m->parked;
             for (const JointRec* j : m->joints) g->pinned |= j->solved;
         }
+        g->layers = LayersOf(*g);
+        quietLayerChanges = g->top->object->GetWorld().LayerChanges();
         // Members in Bullet's world and members out of it are not mixed within a group.
         if (anyIn || g->pinned) Unpark(*g);
         const Vec3 center = g->top->object->GetTransform().Position();
