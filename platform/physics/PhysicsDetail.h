@@ -182,12 +182,21 @@ struct JointRec {
 /// Quiet bodies queried together (see Impl's quiet section): the top one and those below it.
 struct QuietGroup {
     BodyRec* top = nullptr;
-    std::vector<BodyRec*> members;   // the top one first
-    btDbvtNode* leaf = nullptr;      // in Impl::quietTree
-    float radius = 0.0f;             // around the top object's origin, holding every member
-    bool inBullet = false;           // the members are in Bullet's world (not parked)
-    bool pinned = false;             // a member has a solved joint: it stays in Bullet's world
-    uint32_t layers = 0;             // the layer bits of the members' colliders
+    std::vector<BodyRec*> members;  // the top one first
+    btDbvtNode* leaf = nullptr;     // in Impl::quietTree
+    float radius = 0.0f;            // around the top object's origin, holding every member
+    bool inBullet = false;          // the members are in Bullet's world (not parked)
+    bool pinned = false;            // a member has a solved joint: it stays in Bullet's world
+    uint32_t layers = 0;            // the layer bits of the members' colliders
+    /// The transforms from the top down to each member, parents first, read in each step to
+    /// size the sphere: `parent` indexes this list (-1: the top), `scale` is the parent's
+    /// scale, `shape` how far the member's shapes reach from its origin (-1: not a member).
+    struct Link {
+        const Transform* t = nullptr;
+        int parent = -1;
+        float scale = 1.0f, shape = -1.0f, reach = 0.0f;
+    };
+    std::vector<Link> links;
     uint64_t nearStep = UINT64_MAX;  // the step in which a trigger was last near
 };
 

@@ -1,12 +1,13 @@
 // Quiet bodies: kinematic rigid bodies that meet only triggers (a character's animated bones),
 // kept out of Bullet's world while nothing needs them there. Each group (a quiet body and the
 // quiet bodies below it in the hierarchy) is one leaf of `quietTree`, bounded by a sphere
-// around the top body's origin whose radius is the longest chain of offsets from it to a
-// member plus that member's shape: the animation turns the members but does not stretch the
-// chain, so the sphere holds them in every pose. A step reads only the top body's pose; the
-// members' poses are brought into Bullet when a query meets the group, when a trigger comes
-// near (the group then joins Bullet's world, where the trigger contacts arise as for any
-// body) or when one of their joints is solved (a ragdoll going limp).
+// around the top body's origin whose radius, taken in each step from the local offsets alone,
+// is the longest chain of offsets from it down to a member plus that member's shapes: turns
+// do not lengthen a chain, so the sphere holds the members in every pose the animation gives
+// them. A step reads only the top body's pose and those offsets; the members' poses are
+// brought into Bullet when a query meets the group's sphere, when a trigger comes near (the
+// group then joins Bullet's world, where the trigger contacts arise as for any body) or when
+// one of their joints is solved (a ragdoll going limp).
 #include <algorithm>
 #include <unordered_map>
 
@@ -28,16 +29,10 @@ float MaxAbs(const Vec3& v) {
     return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
 }
 
-// The longest distance from the top body's origin that the member's shapes reach.
-float Reach(const BodyRec& member, const BodyRec& top) {
-    float chain = 0.0f;
-    const Transform* stop = &top.object->GetTransform();
-    for (const Transform* t = &member.object->GetTransform(); t && t != stop; t = t->Parent()) {
-        const Transform* p = t->Parent();
-        chain += Length(t->LocalPosition()) * (p ? MaxAbs(p->LossyScale()) : 1.0f);
-    }
+// How far the body's shapes reach from its object's origin.
+float ShapeReach(const BodyRec& body) {
     float shape = 0.0f;
-    if (const btCollisionShape* s = member.bt->getCollisionShape()) {
+    if (const btCollisionShape* s = body.bt->getCollisionShape()) {
         btVector3 mn, mx;
         s->getAabb(btTransform::getIdentity(), mn, mx);  // in the body's frame
         const btVector3 far(std::max(std::fabs(mn.x()), std::fabs(mx.x())),
@@ -45,7 +40,45 @@ float Reach(const BodyRec& member, const BodyRec& top) {
                             std::max(std::fabs(mn.z()), std::fabs(mx.z())));
         shape = far.length();
     }
-    return chain + Length(member.rb->centerOfMass) + shape;
+    return Length(body.rb->centerOfMass) + shape;
+}
+
+// The transforms from the group's top down to each member, each once, parents first.
+void MakeLinks(QuietGroup& g) {
+    g.links.clear();
+    const Transform* top = &g.top->object->GetTransform();
+    std::unordered_map<const Transform*, int> index;
+    std::vector<const Transform*> chain;
+    for (const BodyRec* m : g.members) {
+        if (m == g.top) continue;
+        chain.clear();
+        for (const Transform* t = &m->object->GetTransform(); t && t != top && !index.count(t);
+             t = t->Parent())
+            chain.push_back(t);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Transform* t = *it;
+            const Transform* p = t->Parent();
+            QuietGroup::Link link;
+            link.t = t;
+            link.parent = p && p != top ? index.at(p) : -1;
+            link.scale = p ? MaxAbs(p->LossyScale()) : 1.0f;
+            index.emplace(t, static_cast<int>(g.links.size()));
+            g.links.push_back(link);
+        }
+        g.links[static_cast<size_t>(index.at(&m->object->GetTransform()))].shape = ShapeReach(*m);
+    }
+}
+
+// The sphere around the top's origin that holds every member: the longest chain of offsets
+// down to a member plus its shapes' reach. Turns do not lengthen a chain.
+float Radius(QuietGroup& g) {
+    float radius = ShapeReach(*g.top);
+    for (QuietGroup::Link& l : g.links) {
+        const float above = l.parent < 0 ? 0.0f : g.links[static_cast<size_t>(l.parent)].reach;
+        l.reach = above + Length(l.t->LocalPosition()) * l.scale;
+        if (l.shape >= 0.0f) radius = std::max(radius, l.reach + l.shape);
+    }
+    return radius;
 }
 
 uint32_t LayersOf(const QuietGroup& g) {
@@ -169,10 +202,11 @@ void Impl::EnsureQuietGroups() {
     for (auto& g : quietGroups) {
         bool anyIn = false;
         for (BodyRec* m : g->members) {
-            g->radius = std::max(g->radius, Reach(*m, *g->top));
             anyIn |= !m->parked;
             for (const JointRec* j : m->joints) g->pinned |= j->solved;
         }
+        MakeLinks(*g);
+        g->radius = Radius(*g);
         g->layers = LayersOf(*g);
         quietLayerChanges = g->top->object->GetWorld().LayerChanges();
         // Members in Bullet's world and members out of it are not mixed within a group.
@@ -194,6 +228,7 @@ void Impl::RefreshQuiet() {
     EnsureQuietGroups();
     if (quietGroups.empty()) return;
     for (auto& g : quietGroups) {
+        g->radius = Radius(*g);
         btDbvtVolume box = SphereBox(g->top->object->GetTransform().Position(), g->radius);
         quietTree.update(g->leaf, box, kLeafMargin);
     }
