@@ -109,6 +109,8 @@ constexpr int32_t kGroundedStatePath = NameHash("Base.Grounded");
 constexpr float kSwimHitDistance = 3.75f;
 // A character entering water faster than this downward (m/s) splashes.
 constexpr float kSplashFallSpeed = -6.0f;
+// m a climbing hand's target lies at least behind the ledge's face, on its top.
+constexpr float kLedgeGripInset = 0.05f;
 
 uint32_t Mask(int layers) {
     return static_cast<uint32_t>(layers);
@@ -533,8 +535,14 @@ void HumanoidCore::ClimbLogic() {
     const Vec3 f = turn.Forward();
     const Vec3 p = frontSensorHit.point;
     if (IKControl* ik = ikControl.Get()) {
-        ik->leftHandPos = p - r * 0.3f - f * 0.3f;
-        ik->rightHandPos = p + r * 0.3f - f * 0.3f;
+        // 0.3 m to either side and 0.3 m back from the hit, but not out past the ledge's face
+        // (the outward sensor's hit): the front sensor looks down only 0.45 ahead, so a
+        // character at the wall would otherwise grip the air in front of the edge.
+        float back = 0.3f;
+        if (hasOutwardSensorHit)
+            back = std::clamp(-Dot(outwardSensorHit.point - p, f) - kLedgeGripInset, 0.0f, 0.3f);
+        ik->leftHandPos = p - r * 0.3f - f * back;
+        ik->rightHandPos = p + r * 0.3f - f * back;
     }
     TransformPathMaker* path = pathMaker.Get();
     if (!path || path->play) return;

@@ -43,6 +43,8 @@ namespace {
 // The look-at weight's goal in the move state, and its rate.
 constexpr float kLookAtGoal = 0.5f;
 constexpr float kLookAtRate = 5.0f;
+// The spine's and chest's share of the look-at turn (the animator's default).
+constexpr float kLookAtBodyWeight = 0.3f;
 // Rate at which the hand rotation weights drop while climbing.
 constexpr float kClimbHandRotRate = 100.0f;
 
@@ -110,6 +112,41 @@ void IKControl::OnPhysicsStep() {
     FeetPositionSolver(leftFootPosition, leftFootIkPosition, leftFootIkRotation);
 }
 
+// ---- the weapon's grips ------------------------------------------------------------------------
+
+// A grip hangs below a bone (the weapon under the aim pivot under the chest). During the IK pass
+// the bones' transforms, and so the grip's, still hold the pose of the end of the last frame,
+// which the aiming spine turn of the late step changed; the solver works on this evaluation's
+// pose. The grip is carried over with its bone: the same place and turn relative to the bone as
+// it has now, on the bone as it is posed for the solver. Otherwise an aiming character's hands
+// reach for where the grips were before the spine turned back.
+void IKControl::GripTarget(const HumanoidCore& core, const Transform& grip, Vec3& position,
+                           Quat& rotation) {
+    position = grip.Position();
+    rotation = grip.Rotation();
+    const Object* pivot = core.aimHelper.Get();
+    if (!pivot) return;
+    if (pivotBoneOf.Get() != pivot) {
+        pivotBoneOf = const_cast<Object*>(pivot);
+        pivotBone = HumanBone::Count;
+        for (const Transform* t = &pivot->GetTransform(); t && pivotBone == HumanBone::Count;
+             t = t->Parent())
+            for (int role = 0; role < kHumanBoneCount; ++role)
+                if (animator->GetBoneTransform(static_cast<HumanBone>(role)) == t) {
+                    pivotBone = static_cast<HumanBone>(role);
+                    break;
+                }
+    }
+    if (pivotBone == HumanBone::Count) return;
+    const Transform& bone = *animator->GetBoneTransform(pivotBone);
+    Vec3 p;
+    Quat r;
+    if (!animator->GetBoneWorldPose(pivotBone, p, r)) return;
+    const Quat turn = r * Inverse(bone.Rotation());
+    position = p + turn * (position - bone.Position());
+    rotation = turn * rotation;
+}
+
 // ---- the IK pass ----------------------------------------------------------------------------
 
 bool IKControl::CanMovePelvis() const {
@@ -171,14 +208,10 @@ void IKControl::OnIK(int layer) {
             Ease(rightHandWeight, 1.0f, weaponHandLerpSpeed, dt);
             Ease(leftHandRotWeight, left, weaponHandLerpSpeed, dt);
             Ease(rightHandRotWeight, 1.0f, weaponHandLerpSpeed, dt);
-            if (const Object* grip = core->leftHandInWeapon.Get()) {
-                leftHandPos = grip->GetTransform().Position();
-                leftHandRot = grip->GetTransform().Rotation();
-            }
-            if (const Object* grip = core->rightHandInWeapon.Get()) {
-                rightHandPos = grip->GetTransform().Position();
-                rightHandRot = grip->GetTransform().Rotation();
-            }
+            if (const Object* grip = core->leftHandInWeapon.Get())
+                GripTarget(*core, grip->GetTransform(), leftHandPos, leftHandRot);
+            if (const Object* grip = core->rightHandInWeapon.Get())
+                GripTarget(*core, grip->GetTransform(), rightHandPos, rightHandRot);
         } else if (core->isClimbing) {
             Ease(leftHandWeight, 1.0f, climbHandLerpSpeed, dt);
             Ease(rightHandWeight, 1.0f, climbHandLerpSpeed, dt);
@@ -195,7 +228,10 @@ void IKControl::OnIK(int layer) {
     }
 
     a.SetLookAtPosition(lookAtPosition);
-    a.SetLookAtWeight(lookAtWeight);
+    // With a weapon drawn only the head looks: a share of the turn in the spine and chest would
+    // move the weapon, which hangs from the chest, away from the grips the hands were given.
+    const HumanoidCore* armed = humanoidCore.Get();
+    a.SetLookAtWeight(lookAtWeight, armed && armed->equippedWeapon ? 0.0f : kLookAtBodyWeight);
     a.SetIKPositionWeight(AvatarIKGoal::RightHand, rightHandWeight);
     a.SetIKPosition(AvatarIKGoal::RightHand, rightHandPos);
     a.SetIKRotationWeight(AvatarIKGoal::RightHand, rightHandRotWeight);

@@ -16,6 +16,7 @@
 namespace Engine {
 class Animator;
 class Object;
+class Transform;
 }  // namespace Engine
 
 namespace Gaitwork::Player {
@@ -99,6 +100,10 @@ private:
     float lastRightFootPositionY = 0.0f;
     float lastLeftFootPositionY = 0.0f;
     bool isPlayerAnimatorNull = true;
+    // The skeleton bone the aim pivot (and so every held weapon) hangs from, found for the
+    // pivot named here; Count while none is.
+    Engine::HumanBone pivotBone = Engine::HumanBone::Count;
+    Engine::Ref<Engine::Object> pivotBoneOf;
     // The animator's float parameters of the two foot curves, hashed once from their names.
     int32_t leftFootCurve = 0;
     int32_t rightFootCurve = 0;
@@ -111,6 +116,8 @@ private:
                             Engine::Quat& feetIkRotation);
     void AdjustFeetTarget(Engine::Vec3& feetPositions, Engine::HumanBone bone);
     float FrameTime() const;
+    void GripTarget(const HumanoidCore& core, const Engine::Transform& grip, Engine::Vec3& position,
+                    Engine::Quat& rotation);
 };
 
 }  // namespace Gaitwork::Player

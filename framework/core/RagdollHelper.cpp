@@ -118,17 +118,17 @@ void RagdollHelper::PlaceRootUnderBody() {
     const Vec3 d = ragdolledHipPosition - BonePosition(animator, HumanBone::Hips);
     Vec3 r = own.Position() + d;
 
-    // The highest ground below the lying hips, never below 0, the character's own colliders
-    // aside. The ray starts at the recorded hips: r itself lies about at the ground, inside
-    // whatever it lies on, where a ray would not see it.
+    // The highest ground below the lying hips, at whatever height it is, the character's own
+    // colliders aside: a body in a pit or on ground below 0 stands up on it, not in the air at
+    // 0. With nothing below the root keeps the height it was given. The ray starts at the
+    // recorded hips: r itself lies about at the ground, inside whatever it lies on, where a ray
+    // would not see it.
     const HumanoidCore* core = pB.Get();
     const QuerySkip self = core ? core->OwnBodies() : QuerySkip{&GetObject(), nullptr};
     RayHit hits[MaxGroundHits];
     const Vec3 from(r.x, std::max(r.y, ragdolledHipPosition.y), r.z);
     const int n = Physics::RaycastAll(GetWorld(), self, from, -Axis::Up, hits, MaxGroundHits);
-    float y = 0.0f;
-    for (int i = 0; i < n; ++i) y = std::max(y, hits[i].point.y);
-    r.y = y;
+    for (int i = 0; i < n; ++i) r.y = i == 0 ? hits[0].point.y : std::max(r.y, hits[i].point.y);
     own.SetPosition(r);
 
     const Vec3 a = Normalized(Flat(ragdolledHeadPosition - ragdolledFeetPosition));

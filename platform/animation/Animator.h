@@ -80,6 +80,11 @@ public:
     // ---- humanoid ----
     /// The mapped bone of a role, or null.
     Transform* GetBoneTransform(HumanBone bone) const;
+    /// World placement of a mapped bone as this evaluation posed it. Inside the IK pass the
+    /// bones' transforms may still hold the last frame's pose (they are written after the
+    /// pass), and so may whatever hangs below them; this is the pose the solver works on.
+    /// False for a bone that is not mapped.
+    bool GetBoneWorldPose(HumanBone bone, Vec3& position, Quat& rotation) const;
 
     // ---- IK (set in the IK pass, applied right after it; reset every evaluation) ----
     /// Goal position: the animated position of the limb's end bone until set.

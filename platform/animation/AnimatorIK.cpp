@@ -26,6 +26,13 @@ Transform* Animator::GetBoneTransform(HumanBone bone) const {
     return Bone(bone);
 }
 
+bool Animator::GetBoneWorldPose(HumanBone bone, Vec3& position, Quat& rotation) const {
+    const int i = static_cast<int>(bone);
+    if (i < 0 || i >= kHumanBoneCount) return false;
+    const_cast<Animator*>(this)->EnsureBound();
+    return BoneWorld(bone, position, rotation);
+}
+
 Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const {
     Goal& g = goals_[static_cast<int>(goal) & 3];
     if (!g.positionKnown) {

@@ -569,6 +569,10 @@ def ragdoll_parts(name):
     return parts
 
 
+# The aim pivot's place on the chest bone.
+AIM_PIVOT = (0.21, 0.45, -0.07)
+
+
 def mannequin_template(ragdoll=False):
     """The mannequin; with `ragdoll`, its bones on the layer "Humanoid" tagged "Bone", with
     their bodies, colliders and joints, and the aim pivot "AimHelper" that no clip moves at
@@ -589,8 +593,12 @@ def mannequin_template(ragdoll=False):
             nodes[parent].setdefault("children", []).append(node)
     if ragdoll:
         chest = nodes[[b[0] for b in BONES].index("Chest")]
+        # The weapons' poses are placed from the pivot as from the aiming eye: it sits at the
+        # height of the eyes, above the right shoulder and a little back, where every held
+        # pose (relaxed, crouched, aimed with the chest turned) keeps both grips within the
+        # arms' reach.
         chest.setdefault("children", []).append(
-            {"name": "AimHelper", "transform": {"position": [0, 0.12, 0]}})
+            {"name": "AimHelper", "transform": {"position": list(AIM_PIVOT)}})
     root = {"name": "Mannequin",
             "components": [{"type": "Animator", "fields": {"controller": "animations/Humanoid.controller.json"}}],
             "children": [n for n, b in zip(nodes, BONES) if b[1] < 0]}

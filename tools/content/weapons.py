@@ -66,8 +66,10 @@ def muzzle_effects(name):
 
 
 def weapon(name, fields, box_size, box_centre, mesh_parts, barrel, left, right, shell_port,
-           mass):
-    """A weapon root; `fields` are its WeaponBase fields beyond the shared ones."""
+           mass, model_at=(0, 0, 0)):
+    """A weapon root; `fields` are its WeaponBase fields beyond the shared ones. The model (and
+    the box collider with it) sits `model_at` from the root: the root is the point the held
+    poses place, and the offset brings the grips within the holder's reach in each of them."""
     base = dict(SOUNDS)
     base.update({
         "weapon": name,
@@ -85,9 +87,9 @@ def weapon(name, fields, box_size, box_centre, mesh_parts, barrel, left, right, 
     return obj(name, tag="Weapon", components=[
         component("WeaponBase", base),
         component("Rigidbody", {"mass": mass, "angularDrag": 0.3}),
-        scene.box_collider(list(box_size), list(box_centre)),
+        scene.box_collider(list(box_size), [c + o for c, o in zip(box_centre, model_at)]),
         component("AudioSource", {"spatialBlend": 0.8, "minDistance": 2, "maxDistance": 60}),
-    ], children=[obj("Model", components=[
+    ], children=[obj("Model", model_at, components=[
         component("Animator", {"controller": "animations/Weapon.controller.json"})],
         children=[
             obj("Mesh", children=mesh_parts),
@@ -116,7 +118,7 @@ def pistol():
         part("Guard", (0, -0.012, 0.02), (0.008, 0.02, 0.05), POLYMER),
         mag,
     ], (0, 0.035, 0.14), ((-0.03, -0.035, -0.03), (0, 0, -20)),
-        ((0, -0.03, -0.045), (0, 0, 0)), (0.02, 0.05, 0.02), 0.9)
+        ((0, -0.03, -0.045), (0, 0, 0)), (0.02, 0.05, 0.02), 0.9, model_at=(-0.02, 0, -0.09))
 
 
 def rifle():
@@ -136,8 +138,8 @@ def rifle():
         part("Grip", (0, -0.055, -0.04), (0.03, 0.09, 0.04), POLYMER, rot=[-15, 0, 0]),
         part("Sight", (0, 0.075, 0.05), (0.02, 0.03, 0.08), GUNMETAL),
         mag,
-    ], (0, 0.035, 0.58), ((0, -0.02, 0.3), (0, 0, 0)),
-        ((0, -0.04, -0.045), (0, 0, 0)), (0.03, 0.05, 0.1), 3.2)
+    ], (0, 0.035, 0.58), ((0, -0.02, 0.1), (0, 0, 0)),
+        ((0, -0.04, -0.045), (0, 0, 0)), (0.03, 0.05, 0.1), 3.2, model_at=(-0.08, -0.04, 0))
 
 
 def rocket_launcher():
@@ -149,11 +151,11 @@ def rocket_launcher():
     }, (0.14, 0.2, 1.1), (0, 0.0, 0.05), [
         along_z("Tube", (0, 0.05, 0.05), 0.055, 1.0, OLIVE),
         along_z("Warhead", (0, 0.05, 0.62), 0.05, 0.16, WARHEAD, shape="Cone"),
-        part("Grip", (0, -0.05, 0.0), (0.03, 0.1, 0.04), POLYMER, rot=[-10, 0, 0]),
-        part("FrontGrip", (0, -0.05, 0.25), (0.03, 0.09, 0.04), POLYMER),
+        part("Grip", (0, -0.05, -0.2), (0.03, 0.1, 0.04), POLYMER, rot=[-10, 0, 0]),
+        part("FrontGrip", (0, -0.05, 0.0), (0.03, 0.09, 0.04), POLYMER),
         part("Sight", (-0.07, 0.1, 0.15), (0.02, 0.05, 0.06), GUNMETAL),
-    ], (0, 0.05, 0.72), ((0, -0.06, 0.25), (0, 0, 0)),
-        ((0, -0.05, 0.0), (0, 0, 0)), (0, 0.05, -0.45), 6.0)
+    ], (0, 0.05, 0.72), ((0, -0.06, 0.0), (0, 0, 0)),
+        ((0, -0.05, -0.2), (0, 0, 0)), (0, 0.05, -0.45), 6.0, model_at=(-0.06, 0, -0.1))
 
 
 def loose(name, size, color, mass, shape="Box", rot=None):

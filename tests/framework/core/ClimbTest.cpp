@@ -1,5 +1,6 @@
 // Climbing: the climb check's ledge heights, tags and head room, the path it fills, a whole
-// climb onto a ledge, and the path maker on its own.
+// climb onto a ledge, the hands on its top, and the path maker on its own.
+#include <algorithm>
 #include <vector>
 
 #include "framework/core/IKControl.h"
@@ -12,6 +13,7 @@
 
 using namespace Engine;
 using Gaitwork::Player::HumanoidCore;
+using Gaitwork::Player::IKControl;
 using Gaitwork::Player::TransformPathMaker;
 
 namespace {
@@ -39,11 +41,15 @@ TEST_F(ClimbTest, OnlyATaggedLedgeBetweenOneAndOnePointEightStartsAClimb) {
         float top;
         const char* tag;
         bool climbs;
+        bool atFace;  // the hands are held back on the ledge behind its face
     };
-    const Case cases[] = {{"1.0", 1.0f, "Climbable", false},
-                          {"1.4", 1.4f, "Climbable", true},
-                          {"1.8", 1.8f, "Climbable", false},
-                          {"1.4 untagged", 1.4f, "Untagged", false}};
+    // The face is 0.35 m ahead and the hit 0.45: 0.3 m back would be in the air, so the hands
+    // go 0.05 m behind the face, where the outward sensor (1 m up) finds one; the 1.0 m
+    // ledge's face lies below that sensor.
+    const Case cases[] = {{"1.0", 1.0f, "Climbable", false, false},
+                          {"1.4", 1.4f, "Climbable", true, true},
+                          {"1.8", 1.8f, "Climbable", false, true},
+                          {"1.4 untagged", 1.4f, "Untagged", false, false}};
     std::vector<HumanoidCore*> cores;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const float x = 6.0f * static_cast<float>(i);
@@ -60,10 +66,11 @@ TEST_F(ClimbTest, OnlyATaggedLedgeBetweenOneAndOnePointEightStartsAClimb) {
         EXPECT_EQ(core.pathMaker->play, cases[i].climbs);
         const bool tagged = std::string(cases[i].tag) == "Climbable";
         // The hands reach for a tagged edge, 0.3 m to either side and back from the hit.
-        const Vec3 p = core.FrontSensorHit().point;
-        const Vec3 left = tagged ? p + Vec3(-0.3f, 0, -0.3f) : Vec3(0.0f);
+        Vec3 p = core.FrontSensorHit().point;
+        p.z = cases[i].atFace ? 0.35f + 0.05f : p.z - 0.3f;
+        const Vec3 left = tagged ? p + Vec3(-0.3f, 0, 0) : Vec3(0.0f);
         EXPECT_NEAR(Distance(core.ikControl->leftHandPos, left), 0.0f, 1e-4f);
-        const Vec3 right = tagged ? p + Vec3(0.3f, 0, -0.3f) : Vec3(0.0f);
+        const Vec3 right = tagged ? p + Vec3(0.3f, 0, 0) : Vec3(0.0f);
         EXPECT_NEAR(Distance(core.ikControl->rightHandPos, right), 0.0f, 1e-4f);
         if (!cases[i].climbs) {  // the ledge found in front refuses the jump
             const Vec3 before = core.rb->Velocity();
@@ -124,6 +131,39 @@ TEST_F(ClimbTest, AClimbFillsThePathFacesTheWallAndEndsOnTheLedge) {
     EXPECT_TRUE(core->grounded);
     EXPECT_NEAR(ModelOf(*core).Position().y, 1.4f, 0.05f);
     EXPECT_GT(ModelOf(*core).Position().z, 0.4f);
+}
+
+// The hands go onto the ledge's top, just behind its face, however near the wall the climb
+// starts, and the wrists get there while the body hangs below the edge.
+TEST_F(ClimbTest, BothHandsGripTheLedgeTopBehindItsFace) {
+    for (float face : {0.35f, 0.42f}) {  // m ahead of the character
+        SCOPED_TRACE(face);
+        const float x = face < 0.4f ? 0.0f : 6.0f;
+        Box(Vec3(x, 0.7f, face + 1.0f), Vec3(3, 1.4f, 2), "Default")->SetTag("Climbable");
+        HumanoidCore* core = Settled(x);
+        Frames(1);
+        ASSERT_TRUE(core->isClimbing);
+        const IKControl& ik = *core->ikControl;
+        for (const Vec3& target : {ik.leftHandPos, ik.rightHandPos}) {
+            EXPECT_NEAR(target.y, 1.4f, 1e-4f);
+            EXPECT_GT(target.z, face);  // on the top, not in the air before the face
+            EXPECT_LT(target.z, face + 0.1f);
+        }
+        EXPECT_NEAR(Distance(ik.leftHandPos, ik.rightHandPos), 0.6f, 1e-4f);
+        // The nearest each wrist comes to its target during the pull-up.
+        float left = 1.0f, right = 1.0f;
+        const Animator& body = AnimatorOf(*core);
+        for (int i = 0; i < 50; ++i) {
+            Frames(1);
+            left = std::min(left, Distance(body.GetBoneTransform(HumanBone::LeftHand)->Position(),
+                                           ik.leftHandPos));
+            right = std::min(
+                right,
+                Distance(body.GetBoneTransform(HumanBone::RightHand)->Position(), ik.rightHandPos));
+        }
+        EXPECT_LT(left, 0.03f);
+        EXPECT_LT(right, 0.03f);
+    }
 }
 
 // ---- the path maker on its own ------------------------------------------------------------------

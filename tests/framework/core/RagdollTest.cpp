@@ -212,13 +212,14 @@ TEST_F(RagdollTest, GetUpFromTheFrontOrTheBack) {
     }
 }
 
-TEST_F(RagdollTest, TheRootIsPlacedOnTheHighestGroundBelowTheHipsButNeverBelowZero) {
+// Ground below 0 counts like any other: a body lying in a pit stands up on its floor.
+TEST_F(RagdollTest, TheRootIsPlacedOnTheHighestGroundBelowTheHipsAtAnyHeight) {
     struct Case {
         const char* what;
         float top;  // of the platform the body lies on
         float expected;
     };
-    const Case cases[] = {{"on a platform", 0.6f, 0.6f}, {"in a pit", -1.0f, 0.0f}};
+    const Case cases[] = {{"on a platform", 0.6f, 0.6f}, {"in a pit", -2.0f, -2.0f}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
         const float x = 30.0f + 10.0f * static_cast<float>(i);

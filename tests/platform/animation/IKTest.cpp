@@ -161,6 +161,38 @@ TEST_F(AnimatorIKTest, WeightZeroLeavesTheAnimatedPose) {
     EXPECT_EQ(probe->passes, 2);
 }
 
+// A bone turned after the evaluation (as a late step turns an aiming spine) is posed again by
+// the next one; inside its IK pass the bone's world pose is the one being solved, whatever its
+// transform (and anything hanging below it) still holds.
+TEST_F(AnimatorIKTest, BoneWorldPoseIsThePoseBeingSolved) {
+    AnimTest::PutClip("t/StandSpine.json", R"({"length": 1, "loop": true, "tracks": [
+        {"path": "Hips", "position": [[0, 0,1,0]]},
+        {"path": "Hips/Spine", "rotation": [[0, 0,0,0]]}]})");
+    animator->controller = AnimTest::MakeController(
+        R"({"layers": [{"name": "Base", "states": [{"name": "S", "motion": "t/StandSpine.json"}]}]})");
+    Frames(1);
+    Transform& spine = *animator->GetBoneTransform(HumanBone::Spine);
+    const Vec3 chestAt = animator->GetBoneTransform(HumanBone::Chest)->Position();
+    const Quat animated = spine.Rotation();
+    spine.SetRotation(Euler(30, 0, 0) * animated);
+    bool found = false;
+    Vec3 chest{0};
+    Quat turn = Identity();
+    probe->onIK = [&](Animator& a, int) {
+        Vec3 p;
+        Quat r;
+        found = a.GetBoneWorldPose(HumanBone::Spine, p, turn);
+        a.GetBoneWorldPose(HumanBone::Chest, chest, r);
+    };
+    Frames(1);
+    ASSERT_TRUE(found);
+    EXPECT_LT(Angle(turn, animated), 0.01f);
+    EXPECT_LT(Distance(chest, chestAt), 1e-5f);
+    Vec3 p;
+    Quat r;
+    EXPECT_FALSE(animator->GetBoneWorldPose(HumanBone::Count, p, r));
+}
+
 TEST_F(AnimatorIKTest, HalfWeightGoesHalfWay) {
     Frames(1);
     const Vec3 animated = foot->GetTransform().Position();
