@@ -568,6 +568,7 @@ void Impl::RemoveCollider(Collider& c) {
 }
 
 void Impl::RebuildCollider(ColliderRec& rec) {
+    if (ReshapeInPlace(rec)) return;
     Detach(rec);
     BuildShape(rec);
     if (rec.shape) Home(rec);

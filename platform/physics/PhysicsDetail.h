@@ -236,6 +236,10 @@ struct Impl {
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void RebuildCollider(ColliderRec& rec);
+    /// A solid capsule of a body's compound shape that only changed its length, radius or
+    /// centre (a character crouching) takes its new shape where it is, keeping the body in the
+    /// world with its pairs and contacts; false when it needs the full rebuild.
+    bool ReshapeInPlace(ColliderRec& rec);
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
     void RebuildRigid(BodyRec& body);
