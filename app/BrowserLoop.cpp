@@ -48,6 +48,7 @@ Loop& TheLoop() {
 
 void Step(Loop& loop, float dt) {
     loop.world->Step(dt);
+    Log::Poll();
     ++loop.steps;
     if (loop.world->SceneName() != loop.scene) {
         loop.scene = loop.world->SceneName();

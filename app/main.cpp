@@ -49,6 +49,7 @@ int FrameLimit(const AppOptions& options) {
         const float dt = replay.Replaying() ? replay.FrameTime(static_cast<size_t>(i)) : fixed;
         world.Step(dt);
         replay.FrameDone(dt);
+        Log::Poll();
         const long second = static_cast<long>(std::floor(world.GetTime().time + 1e-9));
         if (second > reported) {
             reported = second;
@@ -104,6 +105,7 @@ int FrameLimit(const AppOptions& options) {
         const double before = world.GetTime().time;
         world.Step(dt);
         replay.FrameDone(dt);
+        Log::Poll();
         if (requested) return renderer.LastScreenshot() == options.screenshot ? 0 : 1;
         stalled = world.GetTime().time > before ? 0 : stalled + 1;
         if (screenshot && stalled > 600) {

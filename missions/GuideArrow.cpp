@@ -49,7 +49,7 @@ void GuideArrow::OnLateFrame() {
 
     // Only a drawn screen needs the arrow kept in view (headless, nothing is drawn).
     const UiSystem* ui = UiSystem::Find(GetWorld());
-    const Camera* camera = ui && ui->GetOverlay() ? Camera::Current(GetWorld()) : nullptr;
+    const Camera* camera = ui && ui->Drawing() ? Camera::Current(GetWorld()) : nullptr;
     if (camera) {
         const Vec2 screen = ui->ScreenSize();
         const float band = topBand * screen.y;

@@ -194,6 +194,10 @@ def goal_rows(results, app):
                     "bench_level", "BM_LevelFrameHeadless/10000", "worst_first_second_ms",
                     unit="ms", goal="≤ 4 ms", limit=4.0),
         *game[:-1],
+        *[counter_row(results, f"headless level frame, level {n + 1} (the game's world, nobody "
+                      "at the controls)", "bench_shell", f"BM_LevelFrame/{n}", "frame_us",
+                      unit="µs", goal="≤ 12 µs", limit=12.0, need_check=True)
+          for n in range(5)],
         switch_row(results),
         counter_row(results, "unload of 20,000 colliders", phys, "BM_UnloadColliders/20000",
                     "layer_ms", "raw_ms", "ms", "raw Bullet", "≤ 1.2× raw Bullet",

@@ -2,11 +2,15 @@
 // level's meshes with box colliders in a world with physics and rendering), each parse timed
 // in turn with simdjson's bare parse of the same text (the vectorised parser the scene reader
 // uses first) and beside the JSON library's own parse, and copying a 50-object template 1,000
-// times. The parses check that the reader and simdjson's document see the same 5,000 objects.
+// times. The parses check that the reader and simdjson's document see the same 5,000 objects,
+// and the reader's result, built, holds every object's name, position and fields as the
+// document has them.
 #include <benchmark/benchmark.h>
 
 #include <simdjson.h>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -18,8 +22,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Renderer.h"
 
@@ -175,9 +181,104 @@ size_t CountObjects(simdjson::dom::array list) {
     return n;
 }
 
+// simdjson's document read as the reference: a number, or NaN where there is none.
+double Num(simdjson::dom::element e) {
+    double d = 0;
+    if (e.get_double().get(d) == simdjson::SUCCESS) return d;
+    int64_t i = 0;
+    if (e.get_int64().get(i) == simdjson::SUCCESS) return static_cast<double>(i);
+    return std::nan("");
+}
+
+bool SameVec3(const Vec3& v, simdjson::dom::element e) {
+    simdjson::dom::array a;
+    if (e.get_array().get(a) != simdjson::SUCCESS || a.size() != 3) return false;
+    return v.x == static_cast<float>(Num(a.at(0))) && v.y == static_cast<float>(Num(a.at(1))) &&
+           v.z == static_cast<float>(Num(a.at(2)));
+}
+
+// What one object of the file built from the reader's result must hold, from the document.
+using ObjectCheck = bool (*)(const Object&, simdjson::dom::object);
+
+bool SameName(const Object& o, simdjson::dom::object doc) {
+    std::string_view name;
+    return doc["name"].get(name) == simdjson::SUCCESS && o.Name() == name;
+}
+
+// The script scene: the name, the position, and every field of the component (its two
+// references resolved: the root, and the root then nothing).
+bool SameScriptObject(const Object& o, simdjson::dom::object doc) {
+    const auto* part = o.GetComponent<BenchPart>();
+    simdjson::dom::object fields;
+    if (!part || doc["components"].at(0)["fields"].get(fields) != simdjson::SUCCESS) return false;
+    const Object* root = o.GetTransform().Parent() ? &o.GetTransform().Parent()->GetObject() : &o;
+    std::string_view label;
+    simdjson::dom::array links;
+    return SameName(o, doc) &&
+           SameVec3(o.GetTransform().LocalPosition(), doc["transform"]["position"]) &&
+           part->speed == static_cast<float>(Num(fields["speed"])) &&
+           part->count == static_cast<int>(Num(fields["count"])) &&
+           SameVec3(part->offset, fields["offset"]) &&
+           fields["label"].get(label) == simdjson::SUCCESS && part->label == label &&
+           part->target.Get() == root && fields["links"].get(links) == simdjson::SUCCESS &&
+           links.size() == 2 && part->links.size() == 2 && part->links[0].Get() == root &&
+           !part->links[1].Get();
+}
+
+// The level: the name, the position, and the mesh's and the box's sizes and the box's centre.
+bool SameLevelObject(const Object& o, simdjson::dom::object doc) {
+    const auto* mesh = o.GetComponent<MeshRenderer>();
+    const auto* box = o.GetComponent<BoxCollider>();
+    simdjson::dom::object meshFields, boxFields;
+    return mesh && box && SameName(o, doc) &&
+           SameVec3(o.GetTransform().LocalPosition(), doc["transform"]["position"]) &&
+           doc["components"].at(0)["fields"].get(meshFields) == simdjson::SUCCESS &&
+           doc["components"].at(1)["fields"].get(boxFields) == simdjson::SUCCESS &&
+           SameVec3(mesh->size, meshFields["size"]) && SameVec3(box->size, boxFields["size"]) &&
+           SameVec3(box->center, boxFields["center"]);
+}
+
+// Walks the built objects and the document's objects together (parents first, children in
+// order) and counts the objects that differ; `seen` counts the document's objects.
+size_t CountDifferences(const std::vector<Object*>& roots, simdjson::dom::array objects,
+                        ObjectCheck check, size_t& seen) {
+    size_t differ = 0;
+    std::vector<std::pair<const Object*, simdjson::dom::object>> stack;
+    size_t k = 0;
+    for (simdjson::dom::element e : objects) {
+        simdjson::dom::object o;
+        if (e.get_object().get(o) != simdjson::SUCCESS || k >= roots.size()) return SIZE_MAX;
+        stack.emplace_back(roots[k++], o);
+    }
+    if (k != roots.size()) return SIZE_MAX;
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        const auto [object, doc] = stack.back();
+        stack.pop_back();
+        ++seen;
+        if (!check(*object, doc)) ++differ;
+        simdjson::dom::array children;
+        const auto& built = object->GetTransform().Children();
+        if (doc["children"].get(children) != simdjson::SUCCESS) {
+            if (!built.empty()) ++differ;
+            continue;
+        }
+        if (children.size() != built.size()) return SIZE_MAX;
+        for (size_t c = built.size(); c-- > 0;) {
+            simdjson::dom::object child;
+            if (children.at(c).get_object().get(child) != simdjson::SUCCESS) return SIZE_MAX;
+            stack.emplace_back(&built[c]->GetObject(), child);
+        }
+    }
+    return differ;
+}
+
 // The scene reader on `text` and simdjson's bare parse of it (into its document, with a
-// parser that keeps its buffers, as the reader's does), timed in turn in the same loop.
-void ParseBesideSimdjson(benchmark::State& state, const std::string& text, const char* name) {
+// parser that keeps its buffers, as the reader's does), timed in turn in the same loop. The
+// reader's last result is then built (outside the timing) and compared with simdjson's
+// document object by object and field by field.
+void ParseBesideSimdjson(benchmark::State& state, const std::string& text, const char* name,
+                         ObjectCheck check) {
     using Clock = std::chrono::steady_clock;
     World world;
     Resources& r = Resources::Install(world);
@@ -185,6 +286,7 @@ void ParseBesideSimdjson(benchmark::State& state, const std::string& text, const
     const simdjson::padded_string padded(text);
     size_t readerObjects = 0, simdjsonObjects = 0;
     double oursMs = 0, simdjsonMs = 0;
+    std::shared_ptr<const SceneFile> last;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         std::vector<std::string> errors;
@@ -206,24 +308,34 @@ void ParseBesideSimdjson(benchmark::State& state, const std::string& text, const
         if (doc["objects"].get(objects) == simdjson::SUCCESS) {
             state.PauseTiming();
             simdjsonObjects = CountObjects(objects);
+            last = std::move(file);
             state.ResumeTiming();
         }
     }
+    // The last result built and compared with the document, value by value.
+    size_t differ = SIZE_MAX, compared = 0;
+    simdjson::dom::element doc;
+    simdjson::dom::array objects;
+    if (last && parser.parse(padded).get(doc) == simdjson::SUCCESS &&
+        doc["objects"].get(objects) == simdjson::SUCCESS)
+        differ = CountDifferences(last->Build(world, true), objects, check, compared);
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["simdjson_ms"] = simdjsonMs / n;
     state.counters["ours/simdjson"] = oursMs / simdjsonMs;
     state.counters["bytes"] = static_cast<double>(text.size());
-    ReportCheck(state, readerObjects == 5000 && simdjsonObjects == 5000,
-                Said("the reader read %zu objects, simdjson's document holds %zu", readerObjects,
-                     simdjsonObjects));
+    ReportCheck(
+        state, readerObjects == 5000 && simdjsonObjects == 5000 && compared == 5000 && differ == 0,
+        Said("the reader read %zu objects, simdjson's document holds %zu; of %zu built "
+             "and compared field by field, %zu differ",
+             readerObjects, simdjsonObjects, compared, differ == SIZE_MAX ? compared : differ));
 }
 
 void BM_ParseScene5000(benchmark::State& state) {
     Setup();
     std::ifstream in(AssetRegistry::FileFor("scenes/Big.json"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ParseBesideSimdjson(state, text, "Big.json");
+    ParseBesideSimdjson(state, text, "Big.json", SameScriptObject);
 }
 BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond);
 
@@ -280,7 +392,7 @@ BENCHMARK(BM_LevelJsonDocument)->Unit(benchmark::kMillisecond);
 // form that builds a world; beside simdjson's bare parse.
 void BM_LevelParse(benchmark::State& state) {
     Setup();
-    ParseBesideSimdjson(state, ReadAsset("scenes/Level.json"), "Level.json");
+    ParseBesideSimdjson(state, ReadAsset("scenes/Level.json"), "Level.json", SameLevelObject);
 }
 BENCHMARK(BM_LevelParse)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 // Bullet's. Disagreements are counted by kind and reported.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -719,6 +720,9 @@ void BM_UnloadColliders(benchmark::State& state) {
         for (const BoxSpec& s : boxes) raw->Add(s, 0.0f);
         layer.Step();
         raw->Step();
+        // The memory the set-up freed is merged back first, so that neither side pays for
+        // it in its first large allocation.
+        malloc_trim(0);
         state.ResumeTiming();
         auto t0 = Clock::now();
         layer.world->LoadSceneNow("Empty");

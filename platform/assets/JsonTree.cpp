@@ -181,101 +181,78 @@ private:
 // Texts up to this size reuse one parser and its buffers (about three times the text: a
 // 4 MB level keeps some 11 MB, and saves a few milliseconds of fresh memory on every load);
 // larger ones get a parser of their own, so that one huge file does not keep its memory for
-// the rest of the run.
+// the rest of the run. A tree holds its parser while it reads the parser's tape; one read
+// inside another (a template read while a scene is read) gets a parser of its own.
 constexpr size_t kReusedParserLimit = 8u << 20;
+
+std::unique_ptr<simdjson::dom::parser>& SpareParser() {
+    static std::unique_ptr<simdjson::dom::parser> spare;
+    return spare;
+}
 
 }  // namespace
 
-// The vectorised parser's document, walked without recursion. Returns false where that parser
-// refuses the text or gives a value the reference parser would read differently (a negative
-// zero, which the reference parser reads as a whole number when written "-0"); the reference
-// parser then reads it and reports any error.
-bool JsonTree::ParseFast(std::string_view text) {
-    static simdjson::dom::parser shared;
-    std::unique_ptr<simdjson::dom::parser> own;
-    simdjson::dom::parser* parser = &shared;
-    if (text.size() > kReusedParserLimit) {
-        own = std::make_unique<simdjson::dom::parser>();
-        parser = own.get();
-    }
-    simdjson::dom::element root;
-    if (parser->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return false;
-    Builder b(*this);
-    struct Frame {
-        bool object;
-        simdjson::dom::array::iterator a, aEnd;
-        simdjson::dom::object::iterator o, oEnd;
-    };
-    std::vector<Frame> stack;
-    using simdjson::dom::element_type;
-    const auto visit = [&](simdjson::dom::element e) -> bool {
-        switch (e.type()) {
-            case element_type::ARRAY: {
-                const simdjson::dom::array a = e.get_array().value_unsafe();
-                stack.push_back({false, a.begin(), a.end(), {}, {}});
-                return b.Open(Kind::Array);
-            }
-            case element_type::OBJECT: {
-                const simdjson::dom::object o = e.get_object().value_unsafe();
-                stack.push_back({true, {}, {}, o.begin(), o.end()});
-                return b.Open(Kind::Object);
-            }
-            case element_type::INT64:
-                return b.Int(e.get_int64().value_unsafe());
-            case element_type::UINT64:
-                return b.Unsigned(e.get_uint64().value_unsafe());
-            case element_type::DOUBLE: {
-                const double d = e.get_double().value_unsafe();
-                if (d == 0.0 && std::signbit(d)) return false;
-                return b.Float(d);
-            }
-            case element_type::STRING:
-                return b.String(e.get_string().value_unsafe());
-            case element_type::BOOL:
-                return b.Bool(e.get_bool().value_unsafe());
-            case element_type::NULL_VALUE:
-                return b.Null();
-        }
-        return false;
-    };
-    bool ok = visit(root);
-    while (ok && !stack.empty()) {
-        Frame& f = stack.back();
-        if (f.object) {
-            if (f.o == f.oEnd) {
-                stack.pop_back();
-                ok = b.Close(true);
-                continue;
-            }
-            const simdjson::dom::key_value_pair kv = *f.o;
-            ++f.o;
-            ok = b.Key(kv.key) && visit(kv.value);
-        } else {
-            if (f.a == f.aEnd) {
-                stack.pop_back();
-                ok = b.Close(false);
-                continue;
-            }
-            const simdjson::dom::element e = *f.a;
-            ++f.a;
-            ok = visit(e);
-        }
-    }
-    if (ok && !b.failed_) return true;
+JsonTree::JsonTree() = default;
+
+JsonTree::~JsonTree() {
+    // The larger buffers are the ones kept (a template read inside a level leaves its small
+    // parser behind first).
+    if (!parser_ || parser_->capacity() > kReusedParserLimit) return;
+    std::unique_ptr<simdjson::dom::parser>& spare = SpareParser();
+    if (!spare || spare->capacity() < parser_->capacity()) spare = std::move(parser_);
+}
+
+void JsonTree::Clear() {
+    tape_ = nullptr;
+    strings_ = nullptr;
+    order_.clear();
     nodes_.clear();
     links_.clear();
     chars_.clear();
-    return false;
+}
+
+// Whether the library reads the numbers as the vectorised parser does: that parser reads a
+// negative zero ("-0", "-0.0", "-0e3") as a decimal number, the library reads "-0" as a whole
+// number, so a text with a negative zero goes to the library. The text is searched for "-0"
+// and each place read on (a "-0" inside a string or an exponent only costs the slower read).
+bool JsonTree::TapeFits(std::string_view text) {
+    for (size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+        size_t k = at + 2;
+        if (k < text.size() && text[k] == '.')
+            for (++k; k < text.size() && text[k] == '0';) ++k;
+        if (k < text.size() && text[k] >= '1' && text[k] <= '9') continue;     // not zero
+        if (at > 0 && (text[at - 1] == 'e' || text[at - 1] == 'E')) continue;  // an exponent
+        return false;
+    }
+    return true;
+}
+
+bool JsonTree::ParseFast(std::string_view text) {
+    if (text.size() >= UINT32_MAX / 2) return false;  // indices are 32-bit
+    if (!TapeFits(text)) return false;
+    if (!parser_) {
+        if (text.size() <= kReusedParserLimit && SpareParser())
+            parser_ = std::move(SpareParser());
+        else
+            parser_ = std::make_unique<simdjson::dom::parser>();
+    }
+    simdjson::dom::element root;
+    if (parser_->parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) {
+        if (text.size() > kReusedParserLimit) parser_.reset();
+        return false;
+    }
+    const simdjson::dom::document& doc = parser_->doc;
+    tape_ = doc.tape.get();
+    strings_ = doc.string_buf.get();
+    return true;
 }
 
 bool JsonTree::Parse(std::string_view text, SyntaxError& error, Reader reader) {
-    nodes_.clear();
-    links_.clear();
-    chars_.clear();
+    Clear();
+    if (reader == Reader::Fast && ParseFast(text)) return true;
     nodes_.reserve(text.size() / 8);
     links_.reserve(text.size() / 8);
     chars_.reserve(text.size() / 2);
-    if (reader == Reader::Fast && ParseFast(text)) return true;
     Builder builder(*this);
     SaxFeed feed(builder);
     bool ok = false;
@@ -304,25 +281,128 @@ bool JsonTree::Parse(std::string_view text, SyntaxError& error, Reader reader) {
     else if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
         what = what.substr(what.find("] ") + 2);
     error = {line, column, builder.PendingPointer(), what};
-    nodes_.clear();
-    links_.clear();
-    chars_.clear();
+    Clear();
     return false;
 }
 
 const JsonTree::Node JsonTree::Value::kNoNode{};
 
 JsonTree::Value JsonTree::Root() const {
-    return {this, 0};
+    return {this, tape_ ? 1u : 0u};
 }
 
-std::string_view JsonTree::Value::Str() const {
-    const Node& n = N();
-    if (n.kind != Kind::String) return {};
-    return std::string_view(tree_->chars_).substr(n.first, n.count);
+// ---- members in key order, on the tape ----
+
+namespace {
+
+// Short lists are put in order by insertion (stable, no allocation); long ones by the library.
+template <class Less>
+void StableOrder(uint32_t* begin, uint32_t* end, Less less) {
+    if (end - begin > 32) {
+        std::stable_sort(begin, end, less);
+        return;
+    }
+    for (uint32_t* i = begin + 1; i < end; ++i) {
+        const uint32_t x = *i;
+        uint32_t* j = i;
+        for (; j > begin && less(x, *(j - 1)); --j) *j = *(j - 1);
+        *j = x;
+    }
 }
+
+}  // namespace
+
+bool JsonTree::TapeSortMembers(uint32_t at) const {
+    // An object of one member is in order; most files (every file the library or the scene
+    // writer wrote) have their keys in order already: one pass tells.
+    if (((tape_[at] >> 32) & 0xffffff) <= 1) return false;
+    const uint32_t close = static_cast<uint32_t>(tape_[at]) - 1;
+    bool ordered = true;
+    std::string_view last;
+    for (uint32_t k = at + 1; k < close && ordered; k = TapeAfter(k + 1)) {
+        const std::string_view key = TapeString(k);
+        ordered = k == at + 1 || KeyLess(last, key);
+        last = key;
+    }
+    if (ordered) return false;
+    const size_t start = order_.size();
+    for (uint32_t k = at + 1; k < close; k = TapeAfter(k + 1)) order_.push_back(k);
+    uint32_t* begin = order_.data() + start;
+    uint32_t* end = order_.data() + order_.size();
+    StableOrder(begin, end,
+                [this](uint32_t a, uint32_t b) { return KeyLess(TapeString(a), TapeString(b)); });
+    // Of equal keys the last one stays.
+    uint32_t* out = begin;
+    for (uint32_t* it = begin; it != end; ++it) {
+        if (it + 1 != end && SameKey(TapeString(*it), TapeString(*(it + 1)))) continue;
+        *out++ = *it;
+    }
+    order_.resize(static_cast<size_t>(out - order_.data()));
+    return true;
+}
+
+size_t JsonTree::TapeCount(uint32_t at) const {
+    constexpr uint64_t kSaturated = 0xffffff;
+    const uint64_t count = (tape_[at] >> 32) & kSaturated;
+    if (TapeType(at) == '[') {
+        if (count < kSaturated) return count;
+        size_t n = 0;
+        const uint32_t close = static_cast<uint32_t>(tape_[at]) - 1;
+        for (uint32_t k = at + 1; k < close; k = TapeAfter(k)) ++n;
+        return n;
+    }
+    const size_t start = order_.size();
+    if (!TapeSortMembers(at)) {
+        if (count < kSaturated) return count;
+        size_t n = 0;
+        const uint32_t close = static_cast<uint32_t>(tape_[at]) - 1;
+        for (uint32_t k = at + 1; k < close; k = TapeAfter(k + 1)) ++n;
+        return n;
+    }
+    const size_t n = order_.size() - start;
+    order_.resize(start);
+    return n;
+}
+
+JsonTree::Members JsonTree::Value::GetMembers() const {
+    if (OnTape()) {
+        if (tree_->TapeType(index_) != '{') return {tree_, Members::Mode::Tape, 0, 0, 0};
+        const size_t start = tree_->order_.size();
+        if (tree_->TapeSortMembers(index_))
+            return {tree_, Members::Mode::Sorted, static_cast<uint32_t>(start),
+                    static_cast<uint32_t>(tree_->order_.size()), 0};
+        return {tree_, Members::Mode::Tape, index_ + 1,
+                static_cast<uint32_t>(tree_->tape_[index_]) - 1, 0};
+    }
+    const Node& n = N();
+    if (n.kind != Kind::Object) return {tree_, Members::Mode::Nodes, 0, 0, 0};
+    return {tree_, Members::Mode::Nodes, n.first, n.first + n.count, index_};
+}
+
+JsonTree::Members::~Members() {
+    // Ranges end in the reverse order they began: this one's keys are the last in order_.
+    if (mode_ == Mode::Sorted) tree_->order_.resize(first_);
+}
+
+// ---- reads ----
 
 double JsonTree::Value::Number() const {
+    if (OnTape()) {
+        const uint64_t bits = tree_->TapeBits(index_);
+        switch (tree_->TapeType(index_)) {
+            case 'l':
+                return static_cast<double>(static_cast<int64_t>(bits));
+            case 'u':
+                return static_cast<double>(bits);
+            case 'd': {
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                return d;
+            }
+            default:
+                return 0.0;
+        }
+    }
     const Node& n = N();
     switch (n.kind) {
         case Kind::Int:
@@ -337,6 +417,22 @@ double JsonTree::Value::Number() const {
 }
 
 bool JsonTree::Value::GetInt(int& out) const {
+    if (OnTape()) {
+        const uint64_t bits = tree_->TapeBits(index_);
+        const char t = tree_->TapeType(index_);
+        if (t == 'u' || (t == 'l' && static_cast<int64_t>(bits) >= 0)) {
+            if (bits > static_cast<uint64_t>(INT_MAX)) return false;
+            out = static_cast<int>(bits);
+            return true;
+        }
+        if (t == 'l') {
+            const int64_t i = static_cast<int64_t>(bits);
+            if (i < INT_MIN) return false;
+            out = static_cast<int>(i);
+            return true;
+        }
+        return false;
+    }
     const Node& n = N();
     if (n.kind == Kind::Unsigned) {
         if (n.u > static_cast<uint64_t>(INT_MAX)) return false;
@@ -351,7 +447,39 @@ bool JsonTree::Value::GetInt(int& out) const {
     return false;
 }
 
+size_t JsonTree::Value::SlowSize() const {
+    if (OnTape()) {
+        const char t = tree_->TapeType(index_);
+        return t == '[' || t == '{' ? tree_->TapeCount(index_) : 0;
+    }
+    return IsArray() || IsObject() ? N().count : 0;
+}
+
+JsonTree::Value JsonTree::Value::operator[](size_t k) const {
+    if (OnTape()) {
+        if (IsArray()) {
+            for (const Value e : GetElements())
+                if (k-- == 0) return e;
+        } else {
+            for (const Value m : GetMembers())
+                if (k-- == 0) return m;
+        }
+        return {};
+    }
+    return {tree_, tree_->links_[N().first + k]};
+}
+
 JsonTree::Value JsonTree::Value::Find(std::string_view key) const {
+    if (OnTape()) {
+        if (tree_->TapeType(index_) != '{') return {};
+        // The last member of that key, as the library keeps it.
+        const uint32_t close = static_cast<uint32_t>(tree_->tape_[index_]) - 1;
+        uint32_t found = kNone;
+        for (uint32_t k = index_ + 1; k < close; k = tree_->TapeAfter(k + 1))
+            if (SameKey(tree_->TapeString(k), key)) found = k;
+        if (found == kNone) return {};
+        return {tree_, found + 1, found};
+    }
     const Node& n = N();
     if (n.kind != Kind::Object) return {};
     // Members are in key order: a binary search.
@@ -370,14 +498,14 @@ JsonTree::Value JsonTree::Value::Find(std::string_view key) const {
     return {};
 }
 
-std::string_view JsonTree::Value::Key() const {
+std::string_view JsonTree::Value::NodeKey() const {
     const Node& n = N();
     if (n.parent == kNone || tree_->nodes_[n.parent].kind != Kind::Object) return {};
     return std::string_view(tree_->chars_).substr(n.slot, n.keyLength);
 }
 
 const char* JsonTree::Value::TypeName() const {
-    switch (N().kind) {
+    switch (GetKind()) {
         case Kind::Null:
             return "null";
         case Kind::Bool:
@@ -399,10 +527,44 @@ const char* JsonTree::Value::TypeName() const {
 
 std::string JsonTree::Value::Pointer() const {
     if (!tree_) return {};
+    std::string out;
+    if (OnTape()) {
+        // Down from the root: in each container, the element whose span holds this value.
+        const JsonTree& t = *tree_;
+        uint32_t at = 1;
+        while (at != index_) {
+            const char type = t.TapeType(at);
+            if (type != '[' && type != '{') break;  // not below: cannot happen for a value
+            const uint32_t close = static_cast<uint32_t>(t.tape_[at]) - 1;
+            bool found = false;
+            if (type == '[') {
+                size_t k = 0;
+                for (uint32_t e = at + 1; e < close; e = t.TapeAfter(e), ++k) {
+                    if (index_ >= e && index_ < t.TapeAfter(e)) {
+                        out += '/' + std::to_string(k);
+                        at = e;
+                        found = true;
+                        break;
+                    }
+                }
+            } else {
+                for (uint32_t m = at + 1; m < close; m = t.TapeAfter(m + 1)) {
+                    if (index_ >= m + 1 && index_ < t.TapeAfter(m + 1)) {
+                        out += '/';
+                        out += JsonText::PointerKey(t.TapeString(m));
+                        at = m + 1;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) break;
+        }
+        return out;
+    }
     std::vector<uint32_t> chain;
     for (uint32_t at = index_; tree_->nodes_[at].parent != kNone; at = tree_->nodes_[at].parent)
         chain.push_back(at);
-    std::string out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Node& n = tree_->nodes_[*it];
         out += '/';
@@ -417,19 +579,20 @@ std::string JsonTree::Value::Pointer() const {
 
 std::string JsonTree::Value::Summary() const {
     constexpr size_t kLimit = 60;
-    const Node& n = N();
-    switch (n.kind) {
+    switch (GetKind()) {
         case Kind::Null:
             return "null";
         case Kind::Bool:
-            return n.flag ? "true" : "false";
+            return Bool() ? "true" : "false";
         case Kind::Int:
-            return std::to_string(n.i);
+            if (OnTape()) return std::to_string(static_cast<int64_t>(tree_->TapeBits(index_)));
+            return std::to_string(N().i);
         case Kind::Unsigned:
-            return std::to_string(n.u);
+            if (OnTape()) return std::to_string(tree_->TapeBits(index_));
+            return std::to_string(N().u);
         case Kind::Float: {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.9g", n.d);
+            std::snprintf(buf, sizeof buf, "%.9g", Number());
             return buf;
         }
         case Kind::String: {
@@ -439,10 +602,14 @@ std::string JsonTree::Value::Summary() const {
                 out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
             return out + (s.size() > kLimit ? "...\"" : "\"");
         }
-        case Kind::Array:
-            return n.count == 0 ? "[]" : "an array of " + std::to_string(n.count) + " elements";
-        case Kind::Object:
-            return n.count == 0 ? "{}" : "an object of " + std::to_string(n.count) + " members";
+        case Kind::Array: {
+            const size_t n = Size();
+            return n == 0 ? "[]" : "an array of " + std::to_string(n) + " elements";
+        }
+        case Kind::Object: {
+            const size_t n = Size();
+            return n == 0 ? "{}" : "an object of " + std::to_string(n) + " members";
+        }
     }
     return "?";
 }

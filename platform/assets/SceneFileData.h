@@ -27,23 +27,30 @@ constexpr float kMaxScale = 1e6f;
 struct Assign;
 
 struct Value {
+    // Made by the thousand as a file is read: members set one by one, not the whole value
+    // cleared first. Defined below, once Assign is complete: the constructor's clean-up
+    // path destroys the record list.
+    Value() noexcept;
     FieldKind kind = FieldKind::Int;
     bool b = false;
     int i = 0;
     float f[4] = {0, 0, 0, 0};
-    std::string s;
-    std::shared_ptr<void> asset;
     int refNode = -1;  // resolved reference: node index, and component index or -1
     int refComp = -1;
-    int pending = -1;            // while parsing: index of the unresolved reference
+    int pending = -1;  // while parsing: index of the unresolved reference
+    std::string s;
+    std::shared_ptr<void> asset;
     std::vector<Value> items;    // List: the elements
     std::vector<Assign> record;  // Record: the fields set, in the order read
 };
 
 struct Assign {
+    Assign() noexcept {}
     const FieldInfo* field = nullptr;
     Value value;
 };
+
+inline Value::Value() noexcept {}
 
 struct Comp {
     const TypeInfo* type = nullptr;

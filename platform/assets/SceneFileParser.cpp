@@ -3,6 +3,7 @@
 // the JSON pointer of the value they are about; it is spelled out only when one is reported.
 #include "platform/assets/SceneFileParser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/assets/JsonText.h"
@@ -49,7 +50,10 @@ std::unique_ptr<SceneFile::Data> Parser::Run(std::string_view text) {
         Error(doc, "objects", "a scene file needs an array \"objects\"");
         return nullptr;
     }
-    for (size_t i = 0; i < objects.Size() && !tooBig_; ++i) ParseNode(objects[i], -1, 0);
+    for (const JValue o : objects.GetElements()) {
+        if (tooBig_) break;
+        ParseNode(o, -1, 0);
+    }
     if (errorCount_ > 0) return nullptr;
     ResolveParents();
     if (errorCount_ > 0) return nullptr;
@@ -91,8 +95,7 @@ void Parser::Warn(JValue at, const std::string& what) {
 }
 
 void Parser::WarnUnknown(JValue j, std::initializer_list<std::string_view> known) {
-    for (size_t k = 0; k < j.Size(); ++k) {
-        const JValue m = j[k];
+    for (const JValue m : j.GetMembers()) {
         bool ok = false;
         for (std::string_view name : known) ok = ok || m.Key() == name;
         if (!ok) Warn(m, "unknown key, ignored");
@@ -124,30 +127,29 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
     // One pass over the members: no lookup per key.
     JValue tmpl, id, par, comps, overrides, kids;
     Props props;
-    for (size_t k = 0; k < j.Size(); ++k) {
-        const JValue m = j[k];
+    for (const JValue m : j.GetMembers()) {
         const std::string_view key = m.Key();
-        if (key == "name")
+        if (KeyIs(key, "name"))
             props.name = m;
-        else if (key == "transform")
+        else if (KeyIs(key, "transform"))
             props.transform = m;
-        else if (key == "components")
+        else if (KeyIs(key, "components"))
             comps = m;
-        else if (key == "children")
+        else if (KeyIs(key, "children"))
             kids = m;
-        else if (key == "id")
+        else if (KeyIs(key, "id"))
             id = m;
-        else if (key == "tag")
+        else if (KeyIs(key, "tag"))
             props.tag = m;
-        else if (key == "layer")
+        else if (KeyIs(key, "layer"))
             props.layer = m;
-        else if (key == "active")
+        else if (KeyIs(key, "active"))
             props.active = m;
-        else if (key == "parent")
+        else if (KeyIs(key, "parent"))
             par = m;
-        else if (key == "template")
+        else if (KeyIs(key, "template"))
             tmpl = m;
-        else if (key == "overrides")
+        else if (KeyIs(key, "overrides"))
             overrides = m;
         else
             Warn(m, "unknown key, ignored");
@@ -170,9 +172,9 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
         if (parent >= 0) {
             Error(p, "a nested object cannot name another parent");
         } else if (p.IsString()) {
-            parents_.push_back({root, std::string(p.Str()), p});
+            parents_.push_back({root, p.Str(), p});
         } else if (ref && ref.IsString()) {
-            parents_.push_back({root, std::string(ref.Str()), p});
+            parents_.push_back({root, ref.Str(), p});
         } else if (!p.IsNull()) {
             Error(p, "a parent is named by its id (a string)");
         }
@@ -181,7 +183,8 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
         if (!comps.IsArray()) {
             Error(comps, std::string("\"components\" must be an array, not ") + comps.TypeName());
         } else {
-            for (size_t i = 0; i < comps.Size(); ++i) ParseComponent(comps[i], root);
+            nodes_[root].comps.reserve(nodes_[root].comps.size() + comps.Size());
+            for (const JValue c : comps.GetElements()) ParseComponent(c, root);
         }
     }
     if (tmpl && overrides) ParseOverrides(overrides, root, templateEnd);
@@ -189,8 +192,10 @@ void Parser::ParseNode(JValue j, int parent, int depth) {
         if (!kids.IsArray()) {
             Error(kids, std::string("\"children\" must be an array, not ") + kids.TypeName());
         } else {
-            for (size_t i = 0; i < kids.Size() && !tooBig_; ++i)
-                ParseNode(kids[i], root, depth + 1);
+            for (const JValue kid : kids.GetElements()) {
+                if (tooBig_) break;
+                ParseNode(kid, root, depth + 1);
+            }
         }
     }
 }
@@ -283,23 +288,22 @@ void Parser::ParseTransform(JValue t, int n) {
         return;
     }
     Value v;
-    for (size_t k = 0; k < t.Size(); ++k) {
-        const JValue m = t[k];
+    for (const JValue m : t.GetMembers()) {
         const std::string_view key = m.Key();
-        if (key == "position" || key == "scale") {
+        if (KeyIs(key, "position") || KeyIs(key, "scale")) {
             if (ParseFloats(m, 3, 3, v)) {
                 const Vec3 p(v.f[0], v.f[1], v.f[2]);
                 // Beyond this a world transform overflows to infinity once composed.
-                const float limit = key == "position" ? kMaxPosition : kMaxScale;
+                const float limit = KeyIs(key, "position") ? kMaxPosition : kMaxScale;
                 if (!(std::fabs(p.x) <= limit && std::fabs(p.y) <= limit &&
                       std::fabs(p.z) <= limit)) {
                     Error(m, std::string(key) + " values must lie within +-" +
-                                 (key == "position" ? "1e9" : "1e6"));
+                                 (KeyIs(key, "position") ? "1e9" : "1e6"));
                     continue;
                 }
-                (key == "position" ? nodes_[n].position : nodes_[n].scale) = p;
+                (KeyIs(key, "position") ? nodes_[n].position : nodes_[n].scale) = p;
             }
-        } else if (key == "rotation") {
+        } else if (KeyIs(key, "rotation")) {
             if (ParseRotation(m, v)) nodes_[n].rotation = QuatXYZW(v.f[0], v.f[1], v.f[2], v.f[3]);
         } else {
             Warn(m, "unknown key, ignored");
@@ -312,7 +316,7 @@ void Parser::DefineId(JValue id, IdTarget target) {
         Error(id, "an id is a non-empty string");
         return;
     }
-    const auto [it, fresh] = ids_.emplace(std::string(id.Str()), target);
+    const auto [it, fresh] = ids_.emplace(id.Str(), target);
     if (!fresh) Error(id, "the id " + Quoted(id.Str()) + " is used twice");
 }
 
@@ -321,12 +325,21 @@ void Parser::ParseComponent(JValue j, int n) {
         Error(j, std::string("a component entry must be a JSON object, not ") + j.TypeName());
         return;
     }
-    const JValue type = j.Find("type");
+    // One range read twice: for the type and id first, then for the rest in key order.
+    const JsonTree::Members members = j.GetMembers();
+    JValue type, id;
+    for (const JValue m : members) {
+        const std::string_view key = m.Key();
+        if (KeyIs(key, "type"))
+            type = m;
+        else if (KeyIs(key, "id"))
+            id = m;
+    }
     if (!type || !type.IsString()) {
         Error(j, "a component needs a \"type\" naming its class");
         return;
     }
-    const TypeInfo* info = TypeRegistry::Find(type.Str());
+    const TypeInfo* info = TypeNamed(type.Str());
     if (!info) {
         Error(type, "unknown component type " + Quoted(type.Str()));
         return;
@@ -339,14 +352,13 @@ void Parser::ParseComponent(JValue j, int n) {
     c.type = info;
     c.at = j;
     const int ci = static_cast<int>(nodes_[n].comps.size());
-    if (const JValue id = j.Find("id")) DefineId(id, {n, ci});
-    for (size_t k = 0; k < j.Size(); ++k) {
-        const JValue m = j[k];
+    if (id) DefineId(id, {n, ci});
+    for (const JValue m : members) {
         const std::string_view key = m.Key();
-        if (key == "type" || key == "id") continue;
-        if (key == "enabled")
+        if (KeyIs(key, "type") || KeyIs(key, "id")) continue;
+        if (KeyIs(key, "enabled"))
             ParseEnabled(m, c);
-        else if (key == "fields")
+        else if (KeyIs(key, "fields"))
             ParseFields(m, *c.type, c.fields, 0);
         else
             Warn(m, "unknown key, ignored");
@@ -369,20 +381,41 @@ void Parser::ParseFields(JValue j, const TypeInfo& type, std::vector<Assign>& ou
         Error(j, std::string("\"fields\" must be an object, not ") + j.TypeName());
         return;
     }
-    for (size_t k = 0; k < j.Size(); ++k) {
-        const JValue m = j[k];
-        const FieldInfo* f = type.FindField(m.Key());
+    const JsonTree::Members members = j.GetMembers();
+    out.reserve(out.size() + members.Count());
+    for (const JValue m : members) {
+        const FieldInfo* f = FieldNamed(type, m.Key());
         if (!f) {
             Error(m, (type.record ? "record " : "component ") + Quoted(type.name) +
                          " has no field " + Quoted(m.Key()));
             continue;
         }
-        Assign a;
+        // Read in place; a value that fails leaves again.
+        Assign& a = out.emplace_back();
         a.field = f;
         const bool ok = f->type.kind == FieldKind::List ? ParseList(m, *f, a.value, depth)
                                                         : ParseValue(m, f->type, a.value, depth);
-        if (ok) out.push_back(std::move(a));
+        if (!ok) out.pop_back();
     }
+}
+
+const TypeInfo* Parser::TypeNamed(std::string_view name) {
+    // A file names few types, over and over: the last ones found are asked first.
+    for (const auto& [known, type] : types_)
+        if (known == name) return type;
+    const TypeInfo* type = TypeRegistry::Find(name);
+    if (type && types_.size() < 8) types_.emplace_back(name, type);
+    return type;
+}
+
+const FieldInfo* Parser::FieldNamed(const TypeInfo& type, std::string_view name) {
+    if (name.empty()) return type.FindField(name);
+    for (const TypeInfo* t = &type; t; t = t->base)
+        for (const FieldInfo& f : t->fields)
+            if (f.name.size() == name.size() && f.name[0] == name[0] &&
+                std::equal(name.begin(), name.end(), f.name.begin()))
+                return &f;
+    return nullptr;
 }
 
 void Parser::ParseOverrides(JValue j, int root, size_t end) {
@@ -390,8 +423,7 @@ void Parser::ParseOverrides(JValue j, int root, size_t end) {
         Error(j, std::string("\"overrides\" must be an array, not ") + j.TypeName());
         return;
     }
-    for (size_t i = 0; i < j.Size(); ++i) {
-        const JValue o = j[i];
+    for (const JValue o : j.GetElements()) {
         if (!o.IsObject()) {
             Error(o, std::string("an override must be a JSON object, not ") + o.TypeName());
             continue;

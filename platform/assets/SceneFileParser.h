@@ -12,15 +12,26 @@
 
 #include "platform/assets/JsonTree.h"
 #include "platform/assets/SceneFileData.h"
+#include "platform/core/Fnv1a.h"
 
 namespace Engine::SceneFileDetail {
 
 using JValue = JsonTree::Value;
 
+// Whether a member's key is `name`. Keys are short: compared byte by byte here rather than
+// through a library call.
+template <size_t N>
+inline bool KeyIs(std::string_view key, const char (&name)[N]) {
+    if (key.size() != N - 1) return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (key[i] != name[i]) return false;
+    return true;
+}
+
 // An unresolved reference: by id or by path, optionally naming the component type.
 struct PendingRef {
     bool byPath = false;
-    std::string text;
+    std::string_view text;  // in the tree's text, read while the parser lives
     const TypeInfo* filter = nullptr;
     FieldKind kind = FieldKind::ObjectRef;
     const TypeInfo* refType = nullptr;  // the field's component class
@@ -29,7 +40,7 @@ struct PendingRef {
 
 struct PendingParent {
     int node;
-    std::string id;
+    std::string_view id;
     JsonTree::Value at;
 };
 
@@ -44,6 +55,11 @@ struct NameKeyHash {
         return std::hash<std::string_view>()(k.name) ^
                (static_cast<size_t>(k.parent) * 0x9e3779b97f4a7c15ull);
     }
+};
+
+// Ids are short: FNV-1a over their bytes is quicker than the library's hash.
+struct IdHash {
+    size_t operator()(std::string_view s) const { return static_cast<size_t>(Fnv1a::Of(s)); }
 };
 
 struct IdTarget {
@@ -88,6 +104,11 @@ private:
     void ParseComponent(JValue j, int n);
     void ParseEnabled(JValue v, Comp& c);
     void ParseFields(JValue j, const TypeInfo& type, std::vector<Assign>& out, int depth);
+    // The component type of that name (TypeRegistry::Find, the types found kept).
+    const TypeInfo* TypeNamed(std::string_view name);
+    std::vector<std::pair<std::string_view, const TypeInfo*>> types_;  // names in the text
+    // The field of that name of a type or its bases (a quicker TypeInfo::FindField).
+    static const FieldInfo* FieldNamed(const TypeInfo& type, std::string_view name);
     void ParseOverrides(JValue j, int root, size_t end);
     int FindComponent(JValue type, JValue o, int n);
     int FindInInstance(int root, size_t end, std::string_view path) const;
@@ -111,6 +132,11 @@ private:
     void CheckDepth();
     int FindByPath(std::string_view path);
     void ResolveRefs();
+    // Each node's children in file order, and the roots (built when a path or the final
+    // order needs them).
+    void BuildChildren();
+    // Whether a component type has fields that must be set (cached per type).
+    bool NeedsCheck(const TypeInfo& type);
     void CheckRequired();
     // Reports `f` when it is required and not set by the values `given` to its owner, and goes
     // into the records it holds. `prefix` names the records on the way ("gait/lead/").
@@ -127,10 +153,13 @@ private:
     std::vector<Node> nodes_;
     std::vector<PendingRef> refs_;
     std::vector<PendingParent> parents_;
-    std::unordered_map<std::string, IdTarget> ids_;
-    std::vector<std::vector<int>> children_;
+    std::unordered_map<std::string_view, IdTarget, IdHash> ids_;  // keys in the tree's text
+    std::vector<uint32_t> childStart_;  // node n's children: childList_[childStart_[n]..[n+1])
+    std::vector<int> childList_;
     std::vector<int> roots_;
-    std::unordered_map<NameKey, int, NameKeyHash> byName_;  // built at the first path reference
+    bool childrenBuilt_ = false;
+    std::vector<std::pair<const TypeInfo*, bool>> checked_;  // NeedsCheck's answers
+    std::unordered_map<NameKey, int, NameKeyHash> byName_;   // built at the first path reference
     std::vector<int> depth_;  // of each node in its whole parent chain, root = 0
 };
 

@@ -60,15 +60,36 @@ void Parser::CheckDepth() {
         }
 }
 
+void Parser::BuildChildren() {
+    if (childrenBuilt_) return;
+    childrenBuilt_ = true;
+    // Counted, then placed: one list for all, in file order within each parent.
+    roots_.clear();
+    childStart_.assign(nodes_.size() + 1, 0);
+    for (const Node& node : nodes_)
+        if (node.parent >= 0) ++childStart_[node.parent + 1];
+    for (size_t n = 0; n < nodes_.size(); ++n) childStart_[n + 1] += childStart_[n];
+    childList_.resize(childStart_.back());
+    std::vector<uint32_t> fill(childStart_.begin(), childStart_.end() - 1);
+    for (size_t n = 0; n < nodes_.size(); ++n) {
+        if (nodes_[n].parent < 0)
+            roots_.push_back(static_cast<int>(n));
+        else
+            childList_[fill[nodes_[n].parent]++] = static_cast<int>(n);
+    }
+}
+
 int Parser::FindByPath(std::string_view path) {
     if (byName_.empty()) {
         // The first object of each name below each parent (-1: among the roots), so that a
         // file of many objects and many path references is not searched once per reference.
+        BuildChildren();
         byName_.reserve(nodes_.size());
         for (int n : roots_) byName_.emplace(NameKey{-1, nodes_[n].name}, n);
-        for (size_t p = 0; p < children_.size(); ++p)
-            for (int n : children_[p])
-                byName_.emplace(NameKey{static_cast<int>(p), nodes_[n].name}, n);
+        for (size_t p = 0; p < nodes_.size(); ++p)
+            for (uint32_t c = childStart_[p]; c < childStart_[p + 1]; ++c)
+                byName_.emplace(NameKey{static_cast<int>(p), nodes_[childList_[c]].name},
+                                childList_[c]);
     }
     int at = -1;
     while (true) {
@@ -81,16 +102,23 @@ int Parser::FindByPath(std::string_view path) {
     }
 }
 
+namespace {
+
+// Ids are short: compared byte by byte rather than through a library call.
+bool SameId(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 void Parser::ResolveRefs() {
-    children_.assign(nodes_.size(), {});
-    roots_.clear();
-    for (size_t n = 0; n < nodes_.size(); ++n) {
-        if (nodes_[n].parent < 0)
-            roots_.push_back(static_cast<int>(n));
-        else
-            children_[nodes_[n].parent].push_back(static_cast<int>(n));
-    }
-    ForEachValue(nodes_, 0, [this](Value& v) {
+    if (refs_.empty()) return;
+    std::string_view lastId;
+    IdTarget lastTarget{-1, -1};
+    ForEachValue(nodes_, 0, [&](Value& v) {
         if (v.pending < 0) return;
         const PendingRef& p = refs_[v.pending];
         v.pending = -1;
@@ -101,6 +129,8 @@ void Parser::ResolveRefs() {
                 Error(p.at, "no object at path " + Quoted(p.text));
                 return;
             }
+        } else if (SameId(p.text, lastId)) {
+            target = lastTarget;  // references in a row often name one object
         } else {
             const auto it = ids_.find(p.text);
             if (it == ids_.end()) {
@@ -108,6 +138,8 @@ void Parser::ResolveRefs() {
                 return;
             }
             target = it->second;
+            lastId = p.text;
+            lastTarget = target;
         }
         if (p.kind == FieldKind::ObjectRef) {
             if (target.comp >= 0) {
@@ -172,9 +204,23 @@ bool IsSet(const FieldInfo& f, const Assign* last) {
 
 }  // namespace
 
+bool Parser::NeedsCheck(const TypeInfo& type) {
+    for (const auto& [t, needs] : checked_)
+        if (t == &type) return needs;
+    bool needs = false;
+    type.ForEachField([&](const FieldInfo& f) {
+        const ValueType& t = f.type.kind == FieldKind::List ? f.element : f.type;
+        needs =
+            needs || f.required || (t.kind == FieldKind::Record && HasRequired(*t.recordType()));
+    });
+    checked_.emplace_back(&type, needs);
+    return needs;
+}
+
 void Parser::CheckRequired() {
     for (const Node& node : nodes_)
         for (const Comp& c : node.comps) {
+            if (!NeedsCheck(*c.type)) continue;
             std::vector<const Assign*> fields;
             fields.reserve(c.fields.size());
             for (const Assign& a : c.fields) fields.push_back(&a);
@@ -221,6 +267,20 @@ void Parser::CheckRequiredField(const FieldInfo& f, const std::vector<const Assi
 }
 
 void Parser::Reorder(SceneFile::Data& data) {
+    if (parents_.empty()) {
+        // Without parents named by id the objects were made parents first, each subtree in
+        // one run, children in file order: the order wanted already.
+        size_t roots = 0;
+        for (Node& n : nodes_) {
+            roots += n.parent < 0;
+            n.at = {};  // places in this file's text mean nothing once it is gone
+            for (Comp& c : n.comps) c.at = {};
+        }
+        data.nodes = std::move(nodes_);
+        data.roots = roots;
+        return;
+    }
+    BuildChildren();
     std::vector<int> order;
     order.reserve(nodes_.size());
     std::vector<int> stack;
@@ -229,7 +289,7 @@ void Parser::Reorder(SceneFile::Data& data) {
         const int n = stack.back();
         stack.pop_back();
         order.push_back(n);
-        for (auto it = children_[n].rbegin(); it != children_[n].rend(); ++it) stack.push_back(*it);
+        for (uint32_t c = childStart_[n + 1]; c-- > childStart_[n];) stack.push_back(childList_[c]);
     }
     std::vector<int> newIndex(nodes_.size(), -1);
     for (size_t k = 0; k < order.size(); ++k) newIndex[order[k]] = static_cast<int>(k);

@@ -11,11 +11,11 @@
 namespace Engine::SceneFileDetail {
 
 bool Parser::ParseFloat(JValue v, float& out) {
-    if (!v.IsNumber()) {
+    double d = 0.0;
+    if (!v.GetNumber(d)) {
         Error(v, std::string("expected a number, got ") + v.TypeName());
         return false;
     }
-    const double d = v.Number();
     if (!(std::fabs(d) <= JsonText::kMaxFloatValue)) {
         Error(v, JsonText::FloatRangeMessage(d));
         return false;
@@ -33,8 +33,9 @@ bool Parser::ParseFloats(JValue v, size_t minN, size_t maxN, Value& out) {
                      (v.IsArray() ? std::to_string(v.Size()) + " elements" : v.TypeName()));
         return false;
     }
-    for (size_t k = 0; k < v.Size(); ++k)
-        if (!ParseFloat(v[k], out.f[k])) return false;
+    size_t k = 0;
+    for (const JValue e : v.GetElements())
+        if (!ParseFloat(e, out.f[k++])) return false;
     return true;
 }
 
@@ -184,8 +185,21 @@ bool Parser::ParseRef(JValue v, const ValueType& t, Value& out) {
     p.kind = t.kind;
     p.refType = t.refType ? t.refType() : nullptr;
     p.at = v;
-    const JValue ref = v.Find("ref");
-    const JValue path = v.Find("path");
+    // One pass over the members; unknown keys are warned about at the end, as they are met.
+    const JsonTree::Members members = v.GetMembers();
+    JValue ref, path, component;
+    bool unknown = false;
+    for (const JValue m : members) {
+        const std::string_view key = m.Key();
+        if (KeyIs(key, "ref"))
+            ref = m;
+        else if (KeyIs(key, "path"))
+            path = m;
+        else if (KeyIs(key, "component"))
+            component = m;
+        else
+            unknown = true;
+    }
     if (static_cast<bool>(ref) == static_cast<bool>(path)) {
         Error(v, form);
         return false;
@@ -197,7 +211,7 @@ bool Parser::ParseRef(JValue v, const ValueType& t, Value& out) {
     }
     p.byPath = static_cast<bool>(path);
     p.text = text.Str();
-    if (const JValue c = v.Find("component")) {
+    if (const JValue c = component) {
         if (t.kind != FieldKind::ComponentRef) {
             Error(c, "an object reference does not name a component");
             return false;
@@ -213,7 +227,7 @@ bool Parser::ParseRef(JValue v, const ValueType& t, Value& out) {
             return false;
         }
     }
-    WarnUnknown(v, {"ref", "path", "component"});
+    if (unknown) WarnUnknown(v, {"ref", "path", "component"});
     out.pending = static_cast<int>(refs_.size());
     refs_.push_back(std::move(p));
     return true;
@@ -226,11 +240,12 @@ bool Parser::ParseAsset(JValue v, const ValueType& t, Value& out) {
         return false;
     }
     std::string error;
-    out.asset = AssetRegistry::LoadUntyped(t.assetType, v.Str(), error);
-    if (!out.asset) {
+    std::shared_ptr<void> asset = AssetRegistry::LoadUntyped(t.assetType, v.Str(), error);
+    if (!asset) {
         Error(v, error.empty() ? "cannot load asset " + Quoted(v.Str()) : error);
         return false;
     }
+    out.asset = std::move(asset);
     return true;
 }
 
@@ -242,9 +257,10 @@ bool Parser::ParseList(JValue v, const FieldInfo& f, Value& out, int depth) {
         return false;
     }
     bool ok = true;
-    out.items.resize(v.Size());
-    for (size_t k = 0; k < v.Size(); ++k)
-        ok = ParseValue(v[k], f.element, out.items[k], depth) && ok;
+    std::vector<Value>& items = out.items;
+    items.resize(v.Size());
+    size_t k = 0;
+    for (const JValue e : v.GetElements()) ok = ParseValue(e, f.element, items[k++], depth) && ok;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,28 @@ struct LogState {
     bool haveLast = false;
     uint64_t repeats = 0;
 
-    ~LogState() { WriteRepeats(); }
+    ~LogState() {
+        WriteRepeats();
+        WritePending();
+    }
+
+    // Information lines wait in memory, a little while at most, and go out together: a run
+    // that logs every footstep would otherwise make two system calls a line. A warning or an
+    // error goes out at once, with whatever waited before it.
+    std::string pendingStderr;
+    bool filePending = false;
+    std::chrono::steady_clock::time_point pendingSince{};
+    static constexpr auto kHoldAtMost = std::chrono::milliseconds(100);
+    static constexpr size_t kHoldBytes = 64 * 1024;
+
+    void WritePending() {
+        if (!pendingStderr.empty()) {
+            std::fwrite(pendingStderr.data(), 1, pendingStderr.size(), stderr);
+            pendingStderr.clear();
+        }
+        if (filePending && file.is_open()) file.flush();
+        filePending = false;
+    }
 
     // One line to stderr and the file, cut to the longest line.
     void Emit(LogLevel level, std::string_view line) {
@@ -62,11 +84,14 @@ struct LogState {
             line = cut;
         }
         const char* prefix = Prefix(level);
+        const bool nothingWaited = pendingStderr.empty() && !filePending;
         if (toStderr) {
 #ifdef __EMSCRIPTEN__
             PageLine(prefix, line.data(), static_cast<int>(line.size()));
 #else
-            std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
+            pendingStderr += prefix;
+            pendingStderr += line;
+            pendingStderr += '\n';
 #endif
         }
         if (file.is_open()) {
@@ -74,10 +99,15 @@ struct LogState {
             if (fileBytes > 0 && fileBytes + bytes > fileLimit) Rotate();
             if (file.is_open()) {
                 file << prefix << line << '\n';
-                file.flush();
+                filePending = true;
                 fileBytes += bytes;
             }
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (nothingWaited) pendingSince = now;
+        if (level != LogLevel::Info || pendingStderr.size() >= kHoldBytes ||
+            now - pendingSince >= kHoldAtMost)
+            WritePending();
     }
 
     void WriteRepeats() {
@@ -92,6 +122,7 @@ struct LogState {
     // the file starts over instead, so that it never passes the limit; failing that, the log
     // stops writing the file.
     void Rotate() {
+        filePending = false;  // closing the file writes what waited
         file.close();
         std::error_code ec;
         std::filesystem::rename(filePath, filePath + ".1", ec);
@@ -155,6 +186,7 @@ void RemoveSink(int id) {
 bool SetFile(const std::string& path) {
     LogState& s = State();
     s.WriteRepeats();
+    s.WritePending();
     if (s.file.is_open()) s.file.close();
     s.filePath = path;
     s.fileBytes = 0;
@@ -190,12 +222,22 @@ void SetFileLimit(size_t bytes) {
 }
 
 void Flush() {
-    State().WriteRepeats();
+    LogState& s = State();
+    s.WriteRepeats();
+    s.WritePending();
+}
+
+void Poll() {
+    LogState& s = State();
+    if ((!s.pendingStderr.empty() || s.filePending) &&
+        std::chrono::steady_clock::now() - s.pendingSince >= LogState::kHoldAtMost)
+        s.WritePending();
 }
 
 void SetStderr(bool on) {
     LogState& s = State();
     s.WriteRepeats();  // the count belongs to the lines written where they went
+    s.WritePending();
     s.toStderr = on;
 }
 

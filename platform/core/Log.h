@@ -5,7 +5,9 @@
 // once and then counted ("... repeated N times" follows when another line comes); a line is
 // cut at kMaxLineBytes; the file is rotated to FILE.1 when it would pass the file limit, so the
 // log takes at most twice the limit on disk (where FILE.1 cannot be made, the file starts over).
-// Sinks receive every line as it was written.
+// Sinks receive every line as it was written. Information lines reach stderr and the file
+// together, within 0.1 s of the first of them (or at Flush, at the next warning or error, at
+// exit); warnings and errors are written at once.
 #pragma once
 
 #include <functional>
@@ -38,8 +40,12 @@ inline constexpr size_t kDefaultFileLimit = 4 * 1024 * 1024;
 bool SetFile(const std::string& path);
 /// Sets the size at which the log file is rotated (kDefaultFileLimit unless set).
 void SetFileLimit(size_t bytes);
-/// Writes the count of a pending run of repeated lines now (at exit it is written anyway).
+/// Writes the count of a pending run of repeated lines, and the lines waiting, now (at exit
+/// they are written anyway).
 void Flush();
+/// Writes the information lines held back once the first of them has waited 0.1 s; the run
+/// loops call it after every frame, so that a quiet run's last lines do not wait for the next.
+void Poll();
 /// Switches the stderr copy on or off (on by default).
 void SetStderr(bool on);
 

@@ -258,7 +258,8 @@ void World::MarkDestroy(Object& o) {
     if (o.destroyPending_) return;
     // Every object marked here is remembered, so that the end of the frame finds them without
     // looking at the objects that stay.
-    std::vector<Object*> stack{&o};
+    std::vector<Object*>& stack = markStack_;
+    stack.assign(1, &o);
     while (!stack.empty()) {
         Object& x = *stack.back();
         stack.pop_back();
@@ -293,8 +294,11 @@ void World::ProcessDestroys() {
     // Rounds: notices may destroy, create or re-parent more objects; what they mark is
     // handled in the next round, and nothing is freed before its own notices have run. The
     // work of a round is proportional to what it destroys, not to the number of objects.
-    std::vector<Object*> marked, roots, freed;
-    std::vector<Component*> comps;
+    DestroyScratch own;
+    DestroyScratch& scratch = destroyDepth_++ == 0 ? destroyScratch_ : own;
+    std::vector<Object*>&marked = scratch.marked, &roots = scratch.roots, &freed = scratch.freed;
+    std::vector<Component*>& comps = scratch.comps;
+    std::vector<std::pair<Object*, bool>>& stack = scratch.stack;  // (object, children done)
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         marked.clear();
         marked.swap(destroyObjects_);
@@ -323,7 +327,6 @@ void World::ProcessDestroys() {
         };
         // Children before parents, the last child first: an object is marked on the way
         // down and its components hear their notices on the way back up.
-        std::vector<std::pair<Object*, bool>> stack;  // (object, its children are done)
         const auto notifyTree = [&](Object& top) {
             stack.push_back({&top, false});
             while (!stack.empty()) {
@@ -386,10 +389,15 @@ void World::ProcessDestroys() {
         // Marked during the notices but freed with a subtree in this round: forget them.
         std::erase_if(destroyObjects_, [](const Object* o) { return o->destroyNotified_; });
         // In the order of the list, as the objects were made.
-        std::sort(freed.begin(), freed.end(),
-                  [](const Object* a, const Object* b) { return a->listIndex_ < b->listIndex_; });
+        const auto made = [](const Object* a, const Object* b) {
+            return a->listIndex_ < b->listIndex_;
+        };
+        // A scene of roots without children is freed in that order already.
+        if (!std::is_sorted(freed.begin(), freed.end(), made))
+            std::sort(freed.begin(), freed.end(), made);
         for (Object* o : freed) objects_.Free(*o);
     }
+    --destroyDepth_;
     objects_.CloseGaps();
     CloseStepGaps();
 }
@@ -710,6 +718,13 @@ bool World::PerformSceneLoad(std::string_view name) {
         Log::Error(error);
         return false;
     }
+    // The lists the unload walks grow here, before anything is freed: a large allocation
+    // among thousands of small frees would have the allocator merge all of them first.
+    const size_t all = objects_.size();
+    destroyObjects_.reserve(all);
+    for (std::vector<Object*>* list :
+         {&destroyScratch_.marked, &destroyScratch_.roots, &destroyScratch_.freed})
+        list->reserve(all);
     for (auto& s : subsystems_) s->SceneUnloading(*this);
     DestroyAllNow(true);
     sceneName_ = std::string(name);

@@ -260,6 +260,16 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<Object*> destroyObjects_;  // every object marked since the last round
     std::vector<Component*> destroyComponents_;
+    // ProcessDestroys' working lists, kept so that an unload allocates nothing once warm (a
+    // notice that destroys and runs the rounds again gets lists of its own).
+    struct DestroyScratch {
+        std::vector<Object*> marked, roots, freed;
+        std::vector<Component*> comps;
+        std::vector<std::pair<Object*, bool>> stack;
+    };
+    DestroyScratch destroyScratch_;
+    int destroyDepth_ = 0;
+    std::vector<Object*> markStack_;  // MarkDestroy's walk
 
     std::vector<Running> sequences_;
     SequenceId nextSequenceId_ = 1;

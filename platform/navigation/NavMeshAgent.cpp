@@ -64,23 +64,31 @@ bool NavMeshAgent::CalculatePath(const Vec3& target, NavMeshPath& path) const {
     return path.status != NavMeshPathStatus::PathInvalid;
 }
 
-void NavMeshAgent::CurrentPath(NavMeshPath& out) const {
-    out.Clear();
+int NavMeshAgent::StraightPath(float* corners) const {
     const NavigationSystem* s = System();
     const dtCrowdAgent* ag = CrowdAgent(s, crowdIndex_);
     if (!ag || !hasDestination_ || ag->state != DT_CROWDAGENT_STATE_WALKING ||
         ag->corridor.getPathCount() == 0)
-        return;
-    const dtNavMeshQuery* q = s->Internal()->Query();
-    constexpr int kMax = 128;
-    float corners[kMax * 3];
-    unsigned char flags[kMax];
-    dtPolyRef refs[kMax];
+        return 0;
+    unsigned char flags[kMaxCorners];
+    dtPolyRef refs[kMaxCorners];
     int n = 0;
-    q->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                        ag->corridor.getPathCount(), corners, flags, refs, &n, kMax);
+    s->Internal()->Query()->findStraightPath(ag->npos, ag->corridor.getTarget(),
+                                             ag->corridor.getPath(), ag->corridor.getPathCount(),
+                                             corners, flags, refs, &n, kMaxCorners);
+    return n;
+}
+
+void NavMeshAgent::CurrentPath(NavMeshPath& out) const {
+    out.Clear();
+    float corners[kMaxCorners * 3];
+    const int n = StraightPath(corners);
+    if (n == 0) return;
     for (int i = 0; i < n; ++i)
         out.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    const NavigationSystem* s = System();
+    const dtCrowdAgent* ag = CrowdAgent(s, crowdIndex_);
+    const dtNavMeshQuery* q = s->Internal()->Query();
     const dtPolyRef last = ag->corridor.getLastPoly();
     dtPolyRef destRef = 0;
     float nearest[3];
@@ -93,9 +101,14 @@ float NavMeshAgent::RemainingDistance() const {
     if (!hasDestination_) return 0.0f;
     const dtCrowdAgent* ag = CrowdAgent(System(), crowdIndex_);
     if (!ag || PathPending()) return Distance(GetTransform().Position(), destination_);
-    NavMeshPath path;
-    CurrentPath(path);
-    return path.corners.empty() ? 0.0f : path.Length();
+    // The corners' lengths added up as they come: no path is built (this is asked every frame).
+    float corners[kMaxCorners * 3];
+    const int n = StraightPath(corners);
+    float total = 0.0f;
+    for (int i = 1; i < n; ++i)
+        total += Distance(Vec3(corners[i * 3 - 3], corners[i * 3 - 2], corners[i * 3 - 1]),
+                          Vec3(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]));
+    return total;
 }
 
 Vec3 NavMeshAgent::Velocity() const {

@@ -68,6 +68,10 @@ public:
     void OnDisable() override;
 
 private:
+    static constexpr int kMaxCorners = 128;
+    /// The corners of the straight path along the agent's corridor (kMaxCorners x 3 floats);
+    /// their count, 0 while the agent walks no path.
+    int StraightPath(float* corners) const;
     friend class NavigationSystem;
     NavigationSystem* System() const;
     int crowdIndex_ = -1;

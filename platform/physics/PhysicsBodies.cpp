@@ -252,8 +252,7 @@ BodyRec* Impl::NearestBody(const Object& o) const {
 }
 
 void Impl::MakeStatic(ColliderRec& rec) {
-    auto owner = std::make_unique<BodyRec>();
-    BodyRec* body = owner.get();
+    BodyRec* body = bodyPool.Make();
     body->impl = this;
     body->kind = BodyRec::Kind::Static;
     body->trigger = rec.trigger;
@@ -261,7 +260,7 @@ void Impl::MakeStatic(ColliderRec& rec) {
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, rec.shape.get());
     info.m_friction = rec.collider->dynamicFriction;
     info.m_restitution = rec.collider->bounciness;
-    body->bt = std::make_unique<btRigidBody>(info);
+    body->bt.emplace(info);
     body->bt->setUserPointer(body);
     if (rec.trigger) {
         body->bt->setCollisionFlags(body->bt->getCollisionFlags() |
@@ -279,8 +278,8 @@ void Impl::MakeStatic(ColliderRec& rec) {
     body->listIndex = statics.size();
     statics.push_back(body);
     body->object->GetTransform().AddWatcher(*body);
-    owner->ownedIndex = owned.size();
-    owned.push_back(std::move(owner));
+    body->ownedIndex = owned.size();
+    owned.push_back(body);
     AddToWorld(*body);
     if (rec.trigger) body->bt->setActivationState(DISABLE_DEACTIVATION);
     WakeAround(*body);
@@ -309,9 +308,10 @@ void Impl::DestroyBody(BodyRec* body) {
             break;
     }
     const size_t i = body->ownedIndex;
-    owned[i] = std::move(owned.back());
+    owned[i] = owned.back();
     owned[i]->ownedIndex = i;
     owned.pop_back();
+    bodyPool.Free(body);
 }
 
 void Impl::Home(ColliderRec& rec) {
@@ -340,15 +340,14 @@ void Impl::Home(ColliderRec& rec) {
     if (rec.trigger) {
         // Trigger volumes ride on the body as their own no-response objects, so that the
         // body's solid shape stays free of them.
-        auto owner = std::make_unique<BodyRec>();
-        BodyRec* body = owner.get();
+        BodyRec* body = bodyPool.Make();
         body->impl = this;
         body->kind = BodyRec::Kind::Attachment;
         body->trigger = true;
         body->owner = rigid;
         body->object = &rec.collider->GetObject();
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, rec.shape.get());
-        body->bt = std::make_unique<btRigidBody>(info);
+        body->bt.emplace(info);
         body->bt->setUserPointer(body);
         body->bt->setCollisionFlags(body->bt->getCollisionFlags() |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE |
@@ -360,8 +359,8 @@ void Impl::Home(ColliderRec& rec) {
         body->listIndex = attachments.size();
         attachments.push_back(body);
         rigid->attachments.push_back(body);
-        owner->ownedIndex = owned.size();
-        owned.push_back(std::move(owner));
+        body->ownedIndex = owned.size();
+        owned.push_back(body);
         PlaceAttachment(*body);
         AddToWorld(*body);
         return;
@@ -470,14 +469,13 @@ void Impl::RebuildRigid(BodyRec& body) {
 
 void Impl::AddBody(Rigidbody& rb) {
     if (rb.rec_) return;
-    auto owner = std::make_unique<BodyRec>();
-    BodyRec* body = owner.get();
+    BodyRec* body = bodyPool.Make();
     body->impl = this;
     body->kind = BodyRec::Kind::Rigid;
     body->rb = &rb;
     body->object = &rb.GetObject();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, nullptr);
-    body->bt = std::make_unique<btRigidBody>(info);
+    body->bt.emplace(info);
     body->bt->setUserPointer(body);
     body->bt->setWorldTransform(BodyPose(*body));
     body->bt->setInterpolationWorldTransform(body->bt->getWorldTransform());
@@ -491,8 +489,8 @@ void Impl::AddBody(Rigidbody& rb) {
     body->listIndex = movers.size();
     movers.push_back(body);
     moversUnsorted = true;
-    owner->ownedIndex = owned.size();
-    owned.push_back(std::move(owner));
+    body->ownedIndex = owned.size();
+    owned.push_back(body);
 
     // Colliders of this object and below it whose nearest body is now this one move here.
     std::vector<Collider*> found;
@@ -543,14 +541,13 @@ void Impl::RemoveBody(Rigidbody& rb) {
 
 void Impl::AddCollider(Collider& c) {
     if (c.rec_) return;
-    auto owner = std::make_unique<ColliderRec>();
-    ColliderRec* rec = owner.get();
+    ColliderRec* rec = colliderPool.Make();
     rec->impl = this;
     rec->collider = &c;
     rec->object = &c.GetObject();
     c.rec_ = rec;
     rec->ownedIndex = colliderRecs.size();
-    colliderRecs.push_back(std::move(owner));
+    colliderRecs.push_back(rec);
     BuildShape(*rec);
     if (rec->shape) Home(*rec);
 }
@@ -562,9 +559,10 @@ void Impl::RemoveCollider(Collider& c) {
     c.rec_ = nullptr;
     // The last record fills the gap, so that a removal costs the same in any world.
     const size_t i = rec->ownedIndex;
-    colliderRecs[i] = std::move(colliderRecs.back());
+    colliderRecs[i] = colliderRecs.back();
     colliderRecs[i]->ownedIndex = i;
     colliderRecs.pop_back();
+    colliderPool.Free(rec);
 }
 
 void Impl::RebuildCollider(ColliderRec& rec) {

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,8 +13,10 @@
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/InPlace.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RecordPool.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/StaticTree.h"
 
@@ -68,6 +71,11 @@ struct BodyValues {
     bool operator==(const BodyValues&) const = default;
 };
 
+/// Room for the primitive shapes (box, sphere, capsules) inside their collider's record.
+constexpr size_t kShapeBytes =
+    std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape),
+              sizeof(btCapsuleShapeX), sizeof(btCapsuleShapeZ)});
+
 /// One collider in the simulation: its Bullet shape and where it sits in its body.
 struct ColliderRec {
     Impl* impl = nullptr;
@@ -76,7 +84,7 @@ struct ColliderRec {
     BodyRec* body = nullptr;         // null while it cannot be simulated (concave on a body)
     BodyRec* rejectedBy = nullptr;   // the rigid body that could not take it
     int child = 0;                   // index in the body's compound shape
-    std::unique_ptr<btCollisionShape> shape;
+    InPlace<btCollisionShape, kShapeBytes, 16> shape;  // primitives in place, others made
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     std::vector<float> heights;                      // the height field keeps a pointer into this
     btTransform local = btTransform::getIdentity();  // pose in the body (static: identity)
@@ -119,7 +127,7 @@ struct BodyRec final : Transform::Watcher {
     int32_t treeSlot = -1;  // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
-    std::unique_ptr<btRigidBody> bt;
+    InPlace<btRigidBody> bt;
     std::unique_ptr<btCompoundShape> compound;
     Rigidbody* rb = nullptr;   // Rigid: the component (unregisters itself before it goes)
     BodyRec* owner = nullptr;  // Attachment: the rigid body it rides on
@@ -228,6 +236,16 @@ struct PairState {
     uint64_t seen = 0;
 };
 
+/// Bullet's pools of contact manifolds and pair algorithms, smaller than its default of 4,096
+/// each (about 4 MiB, all touched as the world is made, before the first menu frame): a world
+/// that needs more takes them from the heap.
+inline btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct Impl {
     Impl();
     ~Impl();
@@ -278,6 +296,7 @@ struct Impl {
     /// As a scene has loaded: a static dropped with the last scene that is still here returns.
     void ReturnStrayStatics();
     std::vector<BodyRec*> dropScratch;
+    std::vector<btDbvtNode*> nodeScratch;
     void PlaceStatic(BodyRec& body);
     void FollowStatic(BodyRec& body);
     void PlaceAttachment(BodyRec& body);
@@ -310,19 +329,22 @@ struct Impl {
     void CollectContacts();
     void Deliver();
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
-    std::vector<std::unique_ptr<BodyRec>> owned;  // every body, any order
+    // Every body and every collider record, any order; made in and freed to the pools.
+    RecordPool<BodyRec> bodyPool;
+    RecordPool<ColliderRec> colliderPool;
+    std::vector<BodyRec*> owned;
     std::vector<BodyRec*> statics, movers, attachments;
     // Statics whose transform moved since the last step (told by their transform's watcher),
     // so that a step reads only the moved ones; entries of destroyed bodies are null.
     std::vector<BodyRec*> movedStatics, movedScratch;
-    std::vector<std::unique_ptr<ColliderRec>> colliderRecs;
+    std::vector<ColliderRec*> colliderRecs;
     std::vector<std::unique_ptr<JointRec>> jointRecs;
     std::vector<std::unique_ptr<TweenRec>> tweens;  // kept apart: transforms point into them
     int treeLeaves[2] = {0, 0};  // leaves of each broadphase tree when it was last rebuilt

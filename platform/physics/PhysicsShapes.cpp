@@ -110,18 +110,17 @@ bool Impl::BuildShape(ColliderRec& rec) {
             Vec3 h = glm::abs(b.size * s) * 0.5f;
             h = glm::max(h, Vec3(1e-4f));
             rec.halfExtents = h;
-            auto* shape = new btBoxShape(ToBt(h));
+            auto* shape = rec.shape.emplace<btBoxShape>(ToBt(h));
             // Thin boxes keep a margin that fits inside them.
             const float minHalf = std::min(h.x, std::min(h.y, h.z));
             if (minHalf < 0.08f) shape->setMargin(minHalf * 0.5f);
-            rec.shape.reset(shape);
             break;
         }
         case Collider::ShapeKind::Sphere: {
             auto& sp = static_cast<SphereCollider&>(c);
             const float k = std::max(MaxAbs(s.x, s.y), std::fabs(s.z));
             rec.radius = std::max(1e-4f, std::fabs(sp.radius) * k);
-            rec.shape.reset(new btSphereShape(rec.radius));
+            rec.shape.emplace<btSphereShape>(rec.radius);
             break;
         }
         case Collider::ShapeKind::Capsule: {
@@ -135,11 +134,11 @@ bool Impl::BuildShape(ColliderRec& rec) {
             rec.halfSegment = total * 0.5f - rec.radius;
             const float cyl = rec.halfSegment * 2.0f;
             if (ax == 0)
-                rec.shape.reset(new btCapsuleShapeX(rec.radius, cyl));
+                rec.shape.emplace<btCapsuleShapeX>(rec.radius, cyl);
             else if (ax == 1)
-                rec.shape.reset(new btCapsuleShape(rec.radius, cyl));
+                rec.shape.emplace<btCapsuleShape>(rec.radius, cyl);
             else
-                rec.shape.reset(new btCapsuleShapeZ(rec.radius, cyl));
+                rec.shape.emplace<btCapsuleShapeZ>(rec.radius, cyl);
             break;
         }
         case Collider::ShapeKind::Mesh: {
@@ -197,8 +196,8 @@ bool Impl::ReshapeInPlace(ColliderRec& rec) {
         body->compound->getChildShape(rec.child) != rec.shape.get() ||
         NearestBody(c.GetObject()) != body)
         return false;
-    // The old shape goes once the compound points at the new one.
-    std::unique_ptr<btCollisionShape> old = std::move(rec.shape);
+    // The new shape takes the old one's place in the record (the compound is pointed at it
+    // below before anything reads it).
     BuildShape(rec);
     TakeLocal(rec, *body);
     btCompoundShapeChild& child = body->compound->getChildList()[rec.child];

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/HeightFieldContactAlgorithm.h"
 #include "platform/physics/PhysicsDetail.h"
 
 namespace Engine {
@@ -16,6 +17,7 @@ Impl::Impl() {
     filter.impl = this;
     dyn.getPairCache()->setOverlapFilterCallback(&filter);
     dyn.setGravity(ToBt(gravity));
+    UseHeightFieldContacts(dispatcher);
     // Static colliders never move by themselves: their bounds are refreshed when their
     // transform changes, not every step.
     dyn.setForceUpdateAllAabbs(false);
@@ -30,7 +32,7 @@ Impl::~Impl() {
         if (j->constraint && j->solved) dyn.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->rec_ = nullptr;
     }
-    for (auto& b : owned) {
+    for (BodyRec* b : owned) {
         if (b->inWorld && b->kind == BodyRec::Kind::Static)
             RemoveStatic(*b);
         else if (b->inWorld && !b->parked)
@@ -39,11 +41,15 @@ Impl::~Impl() {
         if (b->kind == BodyRec::Kind::Rigid) b->object->GetTransform().SetDrawCorrection(nullptr);
         if (b->rb) b->rb->rec_ = nullptr;
     }
-    for (auto& c : colliderRecs)
+    for (ColliderRec* c : colliderRecs)
         if (c->collider) c->collider->rec_ = nullptr;
     for (auto& w : tweens)
         if (Object* o = w->object.Get(); o && o->GetTransform().GetDrawCorrection() == &w->draw)
             o->GetTransform().SetDrawCorrection(nullptr);
+    // The records go back to their pools: the colliders' first, as their shapes are only
+    // referred to by the bodies, never used by their destructors.
+    for (ColliderRec* c : colliderRecs) colliderPool.Free(c);
+    for (BodyRec* b : owned) bodyPool.Free(b);
 }
 
 // ---- debug drawing ---------------------------------------------------------------------

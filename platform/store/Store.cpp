@@ -211,11 +211,19 @@ struct Store::Impl {
         };
         // The write-ahead log with a full sync on every commit: a write that returned is on
         // disk, whatever happens to the process afterwards.
+        // A file made just now (no page yet) holds no value to lose: it is set up (the log, the
+        // table, the version) in one go without waiting for the disk at each step, and the full
+        // sync starts with the first value written. Should the process stop half-way, the next
+        // start finds an empty or damaged file, which is made anew.
+        std::string pages;
+        if ((rc = Exec("PRAGMA page_count", &pages)) != SQLITE_OK)
+            return fail("cannot read it", rc);
+        const bool fresh = pages == "0";
+        if ((rc = Exec(fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL")) != SQLITE_OK)
+            return fail("cannot set it up", rc);
         std::string mode;
         if ((rc = Exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
             return fail("cannot read it", rc);
-        if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
-            return fail("cannot set it up", rc);
         // What the file holds runs no code of its own: no function of its schema is trusted.
         if ((rc = Exec("PRAGMA trusted_schema=OFF")) != SQLITE_OK)
             return fail("cannot set it up", rc);
@@ -235,6 +243,7 @@ struct Store::Impl {
             Close();
             return OpenResult::Bad;
         }
+        if (fresh && (rc = Exec("BEGIN")) != SQLITE_OK) return fail("cannot set it up", rc);
         rc = Exec(
             "CREATE TABLE IF NOT EXISTS store("
             "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID");
@@ -242,6 +251,11 @@ struct Store::Impl {
         if (version == "0") {
             if ((rc = Exec("PRAGMA user_version=1")) != SQLITE_OK)
                 return fail("cannot write its version", rc);
+        }
+        if (fresh) {
+            if ((rc = Exec("COMMIT")) != SQLITE_OK) return fail("cannot create its table", rc);
+            if ((rc = Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+                return fail("cannot set it up", rc);
         }
         struct {
             sqlite3_stmt** out;

@@ -74,10 +74,20 @@ std::shared_ptr<Font> Font::Load(const std::string& file, std::string& error) {
     }
     font->file_ = file;
     font->impl_->hasKerning = font->impl_->info.kern != 0 || font->impl_->info.gpos != 0;
-    font->atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-    for (size_t i = 0; i < font->atlas_.size(); i += 4)
-        font->atlas_[i] = font->atlas_[i + 1] = font->atlas_[i + 2] = 255;
     return font;
+}
+
+// The atlas is made with the first glyph drawn into it or the first look at its pixels: a
+// font that only measures, or a headless run that draws nothing, never holds its 4 MiB.
+void Font::MakeAtlas() const {
+    if (!atlas_.empty()) return;
+    atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    for (size_t i = 0; i < atlas_.size(); i += 4) atlas_[i] = atlas_[i + 1] = atlas_[i + 2] = 255;
+}
+
+const uint8_t* Font::AtlasPixels() const {
+    MakeAtlas();
+    return atlas_.data();
 }
 
 size_t Font::GlyphCount() const {
@@ -135,6 +145,7 @@ const Font::Glyph& Font::GlyphFor(uint32_t codepoint, int pixelSize) {
     g.index = index;
 
     if (g.w > 0 && g.h > 0) {
+        MakeAtlas();
         if (g.w + 2 > kAtlasSize || g.h + 2 > kAtlasSize) {
             g.w = g.h = 0;  // larger than the atlas: the glyph is skipped
         } else {

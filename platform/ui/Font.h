@@ -48,17 +48,18 @@ public:
     float GlyphKerning(int left, int right, int pixelSize);
 
     /// The atlas pixels (kAtlasSize squared, RGBA8) and a number that grows when they change.
-    const uint8_t* AtlasPixels() const { return atlas_.data(); }
+    const uint8_t* AtlasPixels() const;
     uint32_t AtlasVersion() const { return atlasVersion_; }
     /// Number of glyphs in the atlas.
     size_t GlyphCount() const;
 
 private:
     Font();
+    void MakeAtlas() const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string file_;
-    std::vector<uint8_t> atlas_;
+    mutable std::vector<uint8_t> atlas_;  // empty until a glyph or a reader needs it
     uint32_t atlasVersion_ = 1;
 };
 

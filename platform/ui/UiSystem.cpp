@@ -181,9 +181,12 @@ void UiSystem::LayOut() {
     layoutStale_ = false;
     elements_.clear();
     std::erase_if(canvases_, [](const Ref<UiCanvas>& c) { return !c; });
-    std::stable_sort(
-        canvases_.begin(), canvases_.end(),
-        [](const Ref<UiCanvas>& a, const Ref<UiCanvas>& b) { return a->drawOrder < b->drawOrder; });
+    // Sorted only when out of order: a stable sort takes a buffer from the heap every time.
+    const auto before = [](const Ref<UiCanvas>& a, const Ref<UiCanvas>& b) {
+        return a->drawOrder < b->drawOrder;
+    };
+    if (!std::is_sorted(canvases_.begin(), canvases_.end(), before))
+        std::stable_sort(canvases_.begin(), canvases_.end(), before);
     const Vec2 screen = ScreenSize();
     const PixelRect full{0, 0, screen.x, screen.y};
     for (const Ref<UiCanvas>& ref : canvases_) {

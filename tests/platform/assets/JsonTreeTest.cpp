@@ -39,7 +39,17 @@ std::string Dump(const JsonTree& tree) {
 // trees, with the same messages for what they refuse.
 TEST(JsonTreeTest, BothReadersAgree) {
     const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    // More members than are put in order by insertion, out of order, one key twice.
+    std::string many = "{";
+    for (int k = 39; k >= 0; --k)
+        many += "\"k" + std::to_string(k) + "\": " + std::to_string(k) + ",";
+    many += "\"k5\": \"again\"}";
     const std::vector<std::string> texts = {
+        many,
+        R"({"z": {"b": 1, "a": 2}, "a": {"y": [], "x": {}}, "m": [{"q": 1, "p": 2}]})",
+        R"({"a": 1, "b": {"c": "x-0 in a string"}})",  // "-0" outside a number
+        R"([-0.5, -0.05, 1e-0, 2E-05, -10])",          // no negative zero after all
+        R"([-0.0e1, 1])",
         R"({"b": 1, "a": [true, false, null], "b": 2, "c": {"x": "y"}})",  // duplicate key
         R"([0, -0, -0.0, 1.5e3, -7, 18446744073709551615, 18446744073709551616])",
         R"([1e400])",
@@ -71,6 +81,28 @@ TEST(JsonTreeTest, BothReadersAgree) {
             EXPECT_EQ(fastError.what, referenceError.what);
         }
     }
+}
+
+// A tree reads the fast parser's record in place; a second tree read while the first lives
+// (a template read inside a scene) must not overwrite it.
+TEST(JsonTreeTest, TreesReadOneInsideAnotherKeepTheirValues) {
+    JsonTree outer;
+    JsonTree::SyntaxError error;
+    ASSERT_TRUE(outer.Parse(R"({"list": [1, {"name": "first", "b": true}], "a": "x"})", error));
+    {
+        JsonTree inner;
+        ASSERT_TRUE(inner.Parse(R"({"list": "other", "zz": [null, null, null]})", error));
+        EXPECT_EQ(inner.Root().Find("list").Str(), "other");
+    }
+    JsonTree after;
+    ASSERT_TRUE(after.Parse(R"([3, 4])", error));
+    const JsonTree::Value name = outer.Root().Find("list")[1].Find("name");
+    EXPECT_EQ(name.Str(), "first");
+    EXPECT_EQ(name.Pointer(), "/list/1/name");
+    std::string keys;
+    for (const JsonTree::Value m : outer.Root().GetMembers()) keys += std::string(m.Key()) + ",";
+    EXPECT_EQ(keys, "a,list,");
+    EXPECT_EQ(after.Root()[1].Number(), 4.0);
 }
 
 TEST(JsonTreeTest, PointersSummariesAndErrorsStayShort) {

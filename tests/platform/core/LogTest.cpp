@@ -85,8 +85,25 @@ TEST_F(LogFileTest, TheFileIsRotatedAtItsLimitAndLongLinesAreCut) {
     std::ofstream(file, std::ios::trunc) << std::string(kLimit, 'y');
     ASSERT_TRUE(Log::SetFile(file));
     Log::Info("new run");
+    Log::Flush();
     EXPECT_EQ(Lines(file), std::vector<std::string>{"new run"});
     EXPECT_EQ(fs::file_size(file + ".1"), kLimit);
+}
+
+// Information lines are held back and go out together; a warning takes the lines before it
+// along, in order, so that nothing is written out of turn.
+TEST_F(LogFileTest, InformationWaitsAndAWarningTakesItAlong) {
+    LogCapture capture;
+    ASSERT_TRUE(Log::SetFile(file));
+    Log::Info("step 1");
+    Log::Info("step 2");
+    EXPECT_TRUE(Lines(file).empty());
+    EXPECT_EQ(capture.Count("step "), 2u);  // sinks see lines at once
+    Log::Warning("slipped");
+    EXPECT_EQ(Lines(file), (std::vector<std::string>{"step 1", "step 2", "warning: slipped"}));
+    Log::Info("step 3");
+    Log::Flush();
+    EXPECT_EQ(Lines(file).back(), "step 3");
 }
 
 // Where FILE.1 cannot be made, the file starts over at its limit instead of growing; a log
