@@ -15,6 +15,7 @@ void Object::SetLayer(int layer) {
         Log::Error("[Object] layer ", layer, " of \"", name_, "\" is outside 0..31");
         return;
     }
+    if (layer != layer_) ++world_.layerChanges_;
     layer_ = layer;
 }
 

@@ -171,6 +171,10 @@ public:
     /// The exit code asked for by `Quit`; 0 when nobody asked for another.
     int ExitCode() const { return exitCode_; }
 
+    /// How many times an object's layer has changed, so that what caches layers can tell when
+    /// to read them again.
+    uint64_t LayerChanges() const { return layerChanges_; }
+
     // ---- used by components ----
     SequenceId StartSequence(Component& runner, Sequence sequence);
     void StopSequence(SequenceId id);
@@ -182,6 +186,7 @@ public:
     bool IsInvoking(const Component& c, std::string_view opName) const;
 
 private:
+    uint64_t layerChanges_ = 0;
     friend class Object;
     friend class Component;
     friend class Transform;

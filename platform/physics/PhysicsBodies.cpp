@@ -63,9 +63,14 @@ void Impl::AddToWorld(BodyRec& body) {
     if (body.inWorld) return;
     if (body.kind == BodyRec::Kind::Static)
         AddStatic(body);
+    else if (body.kind == BodyRec::Kind::Rigid && body.quiet)
+        QuietJoined(body);
     else
         dyn.addRigidBody(body.bt.get());
     body.inWorld = true;
+    if (body.kind == BodyRec::Kind::Static && body.trigger &&
+        std::find(staticTriggers.begin(), staticTriggers.end(), &body) == staticTriggers.end())
+        staticTriggers.push_back(&body);
     ++boundsEpoch;
     if (body.kind == BodyRec::Kind::Static) staticTree.Add(body);
     if (body.kind == BodyRec::Kind::Rigid && !body.rb->useGravity)
@@ -79,11 +84,16 @@ void Impl::RemoveFromWorld(BodyRec& body) {
     if (body.kind == BodyRec::Kind::Static) {
         staticTree.Remove(body);
         RemoveStatic(body);
+    } else if (body.inQuiet) {
+        QuietLeft(body);
     } else {
         dyn.removeRigidBody(body.bt.get());
     }
     body.inWorld = false;
     ++boundsEpoch;
+    // Out of the resting list too (a body joining the world starts in the moving tree).
+    if (body.restingIndex < restingBodies.size() && restingBodies[body.restingIndex] == &body)
+        restingBodies[body.restingIndex] = nullptr;
     structureChanged = true;
 }
 
@@ -128,18 +138,20 @@ const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::MoverBounds() {
     return moverBounds;
 }
 
-const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& Impl::RestingBounds() {
-    if (restingBoundsEpoch == boundsEpoch) return restingBounds;
-    restingBounds.clear();
+const std::vector<BodyRec*>& Impl::RestingBodies() {
+    if (restingListStep == stepCount) return restingBodies;
+    restingBodies.clear();
     for (const std::vector<BodyRec*>* list : {&movers, &attachments})
         for (BodyRec* b : *list) {
             if (!b->inWorld) continue;
             const auto* proxy = static_cast<const btDbvtProxy*>(b->bt->getBroadphaseHandle());
-            if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT)
-                restingBounds.emplace_back(StaticTree::BoundsOf(*b), b);
+            if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT) {
+                b->restingIndex = restingBodies.size();
+                restingBodies.push_back(b);
+            }
         }
-    restingBoundsEpoch = boundsEpoch;
-    return restingBounds;
+    restingListStep = stepCount;
+    return restingBodies;
 }
 
 void Impl::PlaceStatic(BodyRec& body) {
@@ -212,7 +224,7 @@ void Impl::FollowChildColliders(BodyRec& body) {
     }
     if (body.inWorld) {
         WakeAround(body);
-        dyn.updateSingleAabb(&bt);
+        UpdateAabb(body);
         ++boundsEpoch;
         WakeAround(body);
     }
@@ -279,6 +291,7 @@ void Impl::DestroyBody(BodyRec* body) {
     switch (body->kind) {
         case BodyRec::Kind::Static:
             SwapRemove(statics, body);
+            if (body->trigger) std::erase(staticTriggers, body);
             body->object->GetTransform().RemoveWatcher(*body);
             // A queued body leaves the queue (or the batch the step is working through).
             for (std::vector<BodyRec*>* q : {&movedStatics, &movedScratch})
@@ -553,6 +566,7 @@ void Impl::RemoveCollider(Collider& c) {
 }
 
 void Impl::RebuildCollider(ColliderRec& rec) {
+    if (ReshapeInPlace(rec)) return;
     Detach(rec);
     BuildShape(rec);
     if (rec.shape) Home(rec);

@@ -39,6 +39,7 @@ inline Quat FromBt(const btQuaternion& q) {
 
 struct Impl;
 struct BodyRec;
+struct QuietGroup;
 
 /// The authored values a shape was built from, to notice direct field writes.
 struct ShapeValues {
@@ -112,8 +113,18 @@ struct BodyRec final : Transform::Watcher {
     enum class Kind { Static, Rigid, Attachment };
     /// Static: its object's transform moved; the body is queued to follow before the next step.
     void TransformMoved(Transform& t) override;
-    size_t movedIndex = SIZE_MAX;  // Static: index in Impl::movedStatics while queued
-    int32_t treeSlot = -1;         // Static: where the query tree holds it (StaticTree)
+    size_t movedIndex = SIZE_MAX;    // Static: index in Impl::movedStatics while queued
+    size_t restingIndex = SIZE_MAX;  // Rigid, attachment: index in Impl::restingBodies
+    // Rigid and quiet: the group it is queried in (QuietGroups), and whether it is parked out
+    // of Bullet's world. A parked body's Bullet pose is brought up to date only when a query
+    // meets its group; `quietBox` is then its bounds and `quietChange` the transform change
+    // count they were taken at.
+    QuietGroup* group = nullptr;
+    bool inQuiet = false;  // counted among the quiet bodies (joined, not yet left)
+    bool parked = false;
+    uint64_t quietChange = UINT64_MAX;
+    btDbvtAabbMm quietBox;
+    int32_t treeSlot = -1;  // Static: where the query tree holds it (StaticTree)
     Impl* impl = nullptr;
     Kind kind = Kind::Static;
     InPlace<btRigidBody> bt;
@@ -176,6 +187,27 @@ struct JointRec {
     bool solved = false;  // in the dynamics world: at least one of its bodies is dynamic
 };
 
+/// Quiet bodies queried together (see Impl's quiet section): the top one and those below it.
+struct QuietGroup {
+    BodyRec* top = nullptr;
+    std::vector<BodyRec*> members;  // the top one first
+    btDbvtNode* leaf = nullptr;     // in Impl::quietTree
+    float radius = 0.0f;            // around the top object's origin, holding every member
+    bool inBullet = false;          // the members are in Bullet's world (not parked)
+    bool pinned = false;            // a member has a solved joint: it stays in Bullet's world
+    uint32_t layers = 0;            // the layer bits of the members' colliders
+    /// The transforms from the top down to each member, parents first, read in each step to
+    /// size the sphere: `parent` indexes this list (-1: the top), `scale` is the parent's
+    /// scale, `shape` how far the member's shapes reach from its origin (-1: not a member).
+    struct Link {
+        const Transform* t = nullptr;
+        int parent = -1;
+        float scale = 1.0f, shape = -1.0f, reach = 0.0f;
+    };
+    std::vector<Link> links;
+    uint64_t nearStep = UINT64_MAX;  // the step in which a trigger was last near
+};
+
 /// Layer matrix, ignored pairs and the static/kinematic rules decide which pairs exist.
 struct PairFilter : btOverlapFilterCallback {
     Impl* impl = nullptr;
@@ -222,6 +254,10 @@ struct Impl {
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void RebuildCollider(ColliderRec& rec);
+    /// A solid capsule of a body's compound shape that only changed its length, radius or
+    /// centre (a character crouching) takes its new shape where it is, keeping the body in the
+    /// world with its pairs and contacts; false when it needs the full rebuild.
+    bool ReshapeInPlace(ColliderRec& rec);
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
     void RebuildRigid(BodyRec& body);
@@ -322,12 +358,43 @@ struct Impl {
     std::vector<std::pair<btDbvtAabbMm, BodyRec*>> moverBounds;
     // Bodies at rest share the broadphase's second tree with every static collider; the
     // queries, which find statics in their own tree, read the resting bodies from this list
-    // (refreshed on the same epoch) instead of walking that tree, while it holds few of them.
-    const std::vector<std::pair<btDbvtAabbMm, BodyRec*>>& RestingBounds();
-    uint64_t restingBoundsEpoch = UINT64_MAX;
-    std::vector<std::pair<btDbvtAabbMm, BodyRec*>> restingBounds;
+    // instead of walking that tree, while it holds few of them. Only a step lays bodies to
+    // rest, so the list is made once per step; a body leaving the world leaves a null entry,
+    // and one moved since (a teleport) has left that tree for the first one, which the
+    // queries walk, so they skip it here and read the others' bounds from their proxies.
+    const std::vector<BodyRec*>& RestingBodies();
+    uint64_t restingListStep = UINT64_MAX;
+    std::vector<BodyRec*> restingBodies;
     static constexpr size_t kMaxRestingListed = 64;
     bool jointsPending = false;
+
+    // ---- quiet bodies (kinematic, meeting only triggers; PhysicsQuiet.cpp) ----
+    // Such bodies (a character's animated bones) stay out of Bullet's world and broadphase:
+    // each group of them (a quiet body and the quiet bodies below it) is one leaf of a tree
+    // of its own, bounded by a sphere around the group's top body that holds every member
+    // however the members turn. Queries that meet a group's leaf bring its members' poses up
+    // to date and test them; a group joins Bullet's world only while a trigger is near or one
+    // of its joints is solved, so that trigger contacts and joints work as for any body.
+    void QuietJoined(BodyRec& body);
+    void QuietLeft(BodyRec& body);
+    /// Rebuilds the groups after quiet bodies joined or left, or joints changed.
+    void EnsureQuietGroups();
+    /// Before the Bullet step: the groups' bounds, and which groups are in Bullet's world.
+    void RefreshQuiet();
+    /// Brings the parked members' Bullet poses and bounds up to date.
+    void SyncQuiet(QuietGroup& group);
+    /// The leaves of groups SyncQuiet widened take their new size (never during a walk).
+    void GrowQuietLeaves();
+    std::vector<QuietGroup*> quietGrown;
+    void Unpark(QuietGroup& group);
+    void Park(QuietGroup& group);
+    /// A body's bounds into Bullet's broadphase, if it is there (a parked body is not).
+    void UpdateAabb(BodyRec& body);
+    std::vector<std::unique_ptr<QuietGroup>> quietGroups;
+    btDbvt quietTree;
+    bool quietDirty = false;
+    uint64_t quietLayerChanges = 0;        // the world's layer change count the groups' bits are of
+    std::vector<BodyRec*> staticTriggers;  // static trigger colliders, for the groups near them
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     uint32_t matrix[PhysicsLayers::kCount];

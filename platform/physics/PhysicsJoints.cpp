@@ -48,6 +48,13 @@ bool Impl::BuildJoint(JointRec& j) {
     BodyRec* a = self->rec_;
     BodyRec* b = other ? other->rec_ : nullptr;
     if (a == b) return false;
+    // Parked bodies' poses in Bullet are taken when needed: the frames are made from now.
+    for (BodyRec* r : {a, b})
+        if (r && r->parked) {
+            r->bt->setWorldTransform(BodyPose(*r));
+            r->bt->setInterpolationWorldTransform(r->bt->getWorldTransform());
+            r->quietChange = UINT64_MAX;
+        }
     const Transform& t = joint.GetObject().GetTransform();
     // The joint frame: origin at the anchor, first axis along the joint axis.
     Vec3 ax = Normalized(joint.axis);
@@ -104,6 +111,7 @@ void Impl::SolveJointsOf(BodyRec& body) {
             dyn.removeConstraint(j->constraint.get());
         j->solved = solve;
         structureChanged = true;
+        quietDirty = true;  // a quiet body with a solved joint stays in Bullet's world
     }
 }
 

@@ -453,8 +453,38 @@ bool MakeCast(const Vec3& origin, const Vec3& direction, float radius, uint32_t 
 // the statics from
 // the flat query tree and its loose list, then the bodies that move (by their bounds when
 // they are few, else through Bullet's trees).
+// The quiet groups' members a cast meets, their poses brought up to date first (the groups in
+// Bullet's world are found with the bodies that move).
+template <class Leaf>
+void QuietCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    if (!impl.quietTree.m_root) return;
+    auto group = [&](const btDbvtNode* node) {
+        QuietGroup& g = *static_cast<QuietGroup*>(node->data);
+        // Only solid colliders ride on quiet bodies. What the cast skips covers the top body's
+        // object and so every member below it.
+        if (g.inBullet || !g.top || !(c.mask & g.layers) || c.onlyTriggers || Skipped(*g.top, c))
+            return;
+        // The group's sphere, tighter than its leaf's box, before any member is read.
+        const Vec3 center = g.top->object->GetTransform().Position();
+        const float reach = g.radius + c.radius;
+        if (SqrLength(ClosestOnSegment(center, c.o, c.o + c.d * tmax) - center) > reach * reach)
+            return;
+        impl.SyncQuiet(g);
+        float tn, tf;
+        for (BodyRec* m : g.members)
+            if (RayAabb(m->quietBox, c, tmax, tn, tf))
+                leaf(*m, m->colliders.data(), m->colliders.size(), m->quietBox, nullptr);
+    };
+    Walk(impl.quietTree.m_root, c, tmax, prune, impl.stack, group);
+    impl.GrowQuietLeaves();
+}
+
+template <class Leaf>
+void MovingCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf);
+
 template <class Leaf>
 void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    impl.EnsureQuietGroups();
     StaticTree& tree = impl.staticTree;
     tree.Refresh();
     float tn, tf;
@@ -499,6 +529,15 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
         if (RayAabb(box, c, tmax, tn, tf))
             leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
     }
+    MovingCandidates(impl, c, tmax, prune, leaf);
+    QuietCandidates(impl, c, tmax, prune, leaf);
+}
+
+// The bodies that move, in Bullet's world: by their bounds when they are few, else through
+// Bullet's trees.
+template <class Leaf>
+void MovingCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    float tn, tf;
     if (impl.movers.size() + impl.attachments.size() <= 64) {
         for (const auto& [box, b] : impl.MoverBounds())
             if (RayAabb(box, c, tmax, tn, tf))
@@ -513,14 +552,19 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             leaf(*body, body->colliders.data(), body->colliders.size(), node->volume, nullptr);
     };
     Walk(impl.broadphase.m_sets[0].m_root, c, tmax, prune, impl.stack, moving);
-    const auto& resting = impl.RestingBounds();
+    const std::vector<BodyRec*>& resting = impl.RestingBodies();
     if (resting.size() > Impl::kMaxRestingListed) {
         Walk(impl.broadphase.m_sets[1].m_root, c, tmax, prune, impl.stack, moving);
         return;
     }
-    for (const auto& [box, b] : resting)
+    for (BodyRec* b : resting) {
+        if (!b) continue;  // left the world since the step
+        const auto* proxy = static_cast<const btDbvtProxy*>(b->bt->getBroadphaseHandle());
+        if (!proxy || proxy->stage != btDbvtBroadphase::STAGECOUNT) continue;  // walked above
+        const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
         if (RayAabb(box, c, tmax, tn, tf))
             leaf(*b, b->colliders.data(), b->colliders.size(), box, nullptr);
+    }
 }
 
 // The nearest hit of a cast over every body.
@@ -749,6 +793,30 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, Collider** out
                 if (test(*rec)) out[count++] = rec->collider;
             }
         }
+    }
+    impl.EnsureQuietGroups();
+    if (impl.quietTree.m_root && count < capacity) {
+        struct Groups : btDbvt::ICollide {
+            std::vector<QuietGroup*> met;
+            void Process(const btDbvtNode* leaf) override {
+                met.push_back(static_cast<QuietGroup*>(leaf->data));
+            }
+        } groups;
+        impl.quietTree.collideTV(impl.quietTree.m_root, box, groups);
+        for (QuietGroup* g : groups.met) {
+            // Found in the broadphase above, or with no collider the overlap looks for.
+            if (g->inBullet || !g->top || !(c.mask & g->layers) || c.onlyTriggers) continue;
+            impl.SyncQuiet(*g);
+            for (BodyRec* m : g->members) {
+                if (!Intersect(m->quietBox, box)) continue;
+                for (ColliderRec* rec : m->colliders) {
+                    if (count >= capacity) break;
+                    if (Filtered(*rec, c)) continue;
+                    if (test(*rec)) out[count++] = rec->collider;
+                }
+            }
+        }
+        impl.GrowQuietLeaves();
     }
     return count;
 }

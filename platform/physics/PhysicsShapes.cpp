@@ -182,6 +182,45 @@ bool Impl::BuildShape(ColliderRec& rec) {
     return true;
 }
 
+bool Impl::ReshapeInPlace(ColliderRec& rec) {
+    BodyRec* body = rec.body;
+    if (!body || body->kind != BodyRec::Kind::Rigid || !body->compound || !body->inWorld ||
+        body->parked || rec.kind != Collider::ShapeKind::Capsule)
+        return false;
+    Collider& c = *rec.collider;
+    const ShapeValues now = ValuesOf(c, rec.kind);
+    if (now.trigger != rec.built.trigger || now.direction != rec.built.direction ||
+        c.GetObject().GetTransform().LossyScale() != rec.scale)
+        return false;
+    if (rec.child < 0 || rec.child >= body->compound->getNumChildShapes() ||
+        body->compound->getChildShape(rec.child) != rec.shape.get() ||
+        NearestBody(c.GetObject()) != body)
+        return false;
+    // The new shape takes the old one's place in the record (the compound is pointed at it
+    // below before anything reads it).
+    BuildShape(rec);
+    TakeLocal(rec, *body);
+    btCompoundShapeChild& child = body->compound->getChildList()[rec.child];
+    child.m_childShape = rec.shape.get();
+    child.m_childShapeType = rec.shape->getShapeType();
+    child.m_childMargin = rec.shape->getMargin();
+    body->compound->updateChildTransform(rec.child, rec.local, true);
+    btRigidBody& bt = *body->bt;
+    if (body->dynamic) {
+        const float mass = std::max(body->rb->mass, 1e-4f);
+        btVector3 inertia;
+        body->compound->calculateLocalInertia(mass, inertia);
+        bt.setMassProps(mass, inertia);
+        bt.updateInertiaTensor();
+        bt.activate(true);
+    }
+    WakeAround(*body);
+    UpdateAabb(*body);
+    ++boundsEpoch;
+    structureChanged = true;
+    return true;
+}
+
 btTransform Impl::ColliderWorld(const ColliderRec& rec) const {
     const btTransform& w = rec.body->bt->getWorldTransform();
     if (rec.body->kind == BodyRec::Kind::Rigid && rec.body->compound) return w * rec.local;

@@ -78,6 +78,7 @@ void Impl::Step(float dt) {
     bool anyActive = !attachments.empty();
     for (BodyRec* b : movers) {
         PickUpFieldWrites(*b);
+        if (b->parked) continue;  // read when a query meets it (PhysicsQuiet)
         btRigidBody& bt = *b->bt;
         const Transform& t = b->object->GetTransform();
         const bool kinematic = b->rb->isKinematic;
@@ -123,6 +124,7 @@ void Impl::Step(float dt) {
         if (!FollowAttachment(*attachments[i])) ++i;
     ApplyChangedColliders();
     for (BodyRec* a : attachments) PlaceAttachment(*a);
+    RefreshQuiet();
 
     const bool run = anyActive || structureChanged;
     structureChanged = false;
@@ -198,6 +200,10 @@ void BlendTurned(BodyRec& b, float alpha, uint64_t change) {
 
 void Impl::InterpolateDrawing(float alpha) {
     for (BodyRec* b : movers) {
+        if (b->parked) {
+            b->draw.active = false;  // drawn where its transform is
+            continue;
+        }
         const uint64_t change = b->object->GetTransform().ChangeCount();
         if (change == b->lastChange)
             Blend(b->draw, b->prevPose, b->stepPose, alpha, b->lastChange);

@@ -35,7 +35,7 @@ Impl::~Impl() {
     for (BodyRec* b : owned) {
         if (b->inWorld && b->kind == BodyRec::Kind::Static)
             RemoveStatic(*b);
-        else if (b->inWorld)
+        else if (b->inWorld && !b->parked)
             dyn.removeRigidBody(b->bt.get());
         if (b->kind == BodyRec::Kind::Static) b->object->GetTransform().RemoveWatcher(*b);
         if (b->kind == BodyRec::Kind::Rigid) b->object->GetTransform().SetDrawCorrection(nullptr);

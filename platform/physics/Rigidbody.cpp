@@ -115,12 +115,15 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 Vec3 Rigidbody::Position() const {
-    if (!rec_) return GetTransform().Position();
+    // A parked body's pose in Bullet is brought up to date only when queried: its transform
+    // is where it is.
+    if (!rec_ || rec_->parked) return GetTransform().Position();
     return FromBt((rec_->bt->getWorldTransform() * ComOffset(*this).inverse()).getOrigin());
 }
 
 Quat Rigidbody::Rotation() const {
-    return rec_ ? FromBt(rec_->bt->getWorldTransform().getRotation()) : GetTransform().Rotation();
+    return rec_ && !rec_->parked ? FromBt(rec_->bt->getWorldTransform().getRotation())
+                                 : GetTransform().Rotation();
 }
 
 void Rigidbody::KeepBuiltValues() {
@@ -131,7 +134,7 @@ void Rigidbody::KeepBuiltValues() {
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
-    if (rec_) return FromBt(rec_->bt->getWorldTransform().getOrigin());
+    if (rec_ && !rec_->parked) return FromBt(rec_->bt->getWorldTransform().getOrigin());
     return GetTransform().Position() + GetTransform().Rotation() * centerOfMass;
 }
 
@@ -152,7 +155,7 @@ void Rigidbody::Teleport(const Vec3& position, const Quat& rotation) {
     rec_->bt->setWorldTransform(w);
     rec_->bt->setInterpolationWorldTransform(w);
     rec_->bt->activate(true);
-    rec_->impl->dyn.updateSingleAabb(rec_->bt.get());
+    rec_->impl->UpdateAabb(*rec_);
     ++rec_->impl->boundsEpoch;
     rec_->lastChange = GetTransform().ChangeCount();
 }

@@ -487,3 +487,39 @@ TEST_F(CenterOfMassTest, ALowCentreKeepsATallBoxStanding) {
 
 }  // namespace
 }  // namespace Testing
+
+namespace Testing {
+namespace {
+
+// A character's capsule resized as it crouches: the body stands on its new bottom, queries
+// see the new shape, and the floor still feels it.
+TEST_F(PhysicsTest, AResizedCapsuleStandsOnItsNewShapeAndKeepsItsContact) {
+    Object* floor = Box("Floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    Record(floor);
+    Object* man = Make("Man");
+    auto* cap = man->AddComponent<CapsuleCollider>();
+    cap->SetRadius(0.3f);
+    cap->SetHeight(1.8f);
+    cap->SetCenter(Vec3(0, 0.9f, 0));
+    Rigidbody* rb = Body(man, 70);
+    rb->SetFreezeRotation(true, true, true);
+    Steps(30);
+    events.clear();
+    // Crouched: shorter and thinner, its bottom still at the origin.
+    cap->SetRadius(0.2f);
+    cap->SetHeight(1.0f);
+    cap->SetCenter(Vec3(0, 0.5f, 0));
+    Steps(30);
+    EXPECT_NEAR(man->GetTransform().Position().y, 0.0f, 0.02f);
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(0, 3, 0), Vec3(0, -1, 0), hit, 5.0f));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "Man");
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.02f);
+    EXPECT_FALSE(physics->Raycast(Vec3(0.25f, 3, 0), Vec3(0, -1, 0), hit, 2.9f));
+    events.clear();
+    Steps(1);
+    EXPECT_EQ(Count("Floor>Collision:Stay:Man"), 1u);
+}
+
+}  // namespace
+}  // namespace Testing
