@@ -147,9 +147,10 @@ public:
     Kind GetKind() const;
     bool IsNull() const { return GetKind() == Kind::Null; }
     bool IsBool() const { return GetKind() == Kind::Bool; }
-    bool IsString() const { return GetKind() == Kind::String; }
-    bool IsArray() const { return GetKind() == Kind::Array; }
-    bool IsObject() const { return GetKind() == Kind::Object; }
+    // On the tape each of these is one type byte: tested without the whole kind switch.
+    bool IsString() const { return IsTape('"', Kind::String); }
+    bool IsArray() const { return IsTape('[', Kind::Array); }
+    bool IsObject() const { return IsTape('{', Kind::Object); }
     bool IsNumber() const {
         const Kind k = GetKind();
         return k == Kind::Int || k == Kind::Unsigned || k == Kind::Float;
@@ -227,6 +228,9 @@ private:
     // No value reads as a null with no members.
     const Node& N() const { return tree_ ? tree_->nodes_[index_] : kNoNode; }
     bool OnTape() const { return tree_ && tree_->tape_; }
+    bool IsTape(char type, Kind kind) const {
+        return OnTape() ? tree_->TapeType(index_) == type : GetKind() == kind;
+    }
     std::string_view NodeKey() const;
     size_t SlowSize() const;
     static const Node kNoNode;
