@@ -447,7 +447,10 @@ void HumanoidCore::Crouch() {
         crouch = true;
         target = playerSettings.crouchHeight;
     }
+    // The easing only approaches its target; within 1e-4 of it the size snaps there, so
+    // a settled capsule keeps its shape and the collider is not rebuilt every step.
     capsuleSize = Lerp(capsuleSize, target, FrameTime() * 5.0f);
+    if (std::abs(capsuleSize - target) < 1e-4f) capsuleSize = target;
 
     // Centre at 0.9 × size and height 1.8 × size keep the bottom at the model origin. While the
     // capsule is shorter than its two caps the collider keeps it one sphere, so the centre stays
