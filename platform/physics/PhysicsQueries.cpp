@@ -79,32 +79,35 @@ struct Cast {
 }
 
 // The walk's stack: a fixed array for the depths a tree has in practice, the world's
-// scratch vector beyond it.
+// scratch vector beyond it. The count of spilled entries is kept here, so that the common
+// case never reads the vector (whose fields the compiler must reload after every leaf call).
 template <class Node>
 class NodeStack {
 public:
     using Entry = std::pair<Node, float>;
     explicit NodeStack(std::vector<Entry>& spill) : spill_(spill) { spill_.clear(); }
-    bool Empty() const { return n_ == 0 && spill_.empty(); }
+    bool Empty() const { return n_ == 0; }
     void Push(Node node, float enter) {
-        if (spill_.empty() && n_ < kFixed)
+        if (n_ < kFixed) {
             fixed_[n_++] = {node, enter};
-        else
+        } else {
             spill_.emplace_back(node, enter);
+            ++n_;
+        }
     }
     Entry Pop() {
-        if (!spill_.empty()) {
+        if (--n_ >= kFixed) {
             const Entry e = spill_.back();
             spill_.pop_back();
             return e;
         }
-        return fixed_[--n_];
+        return fixed_[n_];
     }
 
 private:
     static constexpr int kFixed = 64;
     Entry fixed_[kFixed];
-    int n_ = 0;
+    int n_ = 0;  // entries held, the first kFixed in fixed_, the rest in spill_
     std::vector<Entry>& spill_;
 };
 
@@ -490,38 +493,49 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
     float tn, tf;
     const std::vector<StaticTree::Node>& nodes = tree.Nodes();
     if (!nodes.empty() && RayAabb(nodes[0].box, c, tmax, tn, tf)) {
-        const std::vector<StaticTree::Item>& items = tree.Items();
+        const StaticTree::Node* const base = nodes.data();
+        const StaticTree::Item* const items = tree.Items().data();
         NodeStack<int32_t> stack(impl.flatStack);
-        stack.Push(0, tn);
-        while (!stack.Empty()) {
-            const auto [index, enter] = stack.Pop();
-            if (prune && enter > tmax) continue;
-            const StaticTree::Node& node = nodes[static_cast<size_t>(index)];
+        // The walk descends straight into the nearer child it meets (its entry lies before
+        // tmax, as the box test clips at it) and keeps only the farther one on the stack; a
+        // node taken from the stack is skipped when it begins beyond the best hit so far.
+        int32_t index = 0;
+        for (;;) {
+            const StaticTree::Node& node = base[index];
             if (node.count > 0) {
-                for (int32_t k = node.second; k < node.second + node.count; ++k) {
-                    const StaticTree::Item& item = items[static_cast<size_t>(k)];
-                    if (item.body && RayAabb(item.box, c, tmax, tn, tf))
-                        leaf(*item.body, &item.rec, 1, item.box, &item.pose);
+                const StaticTree::Item* const end = items + node.second + node.count;
+                for (const StaticTree::Item* item = items + node.second; item != end; ++item)
+                    if (item->body && RayAabb(item->box, c, tmax, tn, tf))
+                        leaf(*item->body, &item->rec, 1, item->box, &item->pose);
+            } else {
+                const int32_t a = index + 1, b = node.second;
+                float an, af, bn, bf;
+                const bool ha = RayAabb(base[a].box, c, tmax, an, af);
+                const bool hb = RayAabb(base[b].box, c, tmax, bn, bf);
+                if (ha && hb) {
+                    if (an <= bn) {
+                        stack.Push(b, bn);
+                        index = a;
+                    } else {
+                        stack.Push(a, an);
+                        index = b;
+                    }
+                    continue;
                 }
-                continue;
-            }
-            const int32_t a = index + 1, b = node.second;
-            float an, af, bn, bf;
-            const bool ha = RayAabb(nodes[static_cast<size_t>(a)].box, c, tmax, an, af);
-            const bool hb = RayAabb(nodes[static_cast<size_t>(b)].box, c, tmax, bn, bf);
-            if (ha && hb) {
-                if (an <= bn) {
-                    stack.Push(b, bn);
-                    stack.Push(a, an);
-                } else {
-                    stack.Push(a, an);
-                    stack.Push(b, bn);
+                if (ha || hb) {
+                    index = ha ? a : b;
+                    continue;
                 }
-            } else if (ha) {
-                stack.Push(a, an);
-            } else if (hb) {
-                stack.Push(b, bn);
             }
+            bool next = false;
+            while (!stack.Empty()) {
+                const auto [i, enter] = stack.Pop();
+                if (prune && enter > tmax) continue;
+                index = i;
+                next = true;
+                break;
+            }
+            if (!next) break;
         }
     }
     for (BodyRec* b : tree.Loose()) {

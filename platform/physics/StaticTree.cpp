@@ -8,6 +8,13 @@ namespace Engine::PhysicsDetail {
 
 namespace {
 constexpr int32_t kLeafItems = 2;
+
+// Half the surface area of a box: the odds, up to a constant, that a ray crossing the
+// space meets it.
+float HalfArea(const btDbvtAabbMm& b) {
+    const btVector3 e = b.Lengths();
+    return e.x() * e.y() + e.y() * e.z() + e.z() * e.x();
+}
 }  // namespace
 
 btDbvtAabbMm StaticTree::BoundsOf(const BodyRec& body) {
@@ -90,6 +97,30 @@ int32_t StaticTree::BuildRange(int32_t first, int32_t last) {
     if (last - first <= kLeafItems) {
         nodes_[static_cast<size_t>(index)].second = first;
         nodes_[static_cast<size_t>(index)].count = last - first;
+        return index;
+    }
+    // An item as large as much of the node (the ground under a site) would stretch every
+    // box on its way down to a leaf, so that each ray walks that whole path; it gets a leaf
+    // of its own beside the rest instead. Only one far larger than any other: items of a
+    // size piled in one place would otherwise peel off one by one into a chain.
+    int32_t big = first;
+    float bigArea = -1.0f, nextArea = -1.0f;
+    for (int32_t i = first; i < last; ++i) {
+        const float a = HalfArea(items_[static_cast<size_t>(i)].box);
+        if (a > bigArea) {
+            nextArea = bigArea;
+            big = i;
+            bigArea = a;
+        } else if (a > nextArea) {
+            nextArea = a;
+        }
+    }
+    const bool isolate = bigArea >= 0.5f * HalfArea(nodes_[static_cast<size_t>(index)].box) &&
+                         bigArea >= 4.0f * nextArea;
+    if (isolate) {
+        std::swap(items_[static_cast<size_t>(first)], items_[static_cast<size_t>(big)]);
+        BuildRange(first, first + 1);
+        nodes_[static_cast<size_t>(index)].second = BuildRange(first + 1, last);
         return index;
     }
     const btVector3 spread = cmx - cmn;
