@@ -89,7 +89,7 @@ public:
     bool Empty() const { return n_ == 0; }
     void Push(Node node, float enter) {
         if (n_ < kFixed) {
-            fixed_[n_++] = {node, enter};
+            fixed_[n_++] = Slot{node, enter};
         } else {
             spill_.emplace_back(node, enter);
             ++n_;
@@ -101,12 +101,17 @@ public:
             spill_.pop_back();
             return e;
         }
-        return fixed_[n_];
+        return {fixed_[n_].node, fixed_[n_].enter};
     }
 
 private:
+    // Plain slots, left unset until pushed: a walk runs per query and most use a few.
+    struct Slot {
+        Node node;
+        float enter;
+    };
     static constexpr int kFixed = 64;
-    Entry fixed_[kFixed];
+    Slot fixed_[kFixed];
     int n_ = 0;  // entries held, the first kFixed in fixed_, the rest in spill_
     std::vector<Entry>& spill_;
 };
