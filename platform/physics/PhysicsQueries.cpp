@@ -43,14 +43,20 @@ struct Cast {
 };
 
 // Whether a cast meets a tree node's box before `tmax`, with the distances it enters and
-// leaves it; the test that decides which nodes a walk visits.
+// leaves it; the test that decides which nodes a walk visits. `kSwept` false leaves out the
+// box's growth by the radius, which is 0 for a ray (the same figures, two operations fewer).
+template <bool kSwept = true>
 [[gnu::always_inline]] inline bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax,
                                            float& tn, float& tf) {
 #if defined(__SSE2__)
-    const __m128 mn = _mm_loadu_ps(static_cast<const btScalar*>(v.Mins()));
-    const __m128 mx = _mm_loadu_ps(static_cast<const btScalar*>(v.Maxs()));
-    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(mn, c.r4), c.o4), c.inv4);
-    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(mx, c.r4), c.o4), c.inv4);
+    __m128 mn = _mm_loadu_ps(static_cast<const btScalar*>(v.Mins()));
+    __m128 mx = _mm_loadu_ps(static_cast<const btScalar*>(v.Maxs()));
+    if constexpr (kSwept) {
+        mn = _mm_sub_ps(mn, c.r4);
+        mx = _mm_add_ps(mx, c.r4);
+    }
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(mn, c.o4), c.inv4);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(mx, c.o4), c.inv4);
     const __m128 n = _mm_min_ps(a, b), f = _mm_max_ps(a, b);
     // The latest entry and the earliest exit over x, y and z (lane 3 is not read).
     __m128 t0 = _mm_max_ss(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -490,14 +496,13 @@ void QuietCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& 
 template <class Leaf>
 void MovingCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf);
 
-template <class Leaf>
-void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
-    impl.EnsureQuietGroups();
-    StaticTree& tree = impl.staticTree;
-    tree.Refresh();
+// The flat tree of the statics, nearest node first.
+template <bool kSwept, class Leaf>
+void StaticCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf& leaf) {
+    const StaticTree& tree = impl.staticTree;
     float tn, tf;
     const std::vector<StaticTree::Node>& nodes = tree.Nodes();
-    if (!nodes.empty() && RayAabb(nodes[0].box, c, tmax, tn, tf)) {
+    if (!nodes.empty() && RayAabb<kSwept>(nodes[0].box, c, tmax, tn, tf)) {
         const StaticTree::Node* const base = nodes.data();
         const StaticTree::Item* const items = tree.Items().data();
         NodeStack<int32_t> stack(impl.flatStack);
@@ -510,13 +515,13 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             if (node.count > 0) {
                 const StaticTree::Item* const end = items + node.second + node.count;
                 for (const StaticTree::Item* item = items + node.second; item != end; ++item)
-                    if (item->body && RayAabb(item->box, c, tmax, tn, tf))
+                    if (item->body && RayAabb<kSwept>(item->box, c, tmax, tn, tf))
                         leaf(*item->body, &item->rec, 1, item->box, &item->pose);
             } else {
                 const int32_t a = index + 1, b = node.second;
                 float an, af, bn, bf;
-                const bool ha = RayAabb(base[a].box, c, tmax, an, af);
-                const bool hb = RayAabb(base[b].box, c, tmax, bn, bf);
+                const bool ha = RayAabb<kSwept>(base[a].box, c, tmax, an, af);
+                const bool hb = RayAabb<kSwept>(base[b].box, c, tmax, bn, bf);
                 if (ha && hb) {
                     if (an <= bn) {
                         stack.Push(b, bn);
@@ -543,6 +548,18 @@ void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf)
             if (!next) break;
         }
     }
+}
+
+template <class Leaf>
+void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
+    impl.EnsureQuietGroups();
+    StaticTree& tree = impl.staticTree;
+    tree.Refresh();
+    if (c.radius > 0.0f)
+        StaticCandidates<true>(impl, c, tmax, prune, leaf);
+    else
+        StaticCandidates<false>(impl, c, tmax, prune, leaf);
+    float tn, tf;
     for (BodyRec* b : tree.Loose()) {
         const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
         if (RayAabb(box, c, tmax, tn, tf))
