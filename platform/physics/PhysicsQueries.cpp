@@ -43,14 +43,20 @@ struct Cast {
 };
 
 // Whether a cast meets a tree node's box before `tmax`, with the distances it enters and
-// leaves it; the test that decides which nodes a walk visits.
+// leaves it; the test that decides which nodes a walk visits. `kSwept` false leaves out the
+// box's growth by the radius, which is 0 for a ray (the same figures, two operations fewer).
+template <bool kSwept = true>
 [[gnu::always_inline]] inline bool RayAabb(const btDbvtAabbMm& v, const Cast& c, float tmax,
                                            float& tn, float& tf) {
 #if defined(__SSE2__)
-    const __m128 mn = _mm_loadu_ps(static_cast<const btScalar*>(v.Mins()));
-    const __m128 mx = _mm_loadu_ps(static_cast<const btScalar*>(v.Maxs()));
-    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(mn, c.r4), c.o4), c.inv4);
-    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(mx, c.r4), c.o4), c.inv4);
+    __m128 mn = _mm_loadu_ps(static_cast<const btScalar*>(v.Mins()));
+    __m128 mx = _mm_loadu_ps(static_cast<const btScalar*>(v.Maxs()));
+    if constexpr (kSwept) {
+        mn = _mm_sub_ps(mn, c.r4);
+        mx = _mm_add_ps(mx, c.r4);
+    }
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(mn, c.o4), c.inv4);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(mx, c.o4), c.inv4);
     const __m128 n = _mm_min_ps(a, b), f = _mm_max_ps(a, b);
     // The latest entry and the earliest exit over x, y and z (lane 3 is not read).
     __m128 t0 = _mm_max_ss(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -79,32 +85,40 @@ struct Cast {
 }
 
 // The walk's stack: a fixed array for the depths a tree has in practice, the world's
-// scratch vector beyond it.
+// scratch vector beyond it. The count of spilled entries is kept here, so that the common
+// case never reads the vector (whose fields the compiler must reload after every leaf call).
 template <class Node>
 class NodeStack {
 public:
     using Entry = std::pair<Node, float>;
     explicit NodeStack(std::vector<Entry>& spill) : spill_(spill) { spill_.clear(); }
-    bool Empty() const { return n_ == 0 && spill_.empty(); }
+    bool Empty() const { return n_ == 0; }
     void Push(Node node, float enter) {
-        if (spill_.empty() && n_ < kFixed)
-            fixed_[n_++] = {node, enter};
-        else
+        if (n_ < kFixed) {
+            fixed_[n_++] = Slot{node, enter};
+        } else {
             spill_.emplace_back(node, enter);
+            ++n_;
+        }
     }
     Entry Pop() {
-        if (!spill_.empty()) {
+        if (--n_ >= kFixed) {
             const Entry e = spill_.back();
             spill_.pop_back();
             return e;
         }
-        return fixed_[--n_];
+        return {fixed_[n_].node, fixed_[n_].enter};
     }
 
 private:
+    // Plain slots, left unset until pushed: a walk runs per query and most use a few.
+    struct Slot {
+        Node node;
+        float enter;
+    };
     static constexpr int kFixed = 64;
-    Entry fixed_[kFixed];
-    int n_ = 0;
+    Slot fixed_[kFixed];
+    int n_ = 0;  // entries held, the first kFixed in fixed_, the rest in spill_
     std::vector<Entry>& spill_;
 };
 
@@ -482,48 +496,70 @@ void QuietCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& 
 template <class Leaf>
 void MovingCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf);
 
+// The flat tree of the statics, nearest node first.
+template <bool kSwept, class Leaf>
+void StaticCandidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf& leaf) {
+    const StaticTree& tree = impl.staticTree;
+    float tn, tf;
+    const std::vector<StaticTree::Node>& nodes = tree.Nodes();
+    if (!nodes.empty() && RayAabb<kSwept>(nodes[0].box, c, tmax, tn, tf)) {
+        const StaticTree::Node* const base = nodes.data();
+        const StaticTree::Item* const items = tree.Items().data();
+        NodeStack<int32_t> stack(impl.flatStack);
+        // The walk descends straight into the nearer child it meets (its entry lies before
+        // tmax, as the box test clips at it) and keeps only the farther one on the stack; a
+        // node taken from the stack is skipped when it begins beyond the best hit so far.
+        int32_t index = 0;
+        for (;;) {
+            const StaticTree::Node& node = base[index];
+            if (node.count > 0) {
+                const StaticTree::Item* const end = items + node.second + node.count;
+                for (const StaticTree::Item* item = items + node.second; item != end; ++item)
+                    if (item->body && RayAabb<kSwept>(item->box, c, tmax, tn, tf))
+                        leaf(*item->body, &item->rec, 1, item->box, &item->pose);
+            } else {
+                const int32_t a = index + 1, b = node.second;
+                float an, af, bn, bf;
+                const bool ha = RayAabb<kSwept>(base[a].box, c, tmax, an, af);
+                const bool hb = RayAabb<kSwept>(base[b].box, c, tmax, bn, bf);
+                if (ha && hb) {
+                    if (an <= bn) {
+                        stack.Push(b, bn);
+                        index = a;
+                    } else {
+                        stack.Push(a, an);
+                        index = b;
+                    }
+                    continue;
+                }
+                if (ha || hb) {
+                    index = ha ? a : b;
+                    continue;
+                }
+            }
+            bool next = false;
+            while (!stack.Empty()) {
+                const auto [i, enter] = stack.Pop();
+                if (prune && enter > tmax) continue;
+                index = i;
+                next = true;
+                break;
+            }
+            if (!next) break;
+        }
+    }
+}
+
 template <class Leaf>
 void Candidates(Impl& impl, const Cast& c, float& tmax, bool prune, Leaf&& leaf) {
     impl.EnsureQuietGroups();
     StaticTree& tree = impl.staticTree;
     tree.Refresh();
+    if (c.radius > 0.0f)
+        StaticCandidates<true>(impl, c, tmax, prune, leaf);
+    else
+        StaticCandidates<false>(impl, c, tmax, prune, leaf);
     float tn, tf;
-    const std::vector<StaticTree::Node>& nodes = tree.Nodes();
-    if (!nodes.empty() && RayAabb(nodes[0].box, c, tmax, tn, tf)) {
-        const std::vector<StaticTree::Item>& items = tree.Items();
-        NodeStack<int32_t> stack(impl.flatStack);
-        stack.Push(0, tn);
-        while (!stack.Empty()) {
-            const auto [index, enter] = stack.Pop();
-            if (prune && enter > tmax) continue;
-            const StaticTree::Node& node = nodes[static_cast<size_t>(index)];
-            if (node.count > 0) {
-                for (int32_t k = node.second; k < node.second + node.count; ++k) {
-                    const StaticTree::Item& item = items[static_cast<size_t>(k)];
-                    if (item.body && RayAabb(item.box, c, tmax, tn, tf))
-                        leaf(*item.body, &item.rec, 1, item.box, &item.pose);
-                }
-                continue;
-            }
-            const int32_t a = index + 1, b = node.second;
-            float an, af, bn, bf;
-            const bool ha = RayAabb(nodes[static_cast<size_t>(a)].box, c, tmax, an, af);
-            const bool hb = RayAabb(nodes[static_cast<size_t>(b)].box, c, tmax, bn, bf);
-            if (ha && hb) {
-                if (an <= bn) {
-                    stack.Push(b, bn);
-                    stack.Push(a, an);
-                } else {
-                    stack.Push(a, an);
-                    stack.Push(b, bn);
-                }
-            } else if (ha) {
-                stack.Push(a, an);
-            } else if (hb) {
-                stack.Push(b, bn);
-            }
-        }
-    }
     for (BodyRec* b : tree.Loose()) {
         const btDbvtAabbMm box = StaticTree::BoundsOf(*b);
         if (RayAabb(box, c, tmax, tn, tf))

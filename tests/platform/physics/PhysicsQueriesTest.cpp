@@ -613,5 +613,42 @@ TEST_F(PhysicsTest, RaysFollowStaticsAddedMovedAndRemoved) {
     }
 }
 
+// The static tree with a ground under everything and a pile of boxes on one spot: the ground
+// is met from above between the boxes and from below, and every box of the grid and the pile
+// is found where it stands.
+TEST_F(PhysicsTest, RaysMeetAGroundUnderEverythingAndBoxesPiledOnOneSpot) {
+    Box("Ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+    for (int i = 0; i < 36; ++i)
+        Box("Grid" + std::to_string(i),
+            Vec3((i % 6) * 10.0f - 25.0f, 0.5f, (i / 6) * 10.0f - 25.0f));
+    for (int i = 0; i < 20; ++i) Box("Pile" + std::to_string(i), Vec3(60, 0.5f, 60));
+    Steps(1);
+    auto down = [&](float x, float z, float& distance) {
+        RayHit hit;
+        if (!physics->Raycast(Vec3(x, 10, z), Vec3(0, -1, 0), hit, 20.0f)) return std::string("-");
+        distance = hit.distance;
+        return hit.collider->GetObject().Name();
+    };
+    for (int i = 0; i < 36; ++i) {
+        const float x = (i % 6) * 10.0f - 25.0f, z = (i / 6) * 10.0f - 25.0f;
+        float d = 0.0f;
+        EXPECT_EQ(down(x, z, d), "Grid" + std::to_string(i));
+        EXPECT_NEAR(d, 9.0f, kEps);
+        EXPECT_EQ(down(x + 5.0f, z, d), "Ground");
+        EXPECT_NEAR(d, 10.0f, kEps);
+    }
+    float d = 0.0f;
+    EXPECT_EQ(down(60, 60, d).rfind("Pile", 0), 0u);
+    EXPECT_NEAR(d, 9.0f, kEps);
+    RayHit hit;
+    ASSERT_TRUE(physics->Raycast(Vec3(40, 0.5f, 60), Vec3(1, 0, 0), hit, 50.0f));
+    EXPECT_EQ(hit.collider->GetObject().Name().rfind("Pile", 0), 0u);
+    EXPECT_NEAR(hit.distance, 19.5f, kEps);
+    EXPECT_EQ(physics->RaycastAll(Vec3(40, 0.5f, 60), Vec3(1, 0, 0), 50.0f).size(), 20u);
+    ASSERT_TRUE(physics->Raycast(Vec3(3, -5, 3), Vec3(0, 1, 0), hit, 20.0f));
+    EXPECT_EQ(hit.collider->GetObject().Name(), "Ground");
+    EXPECT_NEAR(hit.distance, 4.0f, kEps);
+}
+
 }  // namespace
 }  // namespace Testing
