@@ -72,8 +72,12 @@ TEST(Replay, ForeignOrDamagedRecordingsAreRefused) {
               0);
     EXPECT_EQ(RunExe("--headless --replay " + recording + " --data-dir " + dir.Path()), 0);
     std::fstream file(recording, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(12);  // inside the content hash: the file checksum no longer matches either
-    file.put('\x55');
+    // Inside the content hash: the file checksum no longer matches either. The byte is flipped,
+    // not overwritten, so the file changes whatever the hash happens to hold there.
+    file.seekg(12);
+    const char was = static_cast<char>(file.get());
+    file.seekp(12);
+    file.put(static_cast<char>(was ^ 0x55));
     file.close();
     EXPECT_EQ(RunExe("--headless --replay " + recording + " --data-dir " + dir.Path()), 2);
     EXPECT_EQ(RunExe("--headless --replay " + dir.Path() + "/none.rec --data-dir " + dir.Path()),
