@@ -21,6 +21,18 @@ double Megabytes(uint64_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// One line for how far a measure rose after the warm-up cycles, judged against the flat share;
+// nothing while the warm-up has not ended.
+void ReportGrowth(const char* what, uint64_t warmUp, uint64_t later) {
+    if (warmUp == 0) return;
+    const double growth = static_cast<double>(later) / static_cast<double>(warmUp) - 1.0;
+    char share[32];
+    std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
+    Log::Info("[Soak] ", what, ": peak of the first ", SoakChecks::kWarmUpCycles, " cycles ",
+              Megabytes(warmUp), " MB, at most ", Megabytes(later), " MB later (", share,
+              growth <= SoakBot::kFlatShare ? ", flat" : ", GROWING", ")");
+}
+
 }  // namespace
 
 SoakBot::SoakBot(BotPlay play) : play_(std::move(play)), chaos_(play_.seed) {
@@ -118,17 +130,7 @@ void SoakBot::Report(World& world) {
               wall > 0 ? game / wall : 0.0, " game seconds per wall second)");
     Log::Info("[Soak] memory: peak ", Megabytes(checks_.PeakBytes()), " MB, final ",
               Megabytes(checks_.FinalBytes()), " MB");
-    if (checks_.CycleBytes() > 0) {
-        const double growth = static_cast<double>(checks_.PeakAfterCycle()) /
-                                  static_cast<double>(checks_.CycleBytes()) -
-                              1.0;
-        char share[32];
-        std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
-        Log::Info("[Soak] memory: peak of the first ", SoakChecks::kWarmUpCycles, " cycles ",
-                  Megabytes(checks_.CycleBytes()), " MB, at most ",
-                  Megabytes(checks_.PeakAfterCycle()), " MB later (", share,
-                  growth <= kFlatShare ? ", flat" : ", GROWING", ")");
-    }
+    ReportGrowth("memory", checks_.CycleBytes(), checks_.PeakAfterCycle());
     if (checks_.CyclePeaks().size() > 1) {
         // Each cycle's own peak: the first may sit below the rest when something the later
         // ones keep (a cache the tour fills) came after its peak.
@@ -141,17 +143,7 @@ void SoakBot::Report(World& world) {
         }
         Log::Info("[Soak] memory: peak of each cycle ", peaks, " MB");
     }
-    if (checks_.HeapCycleBytes() > 0) {
-        const double growth = static_cast<double>(checks_.HeapPeakAfterCycle()) /
-                                  static_cast<double>(checks_.HeapCycleBytes()) -
-                              1.0;
-        char share[32];
-        std::snprintf(share, sizeof(share), "%+.1f%%", growth * 100.0);
-        Log::Info("[Soak] heap in use: peak of the first ", SoakChecks::kWarmUpCycles, " cycles ",
-                  Megabytes(checks_.HeapCycleBytes()), " MB, at most ",
-                  Megabytes(checks_.HeapPeakAfterCycle()), " MB later (", share,
-                  growth <= kFlatShare ? ", flat" : ", GROWING", ")");
-    }
+    ReportGrowth("heap in use", checks_.HeapCycleBytes(), checks_.HeapPeakAfterCycle());
     Log::Info("[Soak] worst frame ", checks_.WorstFrameSeconds() * 1000.0, " ms (frame ",
               checks_.WorstFrame(), ", \"", checks_.WorstScene(), "\")");
     Log::Info("[Soak] extra input: ", given.taps, " taps, ", given.sticks, " stick pushes, ",

@@ -28,7 +28,7 @@ public:
     void SceneUnloading(Engine::World& world) override;
     void SceneLoaded(Engine::World& world) override;
 
-    /// Memory may grow by this share after the first level cycle and still count as flat.
+    /// Memory may grow by this share after the warm-up cycles and still count as flat.
     static constexpr double kFlatShare = 0.05;
 
 private:
